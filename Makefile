@@ -1,0 +1,29 @@
+# The two commands of the README:
+#   make play   sets up, builds (data set included) and starts the game
+#   make test   sets up, builds and runs the tests
+BUILD ?= build
+ARGS ?=
+JOBS ?= $(shell nproc)
+
+.PHONY: play test bench setup configure build clean
+
+setup:
+	@bash scripts/setup.sh
+
+configure: setup
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+play: build
+	$(BUILD)/velmora $(ARGS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+bench: build
+	$(BUILD)/bench/velmora_bench
+
+clean:
+	rm -rf $(BUILD)
