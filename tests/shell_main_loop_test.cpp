@@ -150,13 +150,13 @@ TEST_F(MainLoop, PacingTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        TearDown();
         SetUp();
         sys->set_fps(c.fps);
         g_steps = c.steps;
         EXPECT_EQ(run(c.steps.size()), c.expected);
         EXPECT_EQ(plat::get_time_ms() - 1000, c.clock_after);
         EXPECT_EQ(g_frame_count, static_cast<int>(c.steps.size()));
-        TearDown();
     }
 }
 
@@ -188,6 +188,7 @@ TEST_F(MainLoop, ProgramEnds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        TearDown();
         SetUp();
         sys->set_fps(0);
         g_steps = {{0, c.action}, {0}};
@@ -200,7 +201,6 @@ TEST_F(MainLoop, ProgramEnds) {
         EXPECT_EQ(g_active, 1) << "the pump must not run after the last screen";
         EXPECT_EQ(g_trace, c.trace);
         plat::clear_events();
-        TearDown();
     }
 }
 
