@@ -32,7 +32,8 @@ inline void put_name(Bytes& b, std::string_view s, size_t field) {
     for (size_t i = 0; i < field; ++i) put8(b, i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
 }
 inline void patch32(Bytes& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    if (b.size() < 4 || at > b.size() - 4) return;
+    for (size_t i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 inline Bytes to_bytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
