@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/events.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -11,11 +13,18 @@ namespace kit {
 const char* const kFontDir = "/usr/share/fonts/truetype/dejavu";
 
 uint32_t cp1252_to_unicode(uint8_t c) {
-    static const uint16_t high[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
-                                      0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
-    return c >= 0x80 && c < 0xA0 ? high[c - 0x80] : c;
+    // The inverse of the platform's one Windows-1252 table.
+    static const std::vector<uint32_t> table = [] {
+        std::vector<uint32_t> t(256, 0);
+        for (uint32_t u = 0; u < 0x10000; ++u) {
+            int b = plat::cp1252_from_unicode(u);
+            if (b >= 0 && t[b] == 0) t[b] = u;
+        }
+        for (uint32_t b = 0x80; b < 0xA0; ++b)
+            if (t[b] == 0) t[b] = b;  // the five unused bytes
+        return t;
+    }();
+    return table[c];
 }
 
 struct TrueType::Impl {

@@ -26,7 +26,7 @@ private:
 };
 
 // Windows-1252 text from UTF-8 (the kit's sources are UTF-8; the game's texts
-// are Windows-1252). Characters outside Windows-1252 become '?'.
+// are Windows-1252). Characters outside Windows-1252 are dropped.
 std::string cp1252(const std::string& utf8);
 
 }  // namespace kit
