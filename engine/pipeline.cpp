@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "engine/camera.h"
 #include "engine/math3d.h"
@@ -139,9 +140,9 @@ void pipeline::fog_vertex(vertex* v) const {
 
 void pipeline::project_vertex(vertex* v) const {
     const float z = v->rhw;
-    // At z = 0 the reciprocal is an infinity, which turns back into 0 when the
-    // near stage takes the reciprocal again; nothing else reads it.
-    v->rhw = 1.0f / z;
+    // A vertex at the eye (z = 0) gets an infinite reciprocal without dividing
+    // by zero; the near stage turns it back into z = 0, nothing else reads it.
+    v->rhw = z != 0.0f ? 1.0f / z : std::numeric_limits<float>::infinity();
     if (z < 1.0f) {
         v->outcode = OUT_BEHIND;
         return;
