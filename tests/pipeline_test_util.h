@@ -7,6 +7,9 @@
 #include "engine/geometry.h"
 #include "engine/math3d.h"
 #include "engine/pipeline.h"
+#include "engine/renderer.h"
+#include "engine/shell.h"
+#include "platform/surface.h"
 
 // One face as the renderer saw it, with copies of its corners (clipped faces'
 // vertices are temporary).
@@ -16,9 +19,17 @@ struct seen_face {
     float u[3], v_[3];
 };
 
-class recording_sink : public face_sink {
+// The surface the recording renderer is made on (a base, so that it exists
+// before the renderer does).
+struct small_back_buffer {
+    plat::Surface surface{16, 16};
+};
+
+// The real renderer with its face hand-over and z-buffer switch recorded.
+class recording_sink : private small_back_buffer, public renderer {
 public:
-    void add_face(face* f) override {
+    recording_sink() : renderer(&surface, false) {}
+    void add_face(const face* f) override {
         seen_face s;
         s.f = *f;
         for (int i = 0; i < 3; ++i) {
@@ -30,11 +41,9 @@ public:
         events.push_back("face");
     }
     void set_zbuffer(int on) override { events.push_back(on ? "z on" : "z off"); }
-    void set_base_fog(int factor) override { base_fog = factor; }
 
     std::vector<seen_face> faces;
     std::vector<std::string> events;
-    int base_fog = -1;
 };
 
 // A mesh with its own storage: one triangle per three points, identity matrix.

@@ -21,7 +21,7 @@ struct rig {
 
 TEST(Pipeline, ConstructionAndSettings) {
     rig r;
-    EXPECT_EQ(r.sink.base_fog, 255);
+    EXPECT_EQ(r.sink.base_fog_factor, 255);
     EXPECT_FLOAT_EQ(r.p.centre_x, 320);
     EXPECT_FLOAT_EQ(r.p.centre_y, 240);
     EXPECT_FLOAT_EQ(r.p.focal_x, r.cam.focal);
@@ -34,7 +34,7 @@ TEST(Pipeline, ConstructionAndSettings) {
     EXPECT_FLOAT_EQ(r.p.ambient_r, 127.5f);
     EXPECT_FLOAT_EQ(r.p.ambient_g, 63.75f);
     EXPECT_FLOAT_EQ(r.p.base_fog, 127.5f);
-    EXPECT_EQ(r.sink.base_fog, 127);
+    EXPECT_EQ(r.sink.base_fog_factor, 127);
 
     r.p.set_light(0, 3, -4, 1, 0.5f, 0);
     EXPECT_FLOAT_EQ(r.p.light_y, 0.6f);
