@@ -1,4 +1,5 @@
 #include "platform/input.h"
+#include "platform/events.h"
 
 #include <cstring>
 
@@ -31,9 +32,36 @@ void lose_focus() {
 
 }  // namespace
 
-void input_open() { sdl_input::open(); }
+namespace {
+int g_listener = 0;
+
+// Every event the pump takes reaches the devices' state here.
+void on_event(const Event& e) {
+    switch (e.type) {
+    case EventType::KeyDown: input_on_key(static_cast<uint8_t>(e.code), true); break;
+    case EventType::KeyUp: input_on_key(static_cast<uint8_t>(e.code), false); break;
+    case EventType::Char: input_on_char(e.code); break;
+    case EventType::MouseMotion: input_on_mouse_motion(e.dx, e.dy); break;
+    case EventType::MouseDown: input_on_mouse_button(e.code, true); break;
+    case EventType::MouseUp: input_on_mouse_button(e.code, false); break;
+    case EventType::FocusGained: input_on_focus(true); break;
+    case EventType::FocusLost: input_on_focus(false); break;
+    case EventType::JoyAxis: input_on_joy_axis(e.code, e.value); break;
+    case EventType::JoyButtonDown: input_on_joy_button(e.code, true); break;
+    case EventType::JoyButtonUp: input_on_joy_button(e.code, false); break;
+    default: break;
+    }
+}
+}  // namespace
+
+void input_open() {
+    if (!g_listener) g_listener = add_event_listener(on_event);
+    sdl_input::open();
+}
 
 void input_close() {
+    if (g_listener) remove_event_listener(g_listener);
+    g_listener = 0;
     sdl_input::close();
     g.kb_acquired = g.mouse_acquired = g.joy_acquired = false;
 }
@@ -118,17 +146,6 @@ void input_on_char(int cp1252) {
     g.last_char = cp1252;
 }
 
-int cp1252_from_unicode(uint32_t cp) {
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
-    static const uint16_t k_high[32] = {
-        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-        0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-    for (int i = 0; i < 32; ++i)
-        if (k_high[i] != 0 && k_high[i] == cp) return 0x80 + i;
-    return -1;
-}
 
 void input_on_text_utf8(const char* utf8) {
     if (!utf8) return;

@@ -66,9 +66,6 @@ void input_on_joy_axis(int axis, int value);  // axis 0 x, 1 y, 2 z; 0..0xFFFF
 void input_on_joy_button(int button, bool down);
 void input_on_joy_attached(bool attached);
 
-// Windows-1252 byte of a Unicode code point, or -1 when it has none.
-int cp1252_from_unicode(uint32_t cp);
-
 // Back to the state of a fresh start (tests).
 void input_reset();
 
