@@ -178,7 +178,7 @@ void main_loop_iteration() {
         input_poll();
         sys->clear();
         renderer_clear_zbuffer();
-        // The background bitmap is copied here once bitmaps are in.
+        sys->draw_background();
         renderer_begin_scene();
         if (!g_screen_loop || !g_screen_loop()) {
             renderer_end_scene();
