@@ -4,6 +4,7 @@
 
 #include "engine/debug_log.h"
 #include "engine/input.h"
+#include "engine/renderer.h"
 #include "engine/network.h"
 #include "engine/object3d.h"
 #include "engine/settings.h"
@@ -47,7 +48,7 @@ bool sys::construct(int w, int h, const char* mode_message) {
     compute_scale();
     if (!attach_pages()) return false;
 
-    // The renderer (with its mip-level switch off) joins here once it exists.
+    make_renderer();
 
     frame_time = 33;
     fps = 30.0f;
@@ -61,6 +62,18 @@ bool sys::construct(int w, int h, const char* mode_message) {
         unlock();
     }
     return true;
+}
+
+// A new renderer on the back buffer, mip levels off. On the software path it
+// brings its own system-memory back buffer, which present then copies.
+void sys::make_renderer() {
+    rend = new renderer(back, bForceUseRGB != 0);
+    rend->mip_levels_on = 0;
+    if (rend->system_memory_mode() && rend->system_back_buffer) {
+        sysmem_back = rend->system_back_buffer.get();
+        back = sysmem_back;
+        system_memory_mode = 1;
+    }
 }
 
 bool sys::attach_pages() {
@@ -91,6 +104,8 @@ sys::~sys() {
     g_network = nullptr;
     delete g_input;
     g_input = nullptr;
+    delete rend;
+    rend = nullptr;
     // The list never owns its objects; those still in it are cut loose so
     // that their destructors find nothing to unlink.
     for (object3d* o = head; o;) {
@@ -257,7 +272,8 @@ int sys::downsample(plat::Surface* dst, plat::Surface* src) {
 
 int sys::change_res(int w, int h) {
     if (w == -1 && h == -1) chosen_mode(w, h);
-    // The renderer is destroyed here and made again below once it exists.
+    delete rend;
+    rend = nullptr;
     primary = back = nullptr;
     sysmem_back = nullptr;
     system_memory_mode = 0;
@@ -267,7 +283,7 @@ int sys::change_res(int w, int h) {
         if (!plat::set_display_mode(w, h)) {
             debug_log("change_res:No puedo establecer el modo de vídeo.");
             log_dx_error(DXERR_GENERIC);
-            attach_pages();
+            if (attach_pages()) make_renderer();
             return 0;
         }
         width = w;
@@ -279,6 +295,7 @@ int sys::change_res(int w, int h) {
         return 0;
     }
     if (!attach_pages()) return 0;
+    make_renderer();
     // Cameras and pipelines are reset for the new display once they exist.
     debug_log("change_res End");
     return 1;
