@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input.h"
 #include "engine/object3d.h"
 #include "engine_fixture.h"
 
@@ -236,6 +237,25 @@ TEST_F(MainLoop, DeactivationStopsScreensAndReactivationCatchesNothingUp) {
         }
     }
     EXPECT_EQ(got, "SDDIISD");
+}
+
+TEST_F(MainLoop, InputSeesTheEventsOfThePumpBefore) {
+    sys->set_fps(0);
+    g_steps = {{0}, {0}, {0}};
+    run_first_screen();
+    main_loop_iteration();
+    EXPECT_EQ(g_keys[1], 0);
+    plat::push_event(plat::Event{plat::EventType::KeyDown, 1});
+    plat::push_event(plat::Event{plat::EventType::Char, 'a'});
+    main_loop_iteration();  // its pump delivers them
+    main_loop_iteration();  // its input::poll reads them
+    EXPECT_NE(g_keys[1], 0);
+    EXPECT_EQ(g_input->last_char(), 'a');
+    plat::push_event(plat::Event{plat::EventType::KeyUp, 1});
+    main_loop_iteration();
+    main_loop_iteration();
+    EXPECT_EQ(g_keys[1], 0);
+    EXPECT_EQ(g_input->last_char(), -1) << "a key release clears the last character";
 }
 
 TEST(CommandLine, SetupSwitch) {

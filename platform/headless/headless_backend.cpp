@@ -13,6 +13,7 @@ public:
     bool present(const Surface&) override { return true; }
     void pump(std::vector<Event>&) override {}
     bool is_headless() const override { return true; }
+    bool feeds_input() const override { return false; }
 };
 
 }  // namespace
