@@ -62,7 +62,8 @@ public:
             log("ERROR: SDL_CreateWindow: %s", SDL_GetError());
             return false;
         }
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        // No vertical sync: the game paces its frames itself.
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) {
             log("ERROR: SDL_CreateRenderer: %s", SDL_GetError());
