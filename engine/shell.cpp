@@ -76,14 +76,6 @@ void renderer_end_scene() {
 void renderer_clear_zbuffer() {
     if (sys && sys->rend) sys->rend->clear_zbuffer();
 }
-// The background bitmap of sys, whole, at (0, 0) of the back buffer (no key).
-void copy_background() {
-    const int b = sys->background_bitmap;
-    if (b < 0 || b >= renderer::MAX_BITMAPS || !sys->rend || !sys->back) return;
-    const plat::Surface* bmp = sys->rend->bitmaps[b].get();
-    if (bmp) sys->back->blit(0, 0, *bmp, {0, 0, bmp->width(), bmp->height()});
-}
-
 void input_poll() {
     if (g_input) g_input->poll();
 }
@@ -208,7 +200,7 @@ void main_loop_iteration() {
         input_poll();
         sys->clear();
         renderer_clear_zbuffer();
-        copy_background();
+        sys->draw_background();
         renderer_begin_scene();
         if (!g_screen_loop || !g_screen_loop()) {
             renderer_end_scene();

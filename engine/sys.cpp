@@ -17,25 +17,14 @@ class sys* sys = nullptr;
 float g_scale_x = 1.0f, g_scale_y = 1.0f;
 int32_t g_object_id = 0;
 
+input* g_input = nullptr;
+camera* g_camera1 = nullptr;
+camera* g_camera2 = nullptr;
+pipeline* g_pipeline1 = nullptr;
+pipeline* g_pipeline2 = nullptr;
 network* g_network = nullptr;
 
 namespace {
-
-// The pipelines hand their faces to whichever renderer sys has now (it is
-// made anew at every change of resolution).
-class renderer_face_sink final : public face_sink {
-public:
-    void add_face(face* f) override {
-        if (sys && sys->rend) sys->rend->add_face(f);
-    }
-    void set_zbuffer(int on) override {
-        if (sys && sys->rend) sys->rend->set_zbuffer(on);
-    }
-    void set_base_fog(int factor) override {
-        if (sys && sys->rend) sys->rend->base_fog_factor = factor;
-    }
-};
-renderer_face_sink g_face_sink;
 
 bool pump_for_input() {
     poll_messages();
@@ -81,9 +70,9 @@ bool sys::construct(int w, int h, const char* mode_message) {
     g_input = new input();
     set_input_message_pump(pump_for_input);
     g_camera1 = new camera(width, height);
-    g_pipeline1 = new pipeline(&g_face_sink, width, height, *g_camera1);
+    g_pipeline1 = new pipeline(rend, width, height, *g_camera1);
     g_camera2 = new camera(width, height);
-    g_pipeline2 = new pipeline(&g_face_sink, width, height, *g_camera2);
+    g_pipeline2 = new pipeline(rend, width, height, *g_camera2);
     g_network = new network();
     if (rend) rend->clear_zbuffer();
 
@@ -345,8 +334,8 @@ int sys::change_res(int w, int h) {
     make_renderer();
     if (g_camera1) g_camera1->reset(width, height);
     if (g_camera2) g_camera2->reset(width, height);
-    if (g_pipeline1 && g_camera1) g_pipeline1->reset(&g_face_sink, width, height, *g_camera1);
-    if (g_pipeline2 && g_camera2) g_pipeline2->reset(&g_face_sink, width, height, *g_camera2);
+    if (g_pipeline1 && g_camera1) g_pipeline1->reset(rend, width, height, *g_camera1);
+    if (g_pipeline2 && g_camera2) g_pipeline2->reset(rend, width, height, *g_camera2);
     debug_log("change_res End");
     return 1;
 }

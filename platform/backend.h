@@ -21,9 +21,6 @@ public:
     // Moves pending backend events into `out`.
     virtual void pump(std::vector<Event>& out) = 0;
     virtual bool is_headless() const = 0;
-    // True when the backend hands its device events to the input devices
-    // itself; otherwise the event pump feeds them (scripts, pushed events).
-    virtual bool feeds_input() const = 0;
 };
 
 std::unique_ptr<Backend> make_headless_backend();

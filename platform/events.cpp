@@ -7,16 +7,11 @@
 #include <sstream>
 
 #include "platform/backend.h"
-#include "platform/input.h"
 
 namespace plat {
 namespace {
 
-struct Queued {
-    Event event;
-    bool feed;  // to be handed to the input devices when taken
-};
-std::deque<Queued> g_queue;
+std::deque<Event> g_queue;
 std::map<int, std::function<void(const Event&)>> g_listeners;
 int g_next_listener = 1;
 
@@ -38,31 +33,12 @@ void set_script_events(std::vector<ScriptEvent> events, int frame_limit) {
 
 void set_next_frame_number(int frame) {
     while (g_script_pos < g_script.size() && g_script[g_script_pos].frame <= frame)
-        g_queue.push_back({g_script[g_script_pos++].event, true});
+        g_queue.push_back(g_script[g_script_pos++].event);
     // After the last allowed iteration the window is closed: the game shuts
     // down in order, as when the player closes it.
     if (g_frame_limit >= 0 && frame > g_frame_limit && !g_limit_sent) {
         g_limit_sent = true;
-        g_queue.push_back({Event{EventType::Quit}, false});
-    }
-}
-
-// The input devices' view of an event that did not come through a backend
-// that feeds them itself.
-void feed_input(const Event& e) {
-    switch (e.type) {
-    case EventType::FocusGained: input_on_focus(true); break;
-    case EventType::FocusLost: input_on_focus(false); break;
-    case EventType::KeyDown: input_on_key(static_cast<uint8_t>(e.code), true); break;
-    case EventType::KeyUp: input_on_key(static_cast<uint8_t>(e.code), false); break;
-    case EventType::Char: input_on_char(e.code); break;
-    case EventType::MouseMotion: input_on_mouse_motion(e.dx, e.dy); break;
-    case EventType::MouseDown: input_on_mouse_button(e.code, true); break;
-    case EventType::MouseUp: input_on_mouse_button(e.code, false); break;
-    case EventType::JoyAxis: input_on_joy_axis(e.code, e.value); break;
-    case EventType::JoyButtonDown: input_on_joy_button(e.code, true); break;
-    case EventType::JoyButtonUp: input_on_joy_button(e.code, false); break;
-    default: break;
+        g_queue.push_back(Event{EventType::Quit});
     }
 }
 
@@ -71,14 +47,12 @@ bool poll_event(Event& e) {
         if (Backend* b = backend()) {
             std::vector<Event> fresh;
             b->pump(fresh);
-            for (const Event& f : fresh) g_queue.push_back({f, !b->feeds_input()});
+            g_queue.insert(g_queue.end(), fresh.begin(), fresh.end());
         }
     }
     if (g_queue.empty()) return false;
-    e = g_queue.front().event;
-    const bool feed = g_queue.front().feed;
+    e = g_queue.front();
     g_queue.pop_front();
-    if (feed) feed_input(e);
     // A listener may add or remove listeners: walk a copy.
     auto listeners = g_listeners;
     for (auto& [id, fn] : listeners) fn(e);
@@ -93,7 +67,7 @@ int add_event_listener(std::function<void(const Event&)> listener) {
 
 void remove_event_listener(int id) { g_listeners.erase(id); }
 
-void push_event(const Event& e) { g_queue.push_back({e, true}); }
+void push_event(const Event& e) { g_queue.push_back(e); }
 
 void clear_events() {
     g_queue.clear();

@@ -34,15 +34,15 @@ struct Event {
 };
 
 // Takes the next event; false when none is pending. Every event taken is
-// handed to the input devices (platform/input.h) and to the listeners
-// before it is returned.
+// also passed to the listeners first (the input devices keep their state
+// from them).
 bool poll_event(Event& e);
 
 // Listeners see every event taken by poll_event. Returns an id for removal.
 int add_event_listener(std::function<void(const Event&)> listener);
 void remove_event_listener(int id);
 
-// Queues an event as if a device had reported it (tests, scripts).
+// Queues an event as if the backend had reported it (tests, scripts).
 void push_event(const Event& e);
 void clear_events();
 

@@ -13,7 +13,6 @@ public:
     bool present(const Surface&) override { return true; }
     void pump(std::vector<Event>&) override {}
     bool is_headless() const override { return true; }
-    bool feeds_input() const override { return false; }
 };
 
 }  // namespace

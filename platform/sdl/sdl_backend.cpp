@@ -9,7 +9,6 @@
 
 #include "platform/backend.h"
 #include "platform/log.h"
-#include "platform/sdl/input_sdl.h"
 
 #include "platform/input_scancodes.h"
 
@@ -110,14 +109,10 @@ public:
 
     void pump(std::vector<Event>& out) override {
         SDL_Event ev;
-        while (SDL_PollEvent(&ev)) {
-            input_handle_sdl_event(ev);  // the input devices keep their own state
-            translate(ev, out);
-        }
+        while (SDL_PollEvent(&ev)) translate(ev, out);
     }
 
     bool is_headless() const override { return false; }
-    bool feeds_input() const override { return true; }
 
 private:
     void draw() {
