@@ -44,6 +44,7 @@ struct scene {
         ++g_frame_count;
     }
     ~scene() {
+        display.rend = nullptr;  // the renderer goes first
         ::sys = nullptr;
         g_camera1 = g_camera2 = nullptr;
         g_pipeline1 = g_pipeline2 = nullptr;
