@@ -10,6 +10,9 @@
 #include "engine/shell.h"
 #include "engine/sys.h"
 
+pipeline* g_pipeline1 = nullptr;
+pipeline* g_pipeline2 = nullptr;
+
 namespace {
 
 float limit255(float v) { return v > 255.0f ? 255.0f : v; }
