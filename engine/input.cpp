@@ -9,7 +9,8 @@ uint8_t g_keys_prev[256];
 int g_force_feedback = 0;
 plat::MouseState g_mousestate;
 plat::JoystickState g_joystate;
-input* g_input = nullptr;
+// sys owns g_input and defines it too; this stands in until it links with it.
+__attribute__((weak)) input* g_input = nullptr;
 
 // The frame time belongs to the shell; this stands in until it links with it.
 __attribute__((weak)) uint32_t g_frame_delta = 0;
