@@ -8,6 +8,7 @@ namespace {
 bool g_virtual = false;
 uint32_t g_virtual_now = 0;
 std::function<uint32_t()> g_override;
+std::function<void(uint32_t)> g_override_wait;
 const auto g_epoch = std::chrono::steady_clock::now();
 }  // namespace
 
@@ -19,7 +20,13 @@ uint32_t get_time_ms() {
 }
 
 void wait_until(uint32_t deadline) {
-    if (g_override) return;  // an injected clock moves only as its owner says
+    if (g_override) {  // an injected clock moves only as its owner says
+        if (g_override_wait)
+            g_override_wait(deadline);
+        else
+            std::this_thread::yield();
+        return;
+    }
     if (g_virtual) {
         if (static_cast<int32_t>(deadline - g_virtual_now) > 0) g_virtual_now = deadline;
         return;
@@ -43,7 +50,10 @@ bool virtual_clock() { return g_virtual; }
 
 void advance_virtual_clock(uint32_t ms) { g_virtual_now += ms; }
 
-void set_clock_override(std::function<uint32_t()> clock) { g_override = std::move(clock); }
+void set_clock_override(std::function<uint32_t()> clock, std::function<void(uint32_t)> wait) {
+    g_override = std::move(clock);
+    g_override_wait = g_override ? std::move(wait) : nullptr;
+}
 
 void sleep_ms(uint32_t ms) {
     if (g_virtual || g_override) return;

@@ -19,7 +19,8 @@ void use_virtual_clock(bool on, uint32_t start_ms = 0);
 bool virtual_clock();
 void advance_virtual_clock(uint32_t ms);
 // Tests can replace the clock entirely (nullptr restores the normal one).
-void set_clock_override(std::function<uint32_t()> clock);
+// `wait` serves wait_until; without it wait_until yields and returns.
+void set_clock_override(std::function<uint32_t()> clock, std::function<void(uint32_t)> wait = nullptr);
 
 void sleep_ms(uint32_t ms);
 

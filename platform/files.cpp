@@ -1,5 +1,8 @@
 #include "platform/files.h"
 
+#include "platform/display.h"
+#include "platform/log.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -24,26 +27,40 @@ std::string lower(std::string_view s) {
     return out;
 }
 
-// Splits a game name into safe components. Returns false when the name would
-// leave its directory. `media` is set when the name starts at a drive root.
+// Splits a game name into safe components. Returns false (and logs) when the
+// name would leave its directory: "..", an absolute path, or a drive other
+// than the CD-ROM's. `media` is set when the name starts at the CD-ROM root.
 bool split_name(std::string_view name, std::vector<std::string>& parts, bool& media) {
     std::string n(name);
     std::replace(n.begin(), n.end(), '\\', '/');
     media = false;
+    parts.clear();
     if (n.size() >= 2 && std::isalpha(static_cast<unsigned char>(n[0])) && n[1] == ':') {
+        if (std::toupper(static_cast<unsigned char>(n[0])) != cdrom_drive_letter()) {
+            log("refused file name '%.200s': drive %c: is not the CD-ROM", n.c_str(), n[0]);
+            return false;
+        }
         media = true;
         n = n.substr(2);
+    } else if (!n.empty() && n[0] == '/') {
+        log("refused file name '%.200s': absolute path", n.c_str());
+        return false;
     }
-    if (!n.empty() && n[0] == '/') {
-        if (!media) return false;  // absolute host paths are refused
-    }
-    parts.clear();
     size_t start = 0;
     while (start <= n.size()) {
         size_t end = n.find('/', start);
         if (end == std::string::npos) end = n.size();
         std::string part = n.substr(start, end - start);
-        if (part == "..") return false;
+        if (part == "..") {
+            log("refused file name '%.200s': it leaves its directory", n.c_str());
+            parts.clear();
+            return false;
+        }
+        if (part.find(':') != std::string::npos) {
+            log("refused file name '%.200s': drive inside the path", n.c_str());
+            parts.clear();
+            return false;
+        }
         if (!part.empty() && part != ".") parts.push_back(part);
         start = end + 1;
     }

@@ -1,0 +1,56 @@
+// The program's entry and its single thread of control: start-up, the main
+// loop that runs the screens, frame pacing, the message pump and shutdown.
+//
+// A screen is three functions in three slots. Its Init installs its Loop and
+// End and returns nonzero; the Loop returns nonzero to stay, zero to leave;
+// the Loop that leaves, or the End after it, installs the next Init. A null
+// Init slot, or an Init returning 0, ends the program.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/events.h"
+
+using screen_init_fn = int (*)();
+using screen_loop_fn = int (*)();
+using screen_end_fn = void (*)();
+
+extern screen_init_fn g_screen_init;
+extern screen_loop_fn g_screen_loop;
+extern screen_end_fn g_screen_end;
+
+extern int g_quit;              // 1 ends the main loop
+extern int g_active;            // 1 while the window is active; screens run only then
+extern uint32_t g_next_frame;   // when the next frame is due (get_time_ms)
+extern uint32_t g_last_time;    // time of the previous iteration
+extern uint32_t g_frame_delta;  // ms between the previous and this iteration
+extern int g_frame_count;       // iterations, drawn or not
+extern void* g_hinstance;
+extern void* g_hwnd;
+extern int g_setup_switch;      // the command line is "/SETUP" (any case)
+extern const char* const g_window_title;
+
+// The whole program: the command line (platform options taken out first),
+// start-up, the loop, shutdown. Returns the exit code.
+int WinMain(int argc, const char* const* argv);
+
+int doInit(void* instance, int show);
+void main_window_proc(const plat::Event& e);
+uint32_t get_time_ms();
+void reset_frame_timer();
+void poll_messages();
+void no_op();
+
+// The game's own start-up and shutdown steps.
+int InitSys(void* instance, void* window);
+void EndSys();
+
+// True when the game's command line, upper-cased, is exactly "/SETUP".
+bool is_setup_command_line(const std::string& command_line);
+
+// The parts of WinMain after doInit, for the program and for tests:
+// the first Init, the loop until g_quit, and the shutdown.
+void run_first_screen();
+void main_loop_iteration();
+void run_main_loop();
+void shutdown_engine();

@@ -1,0 +1,119 @@
+// The display object: the one `sys` of the program. It owns the display
+// pages, the renderer, the display list of 3D objects, the 2D overlays, the
+// frame rate of the main loop and the split-screen setting, and creates the
+// engine's other singletons. Every 2D position given to the engine is in
+// 640 x 480 units; g_scale_x and g_scale_y turn them into display pixels.
+//
+// The global `sys` is a pointer to the one instance (a variable and its class
+// share the name; write `class sys` where the type is meant).
+#pragma once
+#include <cstdint>
+
+#include "platform/surface.h"
+
+class object3d;
+class renderer;
+class input;
+class camera;
+class pipeline;
+class network;
+
+class sys {
+public:
+    // Low resolution: the given mode (doInit passes 320 x 200).
+    sys(void* instance, void* window, int width, int height);
+    // The mode chosen in the setup dialog (g_modes at cfg_resolution).
+    sys(void* instance, void* window);
+    ~sys();
+    sys(const class sys&) = delete;
+    class sys& operator=(const class sys&) = delete;
+
+    // False when construction failed midway; such an object must be deleted.
+    bool ok() const { return complete; }
+
+    void add_object(object3d* obj);
+    void remove_object(object3d* obj);
+    bool contains(const object3d* obj) const;
+    int object_count() const;
+
+    void present();
+    void clear();
+    uint16_t* lock();
+    void unlock();
+    void set_split(int on, int orientation);
+    void set_fps(int rate);
+    void set_clear_color(uint32_t rgb);
+    void set_ambient(float r, float g, float b, float base_fog);
+    void set_light(float x, float y, float z, float r, float g, float b);
+    void set_fog(float start, float end, uint32_t rgb);
+    void mono_off();
+    // 2x2 box filter of src into dst (used for mip levels). 0 when src is
+    // smaller than twice dst, or the formats differ.
+    int downsample(plat::Surface* dst, plat::Surface* src);
+    // -1, -1: back to the mode chosen in the setup dialog. 1 on success.
+    int change_res(int width, int height);
+    void fpu_single();
+    void fpu_restore();
+
+    plat::PixelFormat pixel_format() const {
+        return bits_per_pixel == 15 ? plat::PixelFormat::RGB555 : plat::PixelFormat::RGB565;
+    }
+    class renderer* get_renderer() const { return rend; }
+
+    // Display list.
+    object3d* head = nullptr;
+    object3d* tail = nullptr;
+    // Split screen: two viewports; orientation nonzero = side by side.
+    int32_t split = 0;
+    int32_t split_orientation = 0;
+    int32_t bForceUseRGB = 0;
+    // Set while a menu session is open: present shows the primary page
+    // without flipping (the menu kit draws straight onto it).
+    int32_t menu_page_mode = 0;
+    // Set on activation; cleared at the start of each present's flip.
+    int32_t restore_surfaces = 0;
+    class renderer* rend = nullptr;
+    int32_t width = 0, height = 0;
+    int32_t bits_per_pixel = 16;
+    int32_t pitch = 0;
+    int32_t clear_color = 0;
+    int32_t frame_time = 33;  // ms per frame; 0 = no pacing
+    int32_t frame_drawn = 0;
+    float fps = 30.0f;
+    int32_t screenshot_request = 0;
+    char screenshot_dir[256] = ".";
+    plat::Surface* primary = nullptr;
+    plat::Surface* back = nullptr;
+    // The software device's back buffer (the renderer creates it); present
+    // copies it onto the primary page instead of flipping.
+    plat::Surface* sysmem_back = nullptr;
+    int32_t system_memory_mode = 0;
+    int32_t clearing_enabled = 1;
+    int16_t background_bitmap = -1;
+    int32_t last_result = 0;
+
+    // The 2D layer's steps of present (sprites, text items, screenshot) and
+    // its release at destruction; defined with the sprites and text items.
+    void present_sprites();
+    void present_text_items();
+    void present_screenshot();
+    void release_2d();
+
+private:
+    bool construct(int w, int h, const char* mode_message);
+    bool attach_pages();
+    void compute_scale();
+    bool complete = false;
+};
+
+extern class sys* sys;
+extern float g_scale_x, g_scale_y;
+extern int32_t g_object_id;
+
+// The singletons created by sys (null until their modules exist).
+extern input* g_input;
+extern camera* g_camera1;
+extern camera* g_camera2;
+extern pipeline* g_pipeline1;
+extern pipeline* g_pipeline2;
+extern network* g_network;

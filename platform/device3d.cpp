@@ -1,0 +1,220 @@
+#include "platform/device3d.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace plat {
+
+// ---------------------------------------------------------------- textures
+
+uint32_t texel_to_argb(uint16_t t, TexFormat format) {
+    uint32_t a, r, g, b;
+    switch (format) {
+        case TexFormat::ARGB4444:
+            a = (t >> 12) & 0xF;
+            r = (t >> 8) & 0xF;
+            g = (t >> 4) & 0xF;
+            b = t & 0xF;
+            a |= a << 4;
+            r |= r << 4;
+            g |= g << 4;
+            b |= b << 4;
+            break;
+        case TexFormat::RGB565:
+            a = 255;
+            r = (t >> 11) & 0x1F;
+            g = (t >> 5) & 0x3F;
+            b = t & 0x1F;
+            r = r << 3 | r >> 2;
+            g = g << 2 | g >> 4;
+            b = b << 3 | b >> 2;
+            break;
+        case TexFormat::RGB555:
+        default:
+            a = 255;
+            r = (t >> 10) & 0x1F;
+            g = (t >> 5) & 0x1F;
+            b = t & 0x1F;
+            r = r << 3 | r >> 2;
+            g = g << 3 | g >> 2;
+            b = b << 3 | b >> 2;
+            break;
+    }
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
+bool texel_is_key(uint16_t texel, uint16_t key, TexFormat format) {
+    switch (format) {
+        case TexFormat::ARGB4444: return ((texel ^ key) & 0x0FFF) == 0;
+        case TexFormat::RGB555: return ((texel ^ key) & 0x7FFF) == 0;
+        case TexFormat::RGB565:
+        default: return texel == key;
+    }
+}
+
+void downsample_level(uint16_t* dst, int dw, int dh, const uint16_t* src, int sw, int sh, TexFormat format) {
+    static const uint32_t masks565[] = {0xF800, 0x07E0, 0x001F};
+    static const uint32_t masks555[] = {0x7C00, 0x03E0, 0x001F, 0x8000};
+    static const uint32_t masks4444[] = {0xF000, 0x0F00, 0x00F0, 0x000F};
+    const uint32_t* m = format == TexFormat::RGB565 ? masks565 : format == TexFormat::RGB555 ? masks555 : masks4444;
+    const int nm = format == TexFormat::RGB565 ? 3 : 4;
+    for (int y = 0; y < dh; ++y) {
+        const int y0 = std::min(2 * y, sh - 1), y1 = std::min(2 * y + 1, sh - 1);
+        for (int x = 0; x < dw; ++x) {
+            const int x0 = std::min(2 * x, sw - 1), x1 = std::min(2 * x + 1, sw - 1);
+            const uint32_t p[4] = {src[y0 * sw + x0], src[y0 * sw + x1], src[y1 * sw + x0], src[y1 * sw + x1]};
+            uint32_t out = 0;
+            for (int k = 0; k < nm; ++k) {
+                const uint32_t s = (p[0] & m[k]) + (p[1] & m[k]) + (p[2] & m[k]) + (p[3] & m[k]);
+                out |= (s / 4) & m[k];
+            }
+            dst[y * dw + x] = static_cast<uint16_t>(out);
+        }
+    }
+}
+
+namespace {
+int log2_exact(int n) {
+    if (n <= 0 || (n & (n - 1))) return -1;
+    int s = 0;
+    while ((1 << s) < n) ++s;
+    return s;
+}
+}  // namespace
+
+Texture::Texture(int width, int height, TexFormat format, int levels) : format_(format) {
+    if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return;
+    levels = std::clamp(levels, 1, 12);
+    int w = width, h = height;
+    for (int i = 0; i < levels; ++i) {
+        Level l;
+        l.width = w;
+        l.height = h;
+        l.wshift = log2_exact(w);
+        l.hshift = log2_exact(h);
+        l.texels.assign(static_cast<size_t>(w) * h, 0);
+        l.argb.assign(static_cast<size_t>(w) * h, texel_to_argb(0, format));
+        levels_.push_back(std::move(l));
+        if (w == 1 && h == 1) break;
+        w = std::max(w / 2, 1);
+        h = std::max(h / 2, 1);
+    }
+}
+
+uint16_t* Texture::lock(int level, int* pitch_bytes) {
+    if (level < 0 || level >= levels()) return nullptr;
+    if (pitch_bytes) *pitch_bytes = levels_[level].width * 2;
+    return levels_[level].texels.data();
+}
+
+void Texture::unlock(int level) {
+    if (level >= 0 && level < levels()) refresh(level);
+}
+
+void Texture::set_colour_key(uint16_t key) {
+    has_key_ = true;
+    key_ = key;
+    refresh_all();
+}
+
+void Texture::refresh_all() {
+    for (int i = 0; i < levels(); ++i) refresh(i);
+}
+
+void Texture::refresh(int level) {
+    Level& l = levels_[level];
+    const size_t n = l.texels.size();
+    if (has_key_) {
+        l.keyed.resize(n);
+    } else {
+        l.keyed.clear();
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const uint16_t t = l.texels[i];
+        if (has_key_ && texel_is_key(t, key_, format_)) {
+            l.keyed[i] = 1;
+            l.argb[i] = 0;
+        } else {
+            if (has_key_) l.keyed[i] = 0;
+            l.argb[i] = texel_to_argb(t, format_);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- device
+
+const char* rs_name(RS s) {
+    static const char* names[] = {"ZENABLE",        "ZWRITEENABLE", "ZFUNC",         "ZBIAS",
+                                  "CULLMODE",       "ALPHABLENDENABLE", "SRCBLEND",  "DESTBLEND",
+                                  "COLORKEYENABLE", "FOGENABLE",    "FOGCOLOR",      "TEXTUREMAG",
+                                  "TEXTUREMIN",     "SPECULARENABLE", "DITHERENABLE", "MONOENABLE"};
+    const int i = static_cast<int>(s);
+    return i >= 0 && i < static_cast<int>(RS::Count) ? names[i] : "?";
+}
+
+RasterDevice::RasterDevice(Surface* target)
+    : target_(target),
+      width_(target ? target->width() : 0),
+      height_(target ? target->height() : 0),
+      depth_(static_cast<size_t>(width_) * height_, 0.0f) {
+    for (auto& s : states_) s = 0;
+    states_[static_cast<int>(RS::ZEnable)] = 1;
+    states_[static_cast<int>(RS::ZWriteEnable)] = 1;
+    states_[static_cast<int>(RS::ZFunc)] = static_cast<uint32_t>(Cmp::LessEqual);
+    states_[static_cast<int>(RS::CullMode)] = static_cast<uint32_t>(Cull::CCW);
+    states_[static_cast<int>(RS::SrcBlend)] = static_cast<uint32_t>(Blend::One);
+    states_[static_cast<int>(RS::DestBlend)] = static_cast<uint32_t>(Blend::Zero);
+    states_[static_cast<int>(RS::TextureMag)] = static_cast<uint32_t>(Filter::Nearest);
+    states_[static_cast<int>(RS::TextureMin)] = static_cast<uint32_t>(Filter::Nearest);
+}
+
+RasterDevice::~RasterDevice() = default;
+
+bool RasterDevice::begin_scene() {
+    if (in_scene_) return false;
+    in_scene_ = true;
+    return true;
+}
+
+bool RasterDevice::end_scene() {
+    if (!in_scene_) return false;
+    in_scene_ = false;
+    return true;
+}
+
+bool RasterDevice::set_render_state(RS state, uint32_t value) {
+    const int i = static_cast<int>(state);
+    if (i < 0 || i >= static_cast<int>(RS::Count)) return false;
+    states_[i] = value;
+    return true;
+}
+
+bool RasterDevice::set_texture(Texture* texture) {
+    texture_ = texture && texture->valid() ? texture : nullptr;
+    return true;
+}
+
+bool RasterDevice::clear_depth() {
+    std::fill(depth_.begin(), depth_.end(), 0.0f);
+    return true;
+}
+
+std::unique_ptr<Texture> RasterDevice::create_texture(int width, int height, TexFormat format, int levels) {
+    auto t = std::make_unique<Texture>(width, height, format, levels);
+    if (!t->valid()) return nullptr;
+    return t;
+}
+
+bool RasterDevice::draw(Primitive type, const TLVertex* v, int count, bool) {
+    if (!in_scene_ || !v || count < 0 || !target_) return false;
+    if (type == Primitive::TriangleList) {
+        for (int i = 0; i + 2 < count; i += 3) draw_triangle(v[i], v[i + 1], v[i + 2]);
+    } else {
+        for (int i = 0; i + 1 < count; ++i) draw_line(v[i], v[i + 1]);
+    }
+    return true;
+}
+
+std::vector<Adapter> display_adapters() { return {{"the primary display", true}}; }
+
+}  // namespace plat

@@ -1,0 +1,187 @@
+#include "platform/input.h"
+#include "platform/events.h"
+
+#include <cstring>
+
+#include "platform/input_scancodes.h"
+#include "platform/sdl/input_sdl.h"
+
+namespace plat {
+namespace {
+
+struct State {
+    bool focused = true;
+    uint8_t keys[256] = {};
+    bool kb_acquired = false, mouse_acquired = false, joy_acquired = false;
+    int32_t mouse_dx = 0, mouse_dy = 0;
+    bool mouse_left = false, mouse_right = false;
+    bool joy_attached = false;  // scripted joystick
+    JoystickState joy;
+    int last_char = -1;
+};
+
+State g;
+
+void lose_focus() {
+    g.focused = false;
+    g.kb_acquired = g.mouse_acquired = g.joy_acquired = false;
+    std::memset(g.keys, 0, sizeof g.keys);
+    g.mouse_dx = g.mouse_dy = 0;
+    g.mouse_left = g.mouse_right = false;
+}
+
+}  // namespace
+
+void input_open() { sdl_input::open(); }
+
+void input_close() {
+    sdl_input::close();
+    g.kb_acquired = g.mouse_acquired = g.joy_acquired = false;
+}
+
+void input_reset() {
+    input_close();
+    g = State{};
+}
+
+bool keyboard_acquire() {
+    g.kb_acquired = g.focused;
+    return g.kb_acquired;
+}
+
+InputResult keyboard_read(uint8_t keys[256]) {
+    if (!g.kb_acquired) return InputResult::not_acquired;
+    std::memcpy(keys, g.keys, 256);
+    return InputResult::ok;
+}
+
+bool mouse_present() { return true; }
+
+bool mouse_acquire() {
+    g.mouse_acquired = g.focused;
+    return g.mouse_acquired;
+}
+
+InputResult mouse_read(MouseState& out) {
+    if (!g.mouse_acquired) return InputResult::not_acquired;
+    out.dx = g.mouse_dx;
+    out.dy = g.mouse_dy;
+    out.left = g.mouse_left;
+    out.right = g.mouse_right;
+    g.mouse_dx = g.mouse_dy = 0;
+    return InputResult::ok;
+}
+
+bool joystick_present() { return sdl_input::joystick_present() || g.joy_attached; }
+
+bool joystick_acquire() {
+    g.joy_acquired = g.focused && joystick_present();
+    return g.joy_acquired;
+}
+
+InputResult joystick_read(JoystickState& out) {
+    if (!joystick_present()) return InputResult::lost;
+    if (!g.joy_acquired) return InputResult::not_acquired;
+    if (sdl_input::joystick_present()) {
+        if (!sdl_input::joystick_read(out)) return InputResult::lost;
+        return InputResult::ok;
+    }
+    out = g.joy;
+    return InputResult::ok;
+}
+
+bool force_feedback_present() { return sdl_input::ff_present(); }
+bool ff_set_autocenter(bool on) { return sdl_input::ff_autocenter(on); }
+bool ff_create_constant(uint32_t duration_us, int gain, int magnitude) {
+    return sdl_input::ff_create(duration_us, gain, magnitude);
+}
+void ff_release() { sdl_input::ff_release(); }
+
+int last_char() { return g.last_char; }
+void set_last_char(int c) { g.last_char = c; }
+
+void input_on_key(uint8_t code, bool down) {
+    if (code == 0) return;
+    if (!down) {
+        g.keys[code] = 0;
+        g.last_char = -1;  // any release, as the character message pairs go
+        return;
+    }
+    if (!g.focused) return;
+    g.keys[code] = 0x80;
+    // Keys whose characters the text events do not carry.
+    if (code == KEY_BACKSPACE) g.last_char = 8;
+    if (code == KEY_ENTER || code == KEY_KP_ENTER) g.last_char = 13;
+}
+
+void input_on_char(int cp1252) {
+    if (!g.focused || cp1252 < 0 || cp1252 > 255) return;
+    g.last_char = cp1252;
+}
+
+
+void input_on_text_utf8(const char* utf8) {
+    if (!utf8) return;
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8);
+    while (*s) {
+        uint32_t cp;
+        int extra;
+        if (*s < 0x80) { cp = *s; extra = 0; }
+        else if ((*s & 0xE0) == 0xC0) { cp = *s & 0x1F; extra = 1; }
+        else if ((*s & 0xF0) == 0xE0) { cp = *s & 0x0F; extra = 2; }
+        else if ((*s & 0xF8) == 0xF0) { cp = *s & 0x07; extra = 3; }
+        else { ++s; continue; }  // stray continuation byte
+        ++s;
+        bool ok = true;
+        for (int i = 0; i < extra; ++i) {
+            if ((*s & 0xC0) != 0x80) { ok = false; break; }
+            cp = (cp << 6) | (*s & 0x3F);
+            ++s;
+        }
+        if (!ok) continue;
+        int c = cp1252_from_unicode(cp);
+        if (c >= 0) input_on_char(c);
+    }
+}
+
+void input_on_mouse_motion(int dx, int dy) {
+    if (!g.focused) return;
+    g.mouse_dx += dx;
+    g.mouse_dy += dy;
+}
+
+void input_on_mouse_button(int button, bool down) {
+    if (!g.focused && down) return;
+    if (button == 0) g.mouse_left = down;
+    if (button == 1) g.mouse_right = down;
+}
+
+void input_on_focus(bool focused) {
+    if (focused) g.focused = true;
+    else lose_focus();
+}
+
+static int clamp_axis(int v) { return v < 0 ? 0 : v > 0xFFFF ? 0xFFFF : v; }
+
+void input_on_joy_axis(int axis, int value) {
+    g.joy_attached = true;
+    if (axis == 0) g.joy.x = clamp_axis(value);
+    if (axis == 1) g.joy.y = clamp_axis(value);
+    if (axis == 2) g.joy.z = clamp_axis(value);
+}
+
+void input_on_joy_button(int button, bool down) {
+    g.joy_attached = true;
+    if (button == 0) g.joy.button0 = down;
+    if (button == 1) g.joy.button1 = down;
+}
+
+void input_on_joy_attached(bool attached) {
+    g.joy_attached = attached;
+    if (!attached) {
+        g.joy = JoystickState{};
+        g.joy_acquired = false;
+    }
+}
+
+}  // namespace plat

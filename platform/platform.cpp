@@ -1,0 +1,137 @@
+#include "platform/platform.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/events.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/registry.h"
+
+namespace fs = std::filesystem;
+
+namespace plat {
+namespace {
+Options g_options;
+bool g_started = false;
+std::unique_ptr<Backend> g_backend;
+int g_lock_fd = -1;
+}  // namespace
+
+Backend* backend() { return g_backend.get(); }
+void set_backend(std::unique_ptr<Backend> b) { g_backend = std::move(b); }
+
+std::string program_dir() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return ".";
+    return exe.parent_path().string();
+}
+
+std::string default_user_dir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/') return std::string(xdg) + "/velmora";
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::string(home) + "/.local/share/velmora";
+    return "./velmora-user";
+}
+
+bool start(const Options& o, std::string& error) {
+    if (g_started) stop();
+    g_options = o;
+    Directories d;
+    d.game = o.data_dir.empty() ? program_dir() + "/data" : o.data_dir;
+    d.user = o.user_dir.empty() ? default_user_dir() : o.user_dir;
+    d.media = o.media_dir.empty() ? d.game + "/media" : o.media_dir;
+    std::error_code ec;
+    fs::create_directories(d.user, ec);
+    if (!fs::is_directory(d.user)) {
+        error = "cannot create the user directory " + d.user;
+        return false;
+    }
+    g_options.data_dir = d.game;
+    g_options.user_dir = d.user;
+    g_options.media_dir = d.media;
+    set_directories(d);
+    reg_reload();
+
+    if (o.seed_set)
+        fix_random_seed(o.seed);
+    else
+        unfix_random_seed();
+
+    set_display_format(o.format);
+    clear_events();
+    std::vector<ScriptEvent> script;
+    if (!o.script.empty()) {
+        std::ifstream in(o.script, std::ios::binary);
+        if (!in) {
+            error = "cannot read the input script " + o.script;
+            return false;
+        }
+        std::stringstream ss;
+        ss << in.rdbuf();
+        if (!parse_input_script(ss.str(), script, error)) return false;
+    }
+
+    if (o.headless) {
+        use_virtual_clock(true, 0);
+        g_backend = make_headless_backend();
+    } else {
+        use_virtual_clock(false);
+        g_backend = make_sdl_backend(error);
+        if (!g_backend) return false;
+    }
+    set_script_events(std::move(script), o.frames);
+    g_started = true;
+    return true;
+}
+
+void stop() {
+    close_window();
+    g_backend.reset();
+    clear_events();
+    use_virtual_clock(false);
+    g_started = false;
+}
+
+bool started() { return g_started; }
+const Options& options() { return g_options; }
+bool headless() { return !g_backend || g_backend->is_headless(); }
+
+bool acquire_instance_lock(const std::string& user_dir) {
+    release_instance_lock();
+    const std::string path = user_dir + "/velmora.lock";
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        // No lock file can be made: do not stop the game for that.
+        log("instance lock: cannot open %s", path.c_str());
+        return true;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    g_lock_fd = fd;
+    return true;
+}
+
+void release_instance_lock() {
+    if (g_lock_fd >= 0) {
+        ::flock(g_lock_fd, LOCK_UN);
+        ::close(g_lock_fd);
+        g_lock_fd = -1;
+    }
+}
+
+}  // namespace plat

@@ -1,0 +1,188 @@
+// First game controller (or raw joystick), its haptic device, relative mouse,
+// and the translation of SDL events into the input feed.
+#include <cstdlib>
+
+#include "platform/input_scancodes.h"
+#include "platform/sdl/input_sdl.h"
+
+namespace plat {
+namespace sdl_input {
+namespace {
+
+bool g_active = false;
+SDL_GameController* g_pad = nullptr;
+SDL_Joystick* g_stick = nullptr;  // the pad's joystick, or the raw one
+SDL_Haptic* g_haptic = nullptr;
+int g_effect = -1;
+bool g_rumble = false;  // no haptic effects: rumble stands in
+
+int to_unsigned_axis(Sint16 v) { return static_cast<int>(v) + 0x8000; }
+
+void close_device() {
+    ff_release();
+    if (g_haptic) SDL_HapticClose(g_haptic);
+    g_haptic = nullptr;
+    g_rumble = false;
+    if (g_pad) SDL_GameControllerClose(g_pad);
+    else if (g_stick) SDL_JoystickClose(g_stick);
+    g_pad = nullptr;
+    g_stick = nullptr;
+}
+
+void open_device(int index) {
+    if (SDL_IsGameController(index)) {
+        g_pad = SDL_GameControllerOpen(index);
+        if (g_pad) g_stick = SDL_GameControllerGetJoystick(g_pad);
+    }
+    if (!g_stick) g_stick = SDL_JoystickOpen(index);
+    if (!g_stick) return;
+    if (SDL_JoystickIsHaptic(g_stick) == 1) g_haptic = SDL_HapticOpenFromJoystick(g_stick);
+    if (g_haptic && !(SDL_HapticQuery(g_haptic) & SDL_HAPTIC_CONSTANT)) {
+        if (SDL_HapticRumbleSupported(g_haptic) == 1 && SDL_HapticRumbleInit(g_haptic) == 0) {
+            g_rumble = true;
+        } else {
+            SDL_HapticClose(g_haptic);
+            g_haptic = nullptr;
+        }
+    }
+    if (!g_haptic && g_pad && SDL_GameControllerHasRumble(g_pad)) g_rumble = true;
+}
+
+void open_first() {
+    for (int i = 0; i < SDL_NumJoysticks() && !g_stick; ++i) open_device(i);
+}
+
+}  // namespace
+
+bool open() {
+    if (g_active) return true;
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;  // headless: fed events only
+    g_active = true;
+    SDL_SetRelativeMouseMode(SDL_TRUE);
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0) {
+        SDL_InitSubSystem(SDL_INIT_HAPTIC);
+        open_first();
+    }
+    return true;
+}
+
+void close() {
+    if (!g_active) return;
+    close_device();
+    SDL_SetRelativeMouseMode(SDL_FALSE);
+    SDL_QuitSubSystem(SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK);
+    g_active = false;
+}
+
+bool active() { return g_active; }
+
+bool joystick_present() { return g_stick != nullptr && SDL_JoystickGetAttached(g_stick); }
+
+bool joystick_read(JoystickState& out) {
+    if (!joystick_present()) return false;
+    if (g_pad) {
+        out.x = to_unsigned_axis(SDL_GameControllerGetAxis(g_pad, SDL_CONTROLLER_AXIS_LEFTX));
+        out.y = to_unsigned_axis(SDL_GameControllerGetAxis(g_pad, SDL_CONTROLLER_AXIS_LEFTY));
+        out.z = to_unsigned_axis(SDL_GameControllerGetAxis(g_pad, SDL_CONTROLLER_AXIS_RIGHTX));
+        // The pad's cross moves like the stick pushed all the way.
+        if (SDL_GameControllerGetButton(g_pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) out.x = 0;
+        if (SDL_GameControllerGetButton(g_pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) out.x = 0xFFFF;
+        if (SDL_GameControllerGetButton(g_pad, SDL_CONTROLLER_BUTTON_DPAD_UP)) out.y = 0;
+        if (SDL_GameControllerGetButton(g_pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) out.y = 0xFFFF;
+        out.button0 = SDL_GameControllerGetButton(g_pad, SDL_CONTROLLER_BUTTON_A) != 0;
+        out.button1 = SDL_GameControllerGetButton(g_pad, SDL_CONTROLLER_BUTTON_B) != 0;
+        return true;
+    }
+    int axes = SDL_JoystickNumAxes(g_stick);
+    out.x = axes > 0 ? to_unsigned_axis(SDL_JoystickGetAxis(g_stick, 0)) : 0x8000;
+    out.y = axes > 1 ? to_unsigned_axis(SDL_JoystickGetAxis(g_stick, 1)) : 0x8000;
+    out.z = axes > 2 ? to_unsigned_axis(SDL_JoystickGetAxis(g_stick, 2)) : 0x8000;
+    out.button0 = SDL_JoystickGetButton(g_stick, 0) != 0;
+    out.button1 = SDL_JoystickGetButton(g_stick, 1) != 0;
+    return true;
+}
+
+bool ff_present() { return g_haptic != nullptr || g_rumble; }
+
+bool ff_autocenter(bool on) {
+    if (!g_haptic || !(SDL_HapticQuery(g_haptic) & SDL_HAPTIC_AUTOCENTER)) return g_rumble;
+    return SDL_HapticSetAutocenter(g_haptic, on ? 100 : 0) == 0;
+}
+
+bool ff_create(uint32_t duration_us, int gain, int magnitude) {
+    ff_release();
+    uint32_t ms = duration_us / 1000;
+    if (g_haptic && (SDL_HapticQuery(g_haptic) & SDL_HAPTIC_CONSTANT)) {
+        SDL_HapticEffect e{};
+        e.type = SDL_HAPTIC_CONSTANT;
+        e.constant.direction.type = SDL_HAPTIC_CARTESIAN;
+        e.constant.direction.dir[0] = 0;
+        e.constant.direction.dir[1] = 0;
+        e.constant.length = ms;
+        // magnitude and gain are given on a 0..10000 scale
+        e.constant.level = static_cast<Sint16>(magnitude * 32767 / 10000);
+        if (SDL_HapticQuery(g_haptic) & SDL_HAPTIC_GAIN) SDL_HapticSetGain(g_haptic, gain / 100);
+        g_effect = SDL_HapticNewEffect(g_haptic, &e);
+        return g_effect >= 0;
+    }
+    if (g_rumble) {
+        float strength = magnitude < 0 ? -magnitude / 10000.0f : magnitude / 10000.0f;
+        if (strength > 1.0f) strength = 1.0f;
+        if (strength > 0.0f) {
+            if (g_haptic) SDL_HapticRumblePlay(g_haptic, strength, ms);
+            else if (g_pad) {
+                Uint16 level = static_cast<Uint16>(strength * 0xFFFF);
+                SDL_GameControllerRumble(g_pad, level, level, ms);
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+void ff_release() {
+    if (g_haptic && g_effect >= 0) SDL_HapticDestroyEffect(g_haptic, g_effect);
+    g_effect = -1;
+    if (g_haptic && g_rumble) SDL_HapticRumbleStop(g_haptic);
+}
+
+void device_added(int device_index) {
+    if (!g_active || g_stick) return;
+    open_device(device_index);
+}
+
+void device_removed(SDL_JoystickID id) {
+    if (!g_stick || SDL_JoystickInstanceID(g_stick) != id) return;
+    close_device();
+    open_first();
+}
+
+}  // namespace sdl_input
+
+void input_handle_sdl_event(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_KEYDOWN:
+        if (!e.key.repeat) input_on_key(scancode_from_sdl(e.key.keysym.scancode), true);
+        else if (e.key.keysym.scancode == SDL_SCANCODE_BACKSPACE) input_on_char(8);
+        break;
+    case SDL_KEYUP: input_on_key(scancode_from_sdl(e.key.keysym.scancode), false); break;
+    case SDL_TEXTINPUT: input_on_text_utf8(e.text.text); break;
+    case SDL_MOUSEMOTION: input_on_mouse_motion(e.motion.xrel, e.motion.yrel); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        if (e.button.button == SDL_BUTTON_LEFT) input_on_mouse_button(0, down);
+        if (e.button.button == SDL_BUTTON_RIGHT) input_on_mouse_button(1, down);
+        break;
+    }
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) input_on_focus(true);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input_on_focus(false);
+        break;
+    case SDL_JOYDEVICEADDED: sdl_input::device_added(e.jdevice.which); break;
+    case SDL_JOYDEVICEREMOVED: sdl_input::device_removed(e.jdevice.which); break;
+    default: break;
+    }
+}
+
+}  // namespace plat

@@ -1,0 +1,280 @@
+// The players' backend: an SDL2 window (desktop full screen unless --window)
+// showing the 16-bit page scaled by the largest whole factor that fits,
+// letterboxed; plain scaling down when even 1x does not fit.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/log.h"
+
+#if __has_include("platform/input_scancodes.h")
+#include "platform/input_scancodes.h"
+#define VELMORA_HAVE_SCANCODE_TABLE 1
+#endif
+
+namespace plat {
+namespace {
+
+#ifndef VELMORA_HAVE_SCANCODE_TABLE
+// A short table of the keys the shell and the first screens need; the input
+// module's full keyboard table replaces it.
+uint8_t scancode_from_sdl(int sc) {
+    static const struct { int sdl; uint8_t di; } table[] = {
+        {SDL_SCANCODE_ESCAPE, 0x01}, {SDL_SCANCODE_1, 0x02}, {SDL_SCANCODE_2, 0x03}, {SDL_SCANCODE_3, 0x04},
+        {SDL_SCANCODE_4, 0x05}, {SDL_SCANCODE_5, 0x06}, {SDL_SCANCODE_6, 0x07}, {SDL_SCANCODE_7, 0x08},
+        {SDL_SCANCODE_8, 0x09}, {SDL_SCANCODE_9, 0x0A}, {SDL_SCANCODE_0, 0x0B}, {SDL_SCANCODE_BACKSPACE, 0x0E},
+        {SDL_SCANCODE_TAB, 0x0F}, {SDL_SCANCODE_Q, 0x10}, {SDL_SCANCODE_W, 0x11}, {SDL_SCANCODE_E, 0x12},
+        {SDL_SCANCODE_R, 0x13}, {SDL_SCANCODE_T, 0x14}, {SDL_SCANCODE_Y, 0x15}, {SDL_SCANCODE_U, 0x16},
+        {SDL_SCANCODE_I, 0x17}, {SDL_SCANCODE_O, 0x18}, {SDL_SCANCODE_P, 0x19}, {SDL_SCANCODE_RETURN, 0x1C},
+        {SDL_SCANCODE_LCTRL, 0x1D}, {SDL_SCANCODE_A, 0x1E}, {SDL_SCANCODE_S, 0x1F}, {SDL_SCANCODE_D, 0x20},
+        {SDL_SCANCODE_F, 0x21}, {SDL_SCANCODE_G, 0x22}, {SDL_SCANCODE_H, 0x23}, {SDL_SCANCODE_J, 0x24},
+        {SDL_SCANCODE_K, 0x25}, {SDL_SCANCODE_L, 0x26}, {SDL_SCANCODE_LSHIFT, 0x2A}, {SDL_SCANCODE_Z, 0x2C},
+        {SDL_SCANCODE_X, 0x2D}, {SDL_SCANCODE_C, 0x2E}, {SDL_SCANCODE_V, 0x2F}, {SDL_SCANCODE_B, 0x30},
+        {SDL_SCANCODE_N, 0x31}, {SDL_SCANCODE_M, 0x32}, {SDL_SCANCODE_RSHIFT, 0x36}, {SDL_SCANCODE_LALT, 0x38},
+        {SDL_SCANCODE_SPACE, 0x39}, {SDL_SCANCODE_F1, 0x3B}, {SDL_SCANCODE_F2, 0x3C}, {SDL_SCANCODE_F3, 0x3D},
+        {SDL_SCANCODE_F4, 0x3E}, {SDL_SCANCODE_F5, 0x3F}, {SDL_SCANCODE_F6, 0x40}, {SDL_SCANCODE_F7, 0x41},
+        {SDL_SCANCODE_F8, 0x42}, {SDL_SCANCODE_F9, 0x43}, {SDL_SCANCODE_F10, 0x44}, {SDL_SCANCODE_F11, 0x57},
+        {SDL_SCANCODE_F12, 0x58}, {SDL_SCANCODE_KP_ENTER, 0x9C}, {SDL_SCANCODE_RCTRL, 0x9D},
+        {SDL_SCANCODE_RALT, 0xB8}, {SDL_SCANCODE_HOME, 0xC7}, {SDL_SCANCODE_UP, 0xC8}, {SDL_SCANCODE_PAGEUP, 0xC9},
+        {SDL_SCANCODE_LEFT, 0xCB}, {SDL_SCANCODE_RIGHT, 0xCD}, {SDL_SCANCODE_END, 0xCF}, {SDL_SCANCODE_DOWN, 0xD0},
+        {SDL_SCANCODE_PAGEDOWN, 0xD1}, {SDL_SCANCODE_INSERT, 0xD2}, {SDL_SCANCODE_DELETE, 0xD3},
+    };
+    for (const auto& t : table)
+        if (t.sdl == sc) return t.di;
+    return 0;
+}
+#endif
+
+class SdlBackend final : public Backend {
+public:
+    ~SdlBackend() override {
+        close_window();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    bool init(std::string& error) {
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            error = std::string("cannot start the video system: ") + SDL_GetError();
+            return false;
+        }
+        return true;
+    }
+
+    bool open_window(const char* title, int width, int height, bool windowed) override {
+        Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
+        int w = width, h = height;
+        if (windowed) {
+            // The largest whole multiple of the frame that fits the desktop.
+            SDL_DisplayMode dm;
+            if (SDL_GetDesktopDisplayMode(0, &dm) == 0) {
+                int s = std::max(1, std::min((dm.w - 64) / width, (dm.h - 96) / height));
+                w = width * s;
+                h = height * s;
+            }
+            flags |= SDL_WINDOW_RESIZABLE;
+        } else {
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        }
+        window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        if (!window_) {
+            log("ERROR: SDL_CreateWindow: %s", SDL_GetError());
+            return false;
+        }
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) {
+            log("ERROR: SDL_CreateRenderer: %s", SDL_GetError());
+            close_window();
+            return false;
+        }
+        SDL_ShowCursor(SDL_DISABLE);
+        SDL_StartTextInput();
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderPresent(renderer_);
+        return true;
+    }
+
+    void close_window() override {
+        if (texture_) SDL_DestroyTexture(texture_);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        texture_ = nullptr;
+        renderer_ = nullptr;
+        window_ = nullptr;
+    }
+
+    bool set_mode(int width, int height, PixelFormat format) override {
+        if (!renderer_) return true;  // no window yet: nothing to show on
+        if (texture_) SDL_DestroyTexture(texture_);
+        const Uint32 f = format == PixelFormat::RGB565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
+        texture_ = SDL_CreateTexture(renderer_, f, SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (!texture_) {
+            log("ERROR: SDL_CreateTexture %dx%d: %s", width, height, SDL_GetError());
+            return false;
+        }
+        tex_w_ = width;
+        tex_h_ = height;
+        return true;
+    }
+
+    bool present(const Surface& page) override {
+        if (!renderer_ || !texture_ || page.width() != tex_w_ || page.height() != tex_h_) return false;
+        if (SDL_UpdateTexture(texture_, nullptr, page.pixels(), page.pitch()) != 0) return false;
+        draw();
+        return true;
+    }
+
+    void pump(std::vector<Event>& out) override {
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) translate(ev, out);
+    }
+
+    bool is_headless() const override { return false; }
+
+private:
+    void draw() {
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+        SDL_Rect dst{0, 0, tex_w_, tex_h_};
+        if (ow > 0 && oh > 0) {
+            const int s = std::min(ow / tex_w_, oh / tex_h_);
+            if (s >= 1) {
+                dst.w = tex_w_ * s;
+                dst.h = tex_h_ * s;
+            } else {  // smaller than one frame: keep the shape
+                const double f = std::min(double(ow) / tex_w_, double(oh) / tex_h_);
+                dst.w = std::max(1, int(tex_w_ * f));
+                dst.h = std::max(1, int(tex_h_ * f));
+            }
+            dst.x = (ow - dst.w) / 2;
+            dst.y = (oh - dst.h) / 2;
+        }
+        dst_ = dst;
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+        SDL_RenderPresent(renderer_);
+    }
+
+    // Window pixels to frame pixels.
+    void to_frame(int wx, int wy, int& fx, int& fy) const {
+        int ww = 0, wh = 0, ow = 0, oh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+        const double sx = ww > 0 ? double(ow) / ww : 1.0, sy = wh > 0 ? double(oh) / wh : 1.0;
+        const double px = wx * sx - dst_.x, py = wy * sy - dst_.y;
+        fx = dst_.w > 0 ? std::clamp(int(px * tex_w_ / dst_.w), 0, std::max(0, tex_w_ - 1)) : wx;
+        fy = dst_.h > 0 ? std::clamp(int(py * tex_h_ / dst_.h), 0, std::max(0, tex_h_ - 1)) : wy;
+    }
+
+    static void push_char(std::vector<Event>& out, int byte) {
+        Event e{EventType::Char};
+        e.code = byte;
+        out.push_back(e);
+    }
+
+    void translate(const SDL_Event& ev, std::vector<Event>& out) {
+        Event e;
+        switch (ev.type) {
+        case SDL_QUIT:
+            out.push_back(Event{EventType::Quit});
+            break;
+        case SDL_WINDOWEVENT:
+            switch (ev.window.event) {
+            case SDL_WINDOWEVENT_CLOSE:
+                out.push_back(Event{EventType::Quit});
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                out.push_back(Event{EventType::FocusGained});
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                out.push_back(Event{EventType::FocusLost});
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                if (texture_) draw();
+                break;
+            default:
+                break;
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const uint8_t code = scancode_from_sdl(ev.key.keysym.scancode);
+            if (code && !ev.key.repeat) {  // the key state does not repeat; characters do
+                e.type = ev.type == SDL_KEYDOWN ? EventType::KeyDown : EventType::KeyUp;
+                e.code = code;
+                out.push_back(e);
+            }
+            // The keys whose characters text input does not report.
+            if (ev.type == SDL_KEYDOWN) {
+                switch (ev.key.keysym.sym) {
+                case SDLK_BACKSPACE: push_char(out, 8); break;
+                case SDLK_TAB: push_char(out, 9); break;
+                case SDLK_RETURN:
+                case SDLK_KP_ENTER: push_char(out, 13); break;
+                case SDLK_ESCAPE: push_char(out, 27); break;
+                default: break;
+                }
+            }
+            break;
+        }
+        case SDL_TEXTINPUT:
+            for (uint8_t b : cp1252_from_utf8(ev.text.text)) push_char(out, b);
+            break;
+        case SDL_MOUSEMOTION:
+            e.type = EventType::MouseMotion;
+            e.dx = ev.motion.xrel;
+            e.dy = ev.motion.yrel;
+            to_frame(ev.motion.x, ev.motion.y, e.x, e.y);
+            out.push_back(e);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            int b = ev.button.button == SDL_BUTTON_LEFT ? 0 : ev.button.button == SDL_BUTTON_RIGHT ? 1
+                  : ev.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+            if (b < 0) break;
+            e.type = ev.type == SDL_MOUSEBUTTONDOWN ? EventType::MouseDown : EventType::MouseUp;
+            e.code = b;
+            to_frame(ev.button.x, ev.button.y, e.x, e.y);
+            out.push_back(e);
+            break;
+        }
+        case SDL_JOYAXISMOTION:
+            if (ev.jaxis.axis > 2) break;
+            e.type = EventType::JoyAxis;
+            e.code = ev.jaxis.axis;
+            e.value = int(ev.jaxis.value) + 32768;
+            out.push_back(e);
+            break;
+        case SDL_JOYBUTTONDOWN:
+        case SDL_JOYBUTTONUP:
+            e.type = ev.type == SDL_JOYBUTTONDOWN ? EventType::JoyButtonDown : EventType::JoyButtonUp;
+            e.code = ev.jbutton.button;
+            out.push_back(e);
+            break;
+        default:
+            break;
+        }
+    }
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int tex_w_ = 0, tex_h_ = 0;
+    SDL_Rect dst_{0, 0, 0, 0};
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_sdl_backend(std::string& error) {
+    auto b = std::make_unique<SdlBackend>();
+    if (!b->init(error)) return nullptr;
+    return b;
+}
+
+}  // namespace plat
