@@ -12,11 +12,7 @@ class sys* sys = nullptr;
 float g_scale_x = 1.0f, g_scale_y = 1.0f;
 int32_t g_object_id = 0;
 
-input* g_input = nullptr;
-camera* g_camera1 = nullptr;
-camera* g_camera2 = nullptr;
-pipeline* g_pipeline1 = nullptr;
-pipeline* g_pipeline2 = nullptr;
+// g_input, the cameras and the pipelines are defined with their classes.
 network* g_network = nullptr;
 
 sys::sys(void* /*instance*/, void* /*window*/, int w, int h) {
