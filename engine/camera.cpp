@@ -4,9 +4,7 @@
 
 #include "engine/math3d.h"
 #include "engine/pipeline.h"
-
-camera* g_camera1 = nullptr;
-camera* g_camera2 = nullptr;
+#include "engine/sys.h"
 
 camera::camera(int width, int height) {
     mat_identity(view);

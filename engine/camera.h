@@ -44,6 +44,4 @@ public:
     float far_dist = 65535.0f;  // read only while fog is on
 };
 
-// The two viewports' cameras, created and destroyed with the display.
-extern camera* g_camera1;
-extern camera* g_camera2;
+// g_camera1 and g_camera2 (sys.h) are the two viewports' cameras.

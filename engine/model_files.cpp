@@ -1,19 +1,14 @@
 #include <cstdlib>
 
 #include "engine/o3d.h"
-#include "platform/files.h"
-
-#if __has_include("engine/pack.h")
 #include "engine/pack.h"
-#define VELMORA_HAVE_PACK 1
-#endif
+#include "platform/files.h"
 
 namespace o3d {
 
 std::vector<uint8_t> read_model_file(const char* file, pack* p) {
     std::vector<uint8_t> out;
     if (!file) return out;
-#ifdef VELMORA_HAVE_PACK
     if (p) {
         size_t size = 0;
         uint8_t* data = p->load(file, &size);
@@ -23,9 +18,6 @@ std::vector<uint8_t> read_model_file(const char* file, pack* p) {
         }
         return out;
     }
-#else
-    (void)p;
-#endif
     plat::read_file(file, out);
     return out;
 }

@@ -2,16 +2,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "engine/camera.h"
 #include "engine/math3d.h"
-
-pipeline* g_pipeline1 = nullptr;
-pipeline* g_pipeline2 = nullptr;
-
-// The shell's loop counter. This weak definition lets the engine library and
-// its tests link before the shell is in; the shell's own definition wins.
-__attribute__((weak)) int g_frame_count = 0;
+#include "engine/renderer.h"
+#include "engine/shell.h"
+#include "engine/sys.h"
 
 namespace {
 
@@ -25,8 +22,8 @@ int32_t outcode_sum(const face* f) { return f->c[0].v->outcode + f->c[1].v->outc
 
 }  // namespace
 
-pipeline::pipeline(face_sink* o, int width, int height, const camera& cam) : out(o) {
-    if (out) out->set_base_fog(255);
+pipeline::pipeline(renderer* o, int width, int height, const camera& cam) : out(o) {
+    if (out) out->base_fog_factor = 255;
     clip_left_x = 0;
     clip_top_y = 0;
     clip_right_x = static_cast<float>(width);
@@ -36,8 +33,12 @@ pipeline::pipeline(face_sink* o, int width, int height, const camera& cam) : out
     focal_x = focal_y = cam.focal;
 }
 
-void pipeline::reset(face_sink* o, int width, int height, const camera& cam) {
+void pipeline::reset(renderer* o, int width, int height, const camera& cam) {
     out = o;
+    if (out) {
+        out->base_fog_factor = static_cast<int32_t>(base_fog);
+        if (this == g_pipeline1) out->set_light_colour(light_r, light_g, light_b);
+    }
     centre_x = static_cast<float>(width) * 0.5f;
     centre_y = static_cast<float>(height) * 0.5f;
     clip_right_x = static_cast<float>(width);
@@ -90,7 +91,7 @@ void pipeline::set_ambient(float r, float g, float b, float base) {
     ambient_g = g * 255.0f;
     ambient_b = b * 255.0f;
     base_fog = base * 255.0f;
-    if (out) out->set_base_fog(static_cast<int>(base_fog));
+    if (out) out->base_fog_factor = static_cast<int32_t>(base_fog);
 }
 
 void pipeline::set_light(float lx, float ly, float lz, float r, float g, float b) {
@@ -104,6 +105,7 @@ void pipeline::set_light(float lx, float ly, float lz, float r, float g, float b
     light_g = g * 255.0f;
     light_b = b * 255.0f;
     light_set = 1;
+    if (out && this == g_pipeline1) out->set_light_colour(light_r, light_g, light_b);
 }
 
 void pipeline::set_fog(float start, float end, int32_t colour) {
@@ -139,9 +141,9 @@ void pipeline::fog_vertex(vertex* v) const {
 
 void pipeline::project_vertex(vertex* v) const {
     const float z = v->rhw;
-    // At z = 0 the reciprocal is an infinity, which turns back into 0 when the
-    // near stage takes the reciprocal again; nothing else reads it.
-    v->rhw = 1.0f / z;
+    // A vertex at the eye (z = 0) gets an infinite reciprocal without dividing
+    // by zero; the near stage turns it back into z = 0, nothing else reads it.
+    v->rhw = z != 0.0f ? 1.0f / z : std::numeric_limits<float>::infinity();
     if (z < 1.0f) {
         v->outcode = OUT_BEHIND;
         return;

@@ -8,16 +8,7 @@
 #include "engine/geometry.h"
 
 class camera;
-
-// Where the pipeline's finished faces go: the renderer's side of the hand-over.
-class face_sink {
-public:
-    virtual ~face_sink() = default;
-    virtual void add_face(face* f) = 0;
-    virtual void set_zbuffer(int on) = 0;
-    // The fog factor (0..255) of faces without per-vertex fog.
-    virtual void set_base_fog(int factor) = 0;
-};
+class renderer;
 
 // Outcode bits of a vertex.
 enum : int32_t {
@@ -37,11 +28,13 @@ enum : int32_t {
 
 class pipeline {
 public:
+    // out: the renderer the faces go to (may be null: nothing is drawn);
     // width, height: the display size in pixels; focal lengths from the camera.
-    pipeline(face_sink* out, int width, int height, const camera& cam);
-    // After a display-mode change: a new renderer, the display centre, the
-    // right and bottom edges of the clip window, focal lengths from the camera.
-    void reset(face_sink* out, int width, int height, const camera& cam);
+    pipeline(renderer* out, int width, int height, const camera& cam);
+    // After a display-mode change: the new renderer (given the base fog
+    // factor and light colour again), the display centre, the right and bottom
+    // edges of the clip window, focal lengths from the camera.
+    void reset(renderer* out, int width, int height, const camera& cam);
     // The viewport of this pipeline for the display's split state: split on
     // only when split_flag is exactly 1; orientation nonzero = side by side.
     void set_split(int width, int height, int split_flag, int orientation, bool second);
@@ -50,6 +43,7 @@ public:
     // Arguments 0..1, stored times 255; the base fog factor goes to the renderer too.
     void set_ambient(float r, float g, float b, float base_fog);
     // Direction normalised (a zero vector keeps the current one); colour 0..1.
+    // The first pipeline's light colour also goes to the renderer.
     void set_light(float lx, float ly, float lz, float r, float g, float b);
     // Fog on from start to end (view z, cm) in 0xRRGGBB.
     void set_fog(float start, float end, int32_t colour);
@@ -99,7 +93,7 @@ public:
     int32_t light_set = 0;
     int32_t render_flags = 0;
 
-    face_sink* out = nullptr;
+    renderer* out = nullptr;
 
 private:
     enum stage { LEFT, RIGHT, TOP, BOTTOM };
@@ -109,8 +103,5 @@ private:
     void emit(face* f);
 };
 
-// The two viewports' pipelines, created and destroyed with the display.
-extern pipeline* g_pipeline1;
-extern pipeline* g_pipeline2;
-// Loop iteration counter of the main loop; stamps vertices once per frame.
-extern int g_frame_count;
+// g_pipeline1 and g_pipeline2 (sys.h) are the two viewports' pipelines; the
+// vertices are stamped with the main loop's g_frame_count (shell.h).

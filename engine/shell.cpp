@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/debug_log.h"
+#include "engine/input.h"
 #include "engine/network.h"
 #include "engine/object3d.h"
 #include "engine/settings.h"
@@ -60,7 +61,9 @@ void reset_face_counters() {}
 void renderer_begin_scene() {}
 void renderer_end_scene() {}
 void renderer_clear_zbuffer() {}
-void input_poll() {}
+void input_poll() {
+    if (g_input) g_input->poll();
+}
 void network_receive() {
     if (g_network) g_network->receive();
 }
@@ -103,10 +106,9 @@ void main_window_proc(const plat::Event& e) {
         g_active = 0;
         break;
     case plat::EventType::KeyUp:
-        // The input's last character becomes -1 once input is in.
-        break;
     case plat::EventType::Char:
-        // The input's last character becomes the byte once input is in.
+        // The input devices take the last character from these events
+        // themselves (a key release makes it -1).
         break;
     default:
         break;
@@ -176,7 +178,7 @@ void main_loop_iteration() {
         input_poll();
         sys->clear();
         renderer_clear_zbuffer();
-        // The background bitmap is copied here once bitmaps are in.
+        sys->draw_background();
         renderer_begin_scene();
         if (!g_screen_loop || !g_screen_loop()) {
             renderer_end_scene();

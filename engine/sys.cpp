@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/debug_log.h"
+#include "engine/input.h"
 #include "engine/network.h"
 #include "engine/object3d.h"
 #include "engine/settings.h"
@@ -12,7 +13,11 @@ class sys* sys = nullptr;
 float g_scale_x = 1.0f, g_scale_y = 1.0f;
 int32_t g_object_id = 0;
 
-// g_input, the cameras and the pipelines are defined with their classes.
+input* g_input = nullptr;
+camera* g_camera1 = nullptr;
+camera* g_camera2 = nullptr;
+pipeline* g_pipeline1 = nullptr;
+pipeline* g_pipeline2 = nullptr;
 network* g_network = nullptr;
 
 sys::sys(void* /*instance*/, void* /*window*/, int w, int h) {
@@ -51,6 +56,7 @@ bool sys::construct(int w, int h, const char* mode_message) {
     fps = 30.0f;
     // Created in this order: input, camera 1, pipeline 1, camera 2,
     // pipeline 2, network (the ones whose modules exist).
+    g_input = new input();
     g_network = new network();
 
     if (lock()) {
@@ -86,6 +92,8 @@ sys::~sys() {
     fpu_restore();
     delete g_network;
     g_network = nullptr;
+    delete g_input;
+    g_input = nullptr;
     // The list never owns its objects; those still in it are cut loose so
     // that their destructors find nothing to unlink.
     for (object3d* o = head; o;) {

@@ -17,6 +17,7 @@ struct Pages {
     PixelFormat format = PixelFormat::RGB565;
 };
 Pages g_pages;
+bool g_fail_modes = false;
 
 bool present_page(const Surface& page) {
     Backend* b = backend();
@@ -54,7 +55,7 @@ bool window_open() { return g_pages.window; }
 
 bool set_display_mode(int width, int height) {
     Backend* b = backend();
-    if (!b || width <= 0 || height <= 0 || width > 8192 || height > 8192) {
+    if (!b || g_fail_modes || width <= 0 || height <= 0 || width > 8192 || height > 8192) {
         log("set_display_mode: cannot set %dx%d", width, height);
         return false;
     }
@@ -72,6 +73,8 @@ void restore_display_mode() {
 bool display_ready() { return g_pages.primary != nullptr; }
 int display_width() { return g_pages.primary ? g_pages.primary->width() : 0; }
 int display_height() { return g_pages.primary ? g_pages.primary->height() : 0; }
+
+void simulate_display_failure(bool on) { g_fail_modes = on; }
 
 PixelFormat display_format() { return g_pages.format; }
 void set_display_format(PixelFormat format) { g_pages.format = format; }

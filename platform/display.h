@@ -44,6 +44,9 @@ bool show_primary();
 const Surface* shown_picture();
 uint64_t frames_shown();
 
+// Tests: make set_display_mode fail (a display that refuses every mode).
+void simulate_display_failure(bool on);
+
 // 16-bit modes the display offers (what the setup dialog lists).
 struct DisplayMode {
     int width, height;

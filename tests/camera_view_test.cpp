@@ -4,6 +4,7 @@
 
 #include "engine/camera.h"
 #include "engine/pipeline.h"
+#include "engine/sys.h"
 
 namespace {
 

@@ -3,27 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <set>
 
 #include "engine/camera.h"
 #include "engine/map2d.h"
 #include "engine/pipeline.h"
+#include "engine/sys.h"
+#include "pipeline_test_util.h"
 #include "tools/kit/map_writer.h"
 #include "tools/kit/o3d_writer.h"
 
 namespace {
-
-struct counting_sink : face_sink {
-    std::set<const vertex*> first_corners;
-    int faces = 0;
-    int zbuffer_offs = 0;
-    void add_face(face* f) override {
-        ++faces;
-        first_corners.insert(f->c[0].v);
-    }
-    void set_zbuffer(int on) override { zbuffer_offs += on ? 0 : 1; }
-    void set_base_fog(int) override {}
-};
 
 // Ground tiles (visible from above) from -n*size/2 to n*size/2, and a post
 // so that the ground does not lie on a cell boundary.
@@ -63,7 +52,7 @@ o3d::File ground(int n, float size) {
 }
 
 struct MapScene : ::testing::Test {
-    counting_sink sink;
+    recording_sink sink;
     camera cam{640, 480};
     pipeline pipe{&sink, 640, 480, cam};
     void SetUp() override {
@@ -80,8 +69,8 @@ struct MapScene : ::testing::Test {
         cam.set_pos(px, py, pz);
         cam.look_at(tx, ty, tz, 1.0f);
         cam.update();
-        sink.faces = 0;
-        sink.first_corners.clear();
+        sink.faces.clear();
+        sink.events.clear();
     }
 };
 
@@ -130,7 +119,7 @@ TEST_F(MapScene, CameraOutsideAndInsideTheTree) {
     view(0, 20000, 1, 0, 0, 0);
     m.draw();
     EXPECT_EQ(m.faces_drawn, total);
-    EXPECT_EQ(sink.faces, total);
+    EXPECT_EQ(static_cast<int>(sink.faces.size()), total);
 
     // outside the tree looking away: no cell is visited
     view(0, 300, -9000, 0, 300, -20000);
@@ -144,8 +133,8 @@ TEST_F(MapScene, CameraOutsideAndInsideTheTree) {
     EXPECT_GT(m.faces_drawn, 0);
     EXPECT_LT(m.faces_drawn, total / 2 + 40);
     int behind = 0;
-    for (const vertex* v : sink.first_corners)
-        if (v->z < -400) ++behind;
+    for (const seen_face& f : sink.faces)
+        if (f.v[0].z < -400) ++behind;
     EXPECT_EQ(behind, 0);
 
     // the far test only while fog is on
@@ -163,7 +152,8 @@ TEST_F(MapScene, ShadowLayerIsFlatDarkGreyWithoutZBuffer) {
     for (const face& f : m.faces()) EXPECT_EQ(f.texture & 0xFF, 255);
     view(0, 2000, 1, 0, 0, 0);
     m.draw();
-    EXPECT_EQ(sink.zbuffer_offs, 1);
+    EXPECT_EQ(sink.events.front(), "z off");
+    EXPECT_EQ(sink.events.back(), "z on");
 }
 
 TEST_F(MapScene, BadMapFilesLeaveAnEmptyObject) {
@@ -176,6 +166,6 @@ TEST_F(MapScene, BadMapFilesLeaveAnEmptyObject) {
         EXPECT_EQ(m.faces().size(), 0u);
         view(0, 2000, 1, 0, 0, 0);
         m.draw();
-        EXPECT_EQ(sink.faces, 0);
+        EXPECT_TRUE(sink.faces.empty());
     }
 }

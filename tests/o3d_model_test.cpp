@@ -10,17 +10,12 @@
 #include "engine/camera.h"
 #include "engine/complex2.h"
 #include "engine/pipeline.h"
+#include "engine/sys.h"
+#include "pipeline_test_util.h"
 #include "tools/kit/o3d_writer.h"
-#include "tools/mkdata/athlete.h"
+#include "tools/kit/athlete.h"
 
 namespace {
-
-struct recording_sink : face_sink {
-    int faces = 0;
-    void add_face(face*) override { ++faces; }
-    void set_zbuffer(int) override {}
-    void set_base_fog(int) override {}
-};
 
 // A camera and pipeline of a 640 x 480 display in the globals the objects draw with.
 struct scene_fixture : ::testing::Test {
@@ -103,11 +98,11 @@ TEST_F(ModelTest, DrawsFacesInFrontAndNoneBehind) {
     c.set_rotation(0, 3.14159265f, 0);  // face the camera
     look_from(0, 100, -400, 0, 100, 0);
     c.draw();
-    EXPECT_GT(sink.faces, 50);
-    sink.faces = 0;
+    EXPECT_GT(sink.faces.size(), 50u);
+    sink.faces.clear();
     look_from(0, 100, -400, 0, 100, -1000);  // looking away
     c.draw();
-    EXPECT_EQ(sink.faces, 0);
+    EXPECT_TRUE(sink.faces.empty());
 }
 
 TEST_F(ModelTest, RunCycleMovesByRootMotionAlongTheHeading) {
@@ -274,7 +269,7 @@ TEST_F(ModelTest, TruncatedAndCorruptFilesGiveAnEmptyLevel) {
         EXPECT_EQ(c.object_count(), 0);
         look_from(0, 100, -400, 0, 100, 0);
         c.draw();
-        EXPECT_EQ(sink.faces, 0);
+        EXPECT_TRUE(sink.faces.empty());
         EXPECT_EQ(c.get_subobj_index("BASE"), -1);
     }
     complex2 maybe("corrupt.o3d", corrupt, 2);  // refused or loaded: never a crash

@@ -40,3 +40,22 @@ TEST(Surface, ClearColourConversion) {
     EXPECT_EQ(plat::rgb_to_pixel(0x9090B0, plat::PixelFormat::RGB565), (0x90 >> 3) << 11 | (0x90 >> 2) << 5 | (0xB0 >> 3));
     EXPECT_EQ(plat::rgb_to_pixel(0xFFFFFF, plat::PixelFormat::RGB555), 0x7FFF);
 }
+
+TEST(Surface, StretchBlitNearestAnd555) {
+    Surface src(2, 2, plat::PixelFormat::RGB555), dst(4, 4, plat::PixelFormat::RGB555);
+    EXPECT_EQ(src.green_mask(), 0x03E0);
+    EXPECT_EQ(src.pitch(), 4);
+    src.row(0)[0] = 1, src.row(0)[1] = 2, src.row(1)[0] = 3, src.row(1)[1] = 4;
+    ASSERT_TRUE(dst.stretch_blit({0, 0, 4, 4}, src, {0, 0, 2, 2}));
+    const uint16_t want[4][4] = {{1, 1, 2, 2}, {1, 1, 2, 2}, {3, 3, 4, 4}, {3, 3, 4, 4}};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.row(y)[x], want[y][x]) << x << "," << y;
+    EXPECT_FALSE(dst.stretch_blit({0, 0, 4, 4}, src, {0, 0, 3, 2})) << "source rectangle outside";
+    EXPECT_FALSE(dst.stretch_blit({5, 5, 9, 9}, src, {0, 0, 2, 2})) << "nothing inside the destination";
+    int pitch = 0;
+    EXPECT_EQ(dst.lock(&pitch), dst.pixels());
+    EXPECT_EQ(pitch, 8);
+    EXPECT_TRUE(dst.locked());
+    dst.unlock();
+    EXPECT_FALSE(dst.locked());
+}

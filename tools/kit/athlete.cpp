@@ -1,4 +1,4 @@
-#include "tools/mkdata/athlete.h"
+#include "tools/kit/athlete.h"
 
 #include <algorithm>
 #include <cmath>

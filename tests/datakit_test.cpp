@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "datakit_util.h"
+#include "engine/image.h"
+#include "engine/inifile.h"
+#include "engine/pack.h"
+
+namespace fs = std::filesystem;
+using testutil::ScratchDirs;
+
+namespace {
+
+uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+bool ends_with(const std::string& s, const char* tail) {
+    size_t n = std::strlen(tail);
+    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The generated set, built once for this test program into a scratch folder.
+class DataKit : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dirs_ = new ScratchDirs();
+        std::string cmd = std::string("\"") + VELMORA_MKDATA + "\" \"" + dirs_->game() + "\"";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        plat::invalidate_file_index();
+    }
+    static void TearDownTestSuite() {
+        delete dirs_;
+        dirs_ = nullptr;
+    }
+    void SetUp() override { plat::set_directories({dirs_->game(), dirs_->user(), dirs_->game()}); }
+
+    // Every file of the set, as game names with '\' separators, in order.
+    static std::vector<std::string> files() {
+        std::vector<std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator(dirs_->game())) {
+            if (!e.is_regular_file()) continue;
+            std::string rel = fs::relative(e.path(), dirs_->game()).string();
+            if (rel[0] == '.') continue;  // the build stamp
+            for (char& c : rel)
+                if (c == '/') c = '\\';
+            out.push_back(rel);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    static ScratchDirs* dirs_;
+};
+ScratchDirs* DataKit::dirs_ = nullptr;
+
+}  // namespace
+
+TEST_F(DataKit, EveryArchiveReadsBackThroughTheGame) {
+    std::vector<std::string> names = files();
+    ASSERT_FALSE(names.empty());
+    int members = 0;
+    for (const std::string& file : names) {
+        SCOPED_TRACE(file);
+        if (ends_with(lower(file), ".ini")) {
+            inifile ini(file.c_str());
+            EXPECT_GT(ini.section_count(), 0);
+            continue;
+        }
+        ASSERT_TRUE(ends_with(lower(file), ".dat"));
+        pack p(file.c_str());
+        ASSERT_TRUE(p.is_open());
+        ASSERT_GT(p.entry_count(), 0u);
+        for (uint32_t i = 0; i < p.entry_count(); ++i) {
+            const char* field = p.entry(i).name;
+            std::string m(field, std::find(field, field + 16, '\0'));
+            SCOPED_TRACE(m);
+            ++members;
+            size_t size = 0;
+            buffer_ptr data(p.load(m.c_str(), &size));
+            ASSERT_TRUE(data);
+            if (ends_with(m, ".BMP")) {
+                const auto* img = reinterpret_cast<const image16*>(data.get());
+                EXPECT_GT(img->width, 0);
+                EXPECT_GT(img->height, 0);
+                EXPECT_EQ(size, img->byte_size());
+            } else {
+                EXPECT_EQ(size, p.member_size(m.c_str()));
+            }
+            if (ends_with(m, ".INI")) {
+                inifile ini(m.c_str(), &p);
+                EXPECT_GT(ini.section_count(), 0);
+                // Written with CR LF on every line, the last included.
+                ASSERT_GE(size, 2u);
+                EXPECT_EQ(data[size - 2], '\r');
+                EXPECT_EQ(data[size - 1], '\n');
+            }
+            if (ends_with(m, ".WAV")) {
+                ASSERT_GE(size, 44u);
+                const uint8_t* h = data.get();
+                EXPECT_EQ(std::memcmp(h, "RIFF", 4), 0);
+                EXPECT_EQ(le16(h + 20), 1);  // PCM
+                int channels = le16(h + 22), bits = le16(h + 34);
+                EXPECT_TRUE(channels == 1 || channels == 2);
+                EXPECT_EQ(bits, 16);
+                EXPECT_EQ(le32(h + 24), 22050u);
+                EXPECT_EQ(le16(h + 32), channels * bits / 8);
+                EXPECT_EQ(le32(h + 40), size - 44);
+                EXPECT_GT(size, 44u + 1000);  // a real sound, not an empty stub
+            }
+        }
+    }
+    EXPECT_GT(members, 20);
+}
+
+TEST_F(DataKit, StartUpMembersHoldWhatTheGameReads) {
+    pack data("data.dat");
+    inifile lod("lod.ini", &data);
+    EXPECT_GE(lod.get_int("DETALLE", "NIVEL"), 0);
+    EXPECT_LE(lod.get_int("DETALLE", "NIVEL"), 2);
+    EXPECT_GE(lod.get_int("DETALLE", "SOMBRAS"), 0);
+
+    inifile texts("spanish.ini", &data);
+    for (const char* s : {"LONGJUMP", "TRIPLEJUMP", "DISCO", "PESO", "MARTILLO", "JABALINA", "ALTURA", "PERTIGA",
+                          "HALTEROFILIA", "TIROARCO", "TIROPLATO", "TIROPRECISION", "100M", "200M", "400M", "110V",
+                          "100V", "400MV", "800M", "1500M", "3000MO", "3000M", "5000M", "REL100M", "REL400M", "50ML",
+                          "100ML", "50ME", "100ME", "50MB", "100MB", "50MM", "100MM"}) {
+        const char* title = texts.get_string(s, "TITULO");
+        ASSERT_NE(title, nullptr) << s;
+        EXPECT_GT(std::strlen(title), 0u);
+        EXPECT_LE(std::strlen(title), 31u);
+        EXPECT_NE(texts.get_string(s, "FALTA"), nullptr) << s;
+    }
+    EXPECT_NE(texts.get_string("LONGJUMP", "INTENTO"), nullptr);
+
+    for (const char* name : {"shad16.dat", "shad15.dat"}) {
+        bool is555 = name[5] == '5';
+        size_t size = 0;
+        buffer_ptr t(data.load(name, &size));
+        ASSERT_EQ(size, 2097152u);
+        auto at = [&](int k, uint32_t p) { return le16(t.get() + (static_cast<size_t>(k) * 65536 + p) * 2); };
+        uint32_t white = is555 ? 0x7FFF : 0xFFFF;
+        for (uint32_t p : {0u, 1u, 0x1234u, 0x7C1Fu, white}) {
+            EXPECT_EQ(at(15, p), p & white) << name;
+            EXPECT_EQ(at(0, p), 0) << name;
+        }
+        // Two levels that sum to 15 blend white with white back into white.
+        for (int k = 0; k <= 15; ++k) EXPECT_EQ(at(k, white) + at(15 - k, white), white) << name << " " << k;
+        // Channels scale on their own: pure red at level 5 is a third of red.
+        uint32_t red = is555 ? 0x7C00 : 0xF800;
+        uint32_t red_third = is555 ? (10u << 10) : (10u << 11);
+        EXPECT_EQ(at(5, red), red_third) << name;
+    }
+
+    pack sounds("sonidos\\varios.dat");
+    for (const char* s : {"carena.wav", "publico1.wav", "publico2.wav", "choque.wav", "esfuer1.wav", "esfuer2.wav",
+                          "esfuer3.wav", "arco.wav", "flecha.wav", "tiro.wav", "recarga.wav", "plato1.wav", "bip.wav",
+                          "pistola.wav"})
+        EXPECT_GT(sounds.member_size(s), 44u) << s;
+    pack menu_sounds("manager\\sonidos.dat");
+    for (const char* s : {"pasapan.wav", "boton.wav", "beep.wav", "bsimple.wav", "bdoble.wav"})
+        EXPECT_GT(menu_sounds.member_size(s), 44u) << s;
+
+    pack base("manager\\base.dat");
+    inifile bonus("manager.ini", &base);
+    for (int c = 0; c < 10; ++c) {
+        std::string sec = "PAIS" + std::to_string(c);
+        for (const char* k : {"FUERZA", "VELOCIDAD", "SALTO", "RESISTENCIA"})
+            EXPECT_GE(bonus.get_int(sec.c_str(), k), 0) << sec << " " << k;
+    }
+    inifile events("pruebas.ini", &base);
+    for (int i = 1; i <= 33; ++i) {
+        std::string k = "PRUEBA" + std::to_string(i);
+        const char* name = events.get_string("GLOBAL", k.c_str());
+        ASSERT_NE(name, nullptr) << k;
+        EXPECT_LE(std::strlen(name), 31u) << k;
+    }
+
+    pack language("language.dat");
+    for (const char* s : {"falta.bmp", "1intento.bmp", "2intento.bmp", "3intento.bmp", "1.bmp", "2.bmp", "3.bmp",
+                          "pant100.bmp", "pant30-O.bmp", "pantprec.bmp"}) {
+        image_ptr img(language.load_image(s));
+        // Words were drawn: the picture is not one flat colour.
+        bool varied = false;
+        for (size_t i = 1; i < img->pixel_count() && !varied; ++i) varied = img->pixels()[i] != img->pixels()[0];
+        EXPECT_TRUE(varied) << s;
+    }
+    image_ptr loading(language.load_image("pantlong.bmp"));
+    EXPECT_EQ(loading->width, 640);
+    EXPECT_EQ(loading->height, 480);
+}
+
+TEST_F(DataKit, SetupHoldsEveryGlobalKey) {
+    inifile setup("setup.ini");
+    const char* ints[] = {"DETALLE", "MUSICA", "SONIDO", "LOD", "SOMBRAS", "SESTADIO", "FIGURANTES",
+                          "MOBILIARION", "VOLUMEN", "VMUSICA", "CONEXION", "CONTROL", "CORTINAS", "VISIONADO",
+                          "SILENCIO", "PONE0", "PONE1", "PONE2", "PONE3", "PONE4", "PTWO0", "PTWO1",
+                          "PTWO2", "PTWO3", "PTWO4"};
+    for (const char* k : ints) EXPECT_GE(setup.get_int("GLOBAL", k), 0) << k;
+    for (const char* k : {"SHADLVL", "LEVEL1", "LEVEL2", "LEVEL3"}) EXPECT_GT(setup.get_float("GLOBAL", k), 0.0f) << k;
+    // Key codes are scan codes, one key per action, none shared by the players.
+    std::vector<int> keys;
+    for (int i = 0; i < 5; ++i) {
+        keys.push_back(setup.get_int("GLOBAL", ("PONE" + std::to_string(i)).c_str()));
+        keys.push_back(setup.get_int("GLOBAL", ("PTWO" + std::to_string(i)).c_str()));
+    }
+    for (size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_GT(keys[i], 0);
+        EXPECT_LT(keys[i], 256);
+        for (size_t j = i + 1; j < keys.size(); ++j) EXPECT_NE(keys[i], keys[j]);
+    }
+}
+
+TEST_F(DataKit, SameBytesEveryRun) {
+    ScratchDirs second;
+    std::string cmd = std::string("\"") + VELMORA_MKDATA + "\" \"" + second.game() + "\"";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    for (const std::string& f : files()) {
+        std::string rel = f;
+        for (char& c : rel)
+            if (c == '\\') c = '/';
+        EXPECT_EQ(testutil::read_host(dirs_->game() + "/" + rel), testutil::read_host(second.game() + "/" + rel)) << f;
+    }
+}

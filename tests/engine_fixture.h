@@ -1,0 +1,74 @@
+// A headless engine for tests: a fresh user directory, the platform started
+// headless (virtual clock), the window open and `sys` built.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/debug_log.h"
+#include "engine/shell.h"
+#include "engine/sys.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/events.h"
+#include "platform/log.h"
+#include "platform/platform.h"
+
+namespace test {
+
+inline std::string make_temp_dir(const char* tag) {
+    namespace fs = std::filesystem;
+    std::string base = (fs::temp_directory_path() / (std::string("velmora-") + tag + "-XXXXXX")).string();
+    std::vector<char> buf(base.begin(), base.end());
+    buf.push_back('\0');
+    const char* d = mkdtemp(buf.data());
+    return d ? std::string(d) : std::string();
+}
+
+class HeadlessPlatform : public ::testing::Test {
+protected:
+    void SetUp() override { start(plat::PixelFormat::RGB565); }
+    void TearDown() override { stop(); }
+
+    void start(plat::PixelFormat format) {
+        user_dir = make_temp_dir("user");
+        ASSERT_FALSE(user_dir.empty());
+        plat::Options o;
+        o.headless = true;
+        o.user_dir = user_dir;
+        o.data_dir = user_dir + "/nodata";
+        o.format = format;
+        std::string error;
+        ASSERT_TRUE(plat::start(o, error)) << error;
+    }
+    void stop() {
+        plat::stop();
+        g_log_on = 0;
+        plat::set_log_sink(nullptr);
+        std::error_code ec;
+        if (!user_dir.empty()) std::filesystem::remove_all(user_dir, ec);
+        user_dir.clear();
+    }
+    std::string user_dir;
+};
+
+class HeadlessEngine : public HeadlessPlatform {
+protected:
+    void SetUp() override {
+        HeadlessPlatform::SetUp();
+        make_sys();
+    }
+    void TearDown() override {
+        delete sys;
+        sys = nullptr;
+        HeadlessPlatform::TearDown();
+    }
+    void make_sys(int w = 64, int h = 48) {
+        ASSERT_TRUE(plat::open_window(g_window_title, 640, 480));
+        sys = new class sys(nullptr, nullptr, w, h);
+        ASSERT_TRUE(sys->ok());
+    }
+};
+
+}  // namespace test

@@ -1,0 +1,74 @@
+// The built program, run headless as a player or CI would run it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine_fixture.h"
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Runs build/velmora with a time limit (a run that hangs fails, not waits).
+int run_velmora(const std::string& args) {
+    const std::string cmd = "timeout 120 " VELMORA_BINARY_DIR "/velmora " + args + " >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override { dir = test::make_temp_dir("prog"); }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    std::string dir;
+};
+
+TEST_F(Program, HeadlessRunOf300FramesExitsCleanly) {
+    ASSERT_EQ(run_velmora("--headless --frames 300 --log --seed 5 --user " + dir), 0);
+    const std::string log = slurp(dir + "/debug.txt");
+    size_t at = 0;
+    for (const char* step : {"LOG: Winmain", "LOG: Inicializacion", "doInit.", "LOG: Ventana creada",
+                             "LOG: InitSys OK", "LOG: Init", "Init_TestPattern P1", "LOG: Fin"}) {
+        const size_t p = log.find(std::string(step) + "\r\n", at);
+        EXPECT_NE(p, std::string::npos) << step << " missing or out of order in:\n" << log;
+        if (p != std::string::npos) at = p;
+    }
+    EXPECT_EQ(log.find("No se liberaron"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(dir + "/registry.txt"));
+}
+
+TEST_F(Program, ScriptEscLeavesTheFirstScreen) {
+    std::ofstream(dir + "/input.txt") << "# Esc on frame 5\n5 key_down 1\n6 key_up 1\n";
+    ASSERT_EQ(run_velmora("--headless --frames 100000 --log --script " + dir + "/input.txt --user " + dir), 0);
+    EXPECT_NE(slurp(dir + "/debug.txt").find("End_TestPattern END"), std::string::npos);
+}
+
+TEST_F(Program, BadOptionsAndScriptsAreRefused) {
+    EXPECT_EQ(run_velmora("--headless --frames x --user " + dir), 2);
+    std::ofstream(dir + "/bad.txt") << "1 fly 3\n";
+    EXPECT_EQ(run_velmora("--headless --script " + dir + "/bad.txt --user " + dir), 2);
+    EXPECT_EQ(run_velmora("--headless --script " + dir + "/none.txt --user " + dir), 2);
+}
+
+TEST_F(Program, SecondInstanceReturnsAtOnce) {
+    ASSERT_TRUE(plat::acquire_instance_lock(dir));
+    // Without --frames the run would never end: it must return before any window.
+    EXPECT_EQ(run_velmora("--headless --log --user " + dir), 0);
+    plat::release_instance_lock();
+    const std::string log = slurp(dir + "/debug.txt");
+    EXPECT_NE(log.find("LOG: Winmain"), std::string::npos);
+    EXPECT_EQ(log.find("LOG: Inicializacion"), std::string::npos);
+}
+
+}  // namespace
