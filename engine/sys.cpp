@@ -18,10 +18,7 @@ float g_scale_x = 1.0f, g_scale_y = 1.0f;
 int32_t g_object_id = 0;
 
 input* g_input = nullptr;
-camera* g_camera1 = nullptr;
-camera* g_camera2 = nullptr;
-pipeline* g_pipeline1 = nullptr;
-pipeline* g_pipeline2 = nullptr;
+// g_camera1/2 are defined with the cameras, g_pipeline1/2 with the pipelines.
 network* g_network = nullptr;
 
 namespace {
