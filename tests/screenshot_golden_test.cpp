@@ -40,8 +40,14 @@ int Init_Golden() {
     g_background = sys->rend->load_bmp_pixels("fondo.bmp", 640, 480, bg.data(), 0);
     sys->set_background(g_background);
 
-    pack language("language.dat");
-    g_picture = sys->load_bmp("falta.bmp", &language, 0);
+    // The sprite: a diamond with a bright rim; black (the key) outside it.
+    std::vector<uint16_t> pic(97 * 61, 0);
+    for (int y = 0; y < 61; ++y)
+        for (int x = 0; x < 97; ++x) {
+            const int d = std::abs(x - 48) * 30 / 48 + std::abs(y - 30);
+            if (d <= 30) pic[y * 97 + x] = d >= 27 ? 0xFFE0 : static_cast<uint16_t>(0x8000 | (x & 15) << 6 | 0x10);
+        }
+    g_picture = sys->rend->load_bmp_pixels("rombo.bmp", 97, 61, pic.data(), 0);
     sys->add_sprite(g_picture, 320, 240, 0x40);
     sys->add_sprite(g_picture, -60, 470, 0x100);  // partly off the left edge
 
