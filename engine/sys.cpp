@@ -18,7 +18,7 @@ float g_scale_x = 1.0f, g_scale_y = 1.0f;
 int32_t g_object_id = 0;
 
 input* g_input = nullptr;
-// g_camera1/2 live with the cameras, g_pipeline1/2 with the pipelines.
+// g_camera1/2 are defined with the cameras, g_pipeline1/2 with the pipelines.
 network* g_network = nullptr;
 
 namespace {
@@ -80,6 +80,18 @@ bool sys::construct(int w, int h, const char* mode_message) {
     return true;
 }
 
+// A new renderer on the back buffer, mip levels off. On the software path it
+// brings its own system-memory back buffer, which present then copies.
+void sys::make_renderer() {
+    rend = new renderer(back, bForceUseRGB != 0);
+    rend->mip_levels_on = 0;
+    if (rend->system_memory_mode() && rend->system_back_buffer) {
+        sysmem_back = rend->system_back_buffer.get();
+        back = sysmem_back;
+        system_memory_mode = 1;
+    }
+}
+
 bool sys::attach_pages() {
     primary = plat::primary_page();
     if (!primary) {
@@ -94,17 +106,6 @@ bool sys::attach_pages() {
         return false;
     }
     return true;
-}
-
-void sys::make_renderer() {
-    rend = new renderer(back, bForceUseRGB != 0);
-    rend->mip_levels_on = 0;
-    if (rend->system_memory_mode() && rend->system_back_buffer) {
-        // The software device draws into its own buffer; present copies it.
-        sysmem_back = rend->system_back_buffer.get();
-        back = sysmem_back;
-        system_memory_mode = 1;
-    }
 }
 
 void sys::compute_scale() {
