@@ -97,9 +97,12 @@ std::string invented_name(int country, int athlete, bool women) {
                                         "Per", "Ros", "Sal", "Tor", "Val", "Zen"};
     static const char* const syl_b[] = {"dan", "ero", "ini", "ova", "sen", "ton", "ura", "vik"};
     unsigned h = static_cast<unsigned>(country * 37 + athlete * 11 + (women ? 5 : 0));
-    std::string first = (women ? first_w : first_m)[(h * 7 + 3) % 16];
-    std::string last = std::string(syl_a[(h * 5 + country) % 16]) + syl_b[(h + athlete * 3) % 8];
-    return first.substr(0, 1) + ". " + last;
+    const char* const* firsts = women ? first_w : first_m;
+    std::string name(1, firsts[(h * 7 + 3) % 16][0]);
+    name += ". ";
+    name += syl_a[(h * 5 + country) % 16];
+    name += syl_b[(h + athlete * 3) % 8];
+    return name;
 }
 
 Bytes make_names(bool women) {
