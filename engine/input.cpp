@@ -3,23 +3,26 @@
 #include <cstring>
 
 #include "engine/debug_log.h"
+#include "engine/shell.h"
+#include "engine/sys.h"
 
 uint8_t g_keys[256];
 uint8_t g_keys_prev[256];
 int g_force_feedback = 0;
 plat::MouseState g_mousestate;
 plat::JoystickState g_joystate;
-// sys owns g_input and defines it too; this stands in until it links with it.
-__attribute__((weak)) input* g_input = nullptr;
-
-// The frame time belongs to the shell; this stands in until it links with it.
-__attribute__((weak)) uint32_t g_frame_delta = 0;
 
 namespace {
 
 constexpr int k_tries = 10;
 
-input_pump_fn g_pump = nullptr;
+// The shell's message pump; false once the program is quitting.
+bool shell_pump() {
+    poll_messages();
+    return !g_quit;
+}
+
+input_pump_fn g_pump = shell_pump;
 
 class platform_devices final : public input_devices {
 public:
@@ -184,14 +187,10 @@ void input::release_effect() {
     effect_ = false;
 }
 
-void set_input_message_pump(input_pump_fn pump) { g_pump = pump; }
+void set_input_message_pump(input_pump_fn pump) { g_pump = pump ? pump : shell_pump; }
 
 void input::wait_buttons_up() {
     while (mouse_buttons != 0) {
-        if (!g_pump) {
-            poll();
-            return;
-        }
         if (!g_pump()) return;
         poll();
     }

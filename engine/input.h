@@ -89,7 +89,8 @@ private:
 extern input* g_input;
 
 // The message pump wait_buttons_up runs between polls; it returns false when
-// the program is quitting. Without one the wait polls once and returns.
+// the program is quitting. The shell's poll_messages by default (null
+// restores it).
 using input_pump_fn = bool (*)();
 void set_input_message_pump(input_pump_fn pump);
 

@@ -99,6 +99,17 @@ public:
     int batch_capacity(int batch) const;  // 0 max_alpha, 1 max_color, 2 max_alpha_clp, 3 max_color_clp
     int batch_count(int batch) const;
 
+    // The 2D side without the archive: a bitmap or a font from 5-6-5 pixels
+    // already in memory (same names, limits and results as load_bmp and
+    // load_font / load_font_unscaled).
+    int load_bmp_pixels(const char* name, int width, int height, const uint16_t* pixels, uint16_t colour_key);
+    int load_font_pixels(const char* name, int width, int height, const uint16_t* pixels, const char* table,
+                         int spacing, bool scaled);
+    plat::Surface* bitmap(int index) const;           // null when free or out of range
+    const renderer_font* font_at(int font) const;      // null unless loaded
+    void draw_text_on(plat::Surface& target, int x, int y, const char* text, int font);
+    plat::PixelFormat display_format() const;
+
     // 4444 conversion of one row of a 5-6-5 image (flags 0x200 and 0x400 as
     // for textures) and the opaque conversion to 5-5-5.
     static void convert_row_4444(uint16_t* dst, const uint16_t* src, int width, int flags, uint16_t key);

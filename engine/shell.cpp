@@ -3,9 +3,13 @@
 #include <cctype>
 #include <cstdio>
 
+#include "engine/camera.h"
 #include "engine/debug_log.h"
+#include "engine/input.h"
 #include "engine/network.h"
 #include "engine/object3d.h"
+#include "engine/pipeline.h"
+#include "engine/renderer.h"
 #include "engine/settings.h"
 #include "engine/sys.h"
 #include "platform/clock.h"
@@ -55,12 +59,26 @@ void draw_all() {
 
 // Camera updates: all of them after a screen change, the dirty ones before
 // drawing (the second camera only in split screen).
-void update_cameras(bool /*only_dirty*/) {}
-void reset_face_counters() {}
-void renderer_begin_scene() {}
-void renderer_end_scene() {}
-void renderer_clear_zbuffer() {}
-void input_poll() {}
+void update_cameras(bool only_dirty) {
+    if (g_camera1 && (!only_dirty || g_camera1->dirty)) g_camera1->update();
+    if (sys && sys->split && g_camera2 && (!only_dirty || g_camera2->dirty)) g_camera2->update();
+}
+void reset_face_counters() {
+    if (g_pipeline1) g_pipeline1->polygon_count = 0;
+    if (g_pipeline2) g_pipeline2->polygon_count = 0;
+}
+void renderer_begin_scene() {
+    if (sys && sys->rend) sys->rend->begin_scene();
+}
+void renderer_end_scene() {
+    if (sys && sys->rend) sys->rend->end_scene();
+}
+void renderer_clear_zbuffer() {
+    if (sys && sys->rend) sys->rend->clear_zbuffer();
+}
+void input_poll() {
+    if (g_input) g_input->poll();
+}
 void network_receive() {
     if (g_network) g_network->receive();
 }
@@ -103,10 +121,9 @@ void main_window_proc(const plat::Event& e) {
         g_active = 0;
         break;
     case plat::EventType::KeyUp:
-        // The input's last character becomes -1 once input is in.
-        break;
     case plat::EventType::Char:
-        // The input's last character becomes the byte once input is in.
+        // The input devices keep the last character (-1 after a key release,
+        // else the typed byte) from these same events.
         break;
     default:
         break;
@@ -147,6 +164,13 @@ int doInit(void* instance, int /*show*/) {
         sys = nullptr;
         return 0;
     }
+    if (cfg_soft) {
+        for (pipeline* p : {g_pipeline1, g_pipeline2}) {
+            if (!p) continue;
+            p->clip_right_x = static_cast<float>(sys->width - 1);
+            p->clip_bottom_y = static_cast<float>(sys->height - 1);
+        }
+    }
 
     debug_log("LOG: Sonido");
     debug_log("LOG: InitSys");
@@ -176,7 +200,7 @@ void main_loop_iteration() {
         input_poll();
         sys->clear();
         renderer_clear_zbuffer();
-        // The background bitmap is copied here once bitmaps are in.
+        sys->draw_background();
         renderer_begin_scene();
         if (!g_screen_loop || !g_screen_loop()) {
             renderer_end_scene();

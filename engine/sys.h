@@ -13,6 +13,25 @@
 
 class object3d;
 class renderer;
+class pack;
+
+// A sprite: a loaded bitmap shown at a position. Free when state is 0.
+struct sys_sprite {
+    int16_t state = 0;  // bit 0 used, bit 1 visible
+    int16_t x = 0, y = 0;  // display pixels
+    int16_t bitmap = -1;
+    int16_t flags = 0;     // anchor flags
+    int16_t crop_right = 0, crop_bottom = 0;
+};
+
+// A text item: the caller's text, drawn as it reads at each present.
+struct sys_text_item {
+    int32_t x = -1, y = 0;  // display pixels; x -1 and used 0 = free
+    int32_t font = -1;
+    int32_t flags = 0;
+    const char* text = nullptr;
+    int32_t used = 0;
+};
 class input;
 class camera;
 class pipeline;
@@ -92,6 +111,42 @@ public:
     int16_t background_bitmap = -1;
     int32_t last_result = 0;
 
+    // ---- 2D overlays: bitmaps, sprites, text items, fonts, screenshots ----
+    enum : int { MAX_SPRITES = 256, MAX_TEXT_ITEMS = 256 };
+    int load_bmp(const char* file, pack* pk, uint16_t colour_key);
+    void unload_bmp(int bitmap);
+    void unload_all_bmp();
+    int add_sprite(int bitmap, int x, int y, int flags);
+    int move_sprite(int sprite, int x, int y, int flags);
+    void show_sprite(int sprite, int on);
+    void set_sprite_bmp(int sprite, int bitmap);
+    void crop_sprite(int sprite, int crop_right, int crop_bottom, int flags);
+    void remove_sprite(int sprite);
+    void remove_all_sprites();
+    void set_background(int bitmap);
+    void clear_background();
+    int load_font(const char* file, pack* pk, const char* table, int spacing);
+    int load_font_unscaled(const char* file, pack* pk, const char* table, int spacing);
+    void unload_font(int font);
+    int add_text(int x, int y, const char* text, int font, int flags);
+    void remove_text(int item);
+    void remove_all_texts();
+    void request_screenshot() { screenshot_request = 1; }
+    void save_screenshot();
+    void grab_texture(const char* name, int left, int top, int right, int bottom);
+    void bmp_to_texture(const char* name, int x, int y, int width, int height, const char* bitmap);
+    uint16_t* lock_bmp(int bitmap, int* row_length, int* height, int* bits);
+    void unlock_bmp(int bitmap);
+    void blit_bmp(int destination, int source);
+    void say_2_txt(const char* texture, int x, int y, const char* text, int font);
+    // The background bitmap over the whole back buffer (the main loop, before
+    // every frame).
+    void draw_background();
+
+    sys_text_item text_items[MAX_TEXT_ITEMS];
+    sys_sprite sprites[MAX_SPRITES];
+    int32_t screenshot_count = 0;  // screenshots written in this run
+
     // The 2D layer's steps of present (sprites, text items, screenshot) and
     // its release at destruction; defined with the sprites and text items.
     void present_sprites();
@@ -102,6 +157,7 @@ public:
 private:
     bool construct(int w, int h, const char* mode_message);
     bool attach_pages();
+    void make_renderer();
     void compute_scale();
     bool complete = false;
 };

@@ -32,9 +32,36 @@ void lose_focus() {
 
 }  // namespace
 
-void input_open() { sdl_input::open(); }
+namespace {
+int g_listener = 0;
+
+// Every event the pump takes reaches the devices' state here.
+void on_event(const Event& e) {
+    switch (e.type) {
+    case EventType::KeyDown: input_on_key(static_cast<uint8_t>(e.code), true); break;
+    case EventType::KeyUp: input_on_key(static_cast<uint8_t>(e.code), false); break;
+    case EventType::Char: input_on_char(e.code); break;
+    case EventType::MouseMotion: input_on_mouse_motion(e.dx, e.dy); break;
+    case EventType::MouseDown: input_on_mouse_button(e.code, true); break;
+    case EventType::MouseUp: input_on_mouse_button(e.code, false); break;
+    case EventType::FocusGained: input_on_focus(true); break;
+    case EventType::FocusLost: input_on_focus(false); break;
+    case EventType::JoyAxis: input_on_joy_axis(e.code, e.value); break;
+    case EventType::JoyButtonDown: input_on_joy_button(e.code, true); break;
+    case EventType::JoyButtonUp: input_on_joy_button(e.code, false); break;
+    default: break;
+    }
+}
+}  // namespace
+
+void input_open() {
+    if (!g_listener) g_listener = add_event_listener(on_event);
+    sdl_input::open();
+}
 
 void input_close() {
+    if (g_listener) remove_event_listener(g_listener);
+    g_listener = 0;
     sdl_input::close();
     g.kb_acquired = g.mouse_acquired = g.joy_acquired = false;
 }

@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "engine/input.h"
+#include "engine/shell.h"
+#include "engine/sys.h"
 #include "platform/input.h"
 #include "platform/input_scancodes.h"
 
-extern uint32_t g_frame_delta;
 
 namespace {
 

@@ -2,7 +2,6 @@
 // and the translation of SDL events into the input feed.
 #include <cstdlib>
 
-#include "platform/input_scancodes.h"
 #include "platform/sdl/input_sdl.h"
 
 namespace plat {
@@ -76,10 +75,16 @@ void close() {
 
 bool active() { return g_active; }
 
-bool joystick_present() { return g_stick != nullptr && SDL_JoystickGetAttached(g_stick); }
+// Pads plugged in or pulled out while the game runs are noticed here.
+bool joystick_present() {
+    if (!g_active) return false;
+    if (g_stick && !SDL_JoystickGetAttached(g_stick)) close_device();
+    if (!g_stick) open_first();
+    return g_stick != nullptr;
+}
 
 bool joystick_read(JoystickState& out) {
-    if (!joystick_present()) return false;
+    if (!g_stick) return false;
     if (g_pad) {
         out.x = to_unsigned_axis(SDL_GameControllerGetAxis(g_pad, SDL_CONTROLLER_AXIS_LEFTX));
         out.y = to_unsigned_axis(SDL_GameControllerGetAxis(g_pad, SDL_CONTROLLER_AXIS_LEFTY));
@@ -146,43 +151,6 @@ void ff_release() {
     if (g_haptic && g_rumble) SDL_HapticRumbleStop(g_haptic);
 }
 
-void device_added(int device_index) {
-    if (!g_active || g_stick) return;
-    open_device(device_index);
-}
-
-void device_removed(SDL_JoystickID id) {
-    if (!g_stick || SDL_JoystickInstanceID(g_stick) != id) return;
-    close_device();
-    open_first();
-}
-
 }  // namespace sdl_input
-
-void input_handle_sdl_event(const SDL_Event& e) {
-    switch (e.type) {
-    case SDL_KEYDOWN:
-        if (!e.key.repeat) input_on_key(scancode_from_sdl(e.key.keysym.scancode), true);
-        else if (e.key.keysym.scancode == SDL_SCANCODE_BACKSPACE) input_on_char(8);
-        break;
-    case SDL_KEYUP: input_on_key(scancode_from_sdl(e.key.keysym.scancode), false); break;
-    case SDL_TEXTINPUT: input_on_text_utf8(e.text.text); break;
-    case SDL_MOUSEMOTION: input_on_mouse_motion(e.motion.xrel, e.motion.yrel); break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-        bool down = e.type == SDL_MOUSEBUTTONDOWN;
-        if (e.button.button == SDL_BUTTON_LEFT) input_on_mouse_button(0, down);
-        if (e.button.button == SDL_BUTTON_RIGHT) input_on_mouse_button(1, down);
-        break;
-    }
-    case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) input_on_focus(true);
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input_on_focus(false);
-        break;
-    case SDL_JOYDEVICEADDED: sdl_input::device_added(e.jdevice.which); break;
-    case SDL_JOYDEVICEREMOVED: sdl_input::device_removed(e.jdevice.which); break;
-    default: break;
-    }
-}
 
 }  // namespace plat

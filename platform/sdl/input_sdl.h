@@ -6,10 +6,6 @@
 
 namespace plat {
 
-// The SDL event pump hands every event here: keys, text, mouse, focus and
-// controller hot-plugging are turned into the input feed.
-void input_handle_sdl_event(const SDL_Event& e);
-
 namespace sdl_input {
 bool open();  // true when SDL video runs and the hardware devices are used
 void close();
@@ -20,8 +16,6 @@ bool ff_present();
 bool ff_autocenter(bool on);
 bool ff_create(uint32_t duration_us, int gain, int magnitude);
 void ff_release();
-void device_added(int device_index);
-void device_removed(SDL_JoystickID id);
 }  // namespace sdl_input
 
 }  // namespace plat
