@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "datakit_util.h"
+#include "engine/pack.h"
 #include "engine/renderer.h"
+#include "tools/kit/bmp_writer.h"
+#include "tools/kit/pack_writer.h"
 #include "tests/raster_golden.h"
 
 using plat::Blend;
@@ -523,4 +527,38 @@ TEST(RendererOutput, FrameThroughTheRasterizer) {
     quad(8, 20, 10, 40, 20, 0.6f, glass);
     r.end_scene();
     EXPECT_TRUE(matches_golden("renderer_frame", back));
+}
+
+TEST(RendererTextures, LoadsFromTheArchive) {
+    testutil::ScratchDirs dirs;
+    kit::Image24 img(64, 32, 0xFF0000);
+    img.fill_rect(0, 0, 32, 32, 0x00FF00);
+    dirs.put("tex.dat", kit::write_pack({{"PISTA.BMP", kit::write_bmp(img), true},
+                                         {"_HIER6.BMP", kit::write_bmp(kit::Image24(8, 8, 0x0000FF)), false}}));
+    pack pk("tex.dat");
+    Rig rig;
+    const int h = rig.r->loadtexture("pista.bmp", &pk, 0);
+    ASSERT_EQ(h, 0x8000);
+    plat::Texture* t = rig.r->texture(0);
+    EXPECT_EQ(t->width(), 64);
+    EXPECT_EQ(t->lock()[0], 0x07E0);
+    EXPECT_EQ(t->lock()[63], 0xF800);
+    // Renamed on the way in; the second load of a name reads nothing.
+    EXPECT_EQ(rig.r->loadtexture("_hierros6.bmp", nullptr, 0x100), -1);
+    EXPECT_EQ(rig.r->loadtexture("_hierros6.bmp", &pk, 0x100), 0x101);
+    EXPECT_EQ(rig.r->loadtexture("_HIER6.bmp", nullptr, 0x100), 0x101);
+    EXPECT_EQ(rig.r->texture_refs(1), 2);
+    // The divisor halves each direction of later loads.
+    rig.r->set_texture_divisor(2);
+    rig.r->unloadtexture(0);
+    ASSERT_EQ(rig.r->loadtexture("pista.bmp", &pk, 0), 0x8000);
+    EXPECT_EQ(rig.r->texture(0)->width(), 32);
+    EXPECT_EQ(rig.r->texture(0)->height(), 16);
+    // Environment maps: the previous one is released, 0x100 is cleared.
+    EXPECT_EQ(rig.r->set_envmap1("pista.bmp", &pk, 0x100), 0x0000);
+    EXPECT_EQ(rig.r->texture_refs(0), 2);
+    EXPECT_EQ(rig.r->set_envmap1("_hier6.bmp", &pk, 0x100), 0x0001);
+    EXPECT_EQ(rig.r->texture_refs(0), 1);
+    EXPECT_EQ(rig.r->set_envmap2("demasiado_largo.bmp", &pk, 0), -1);
+    EXPECT_EQ(rig.r->envmap2, -1);
 }
