@@ -103,5 +103,6 @@ private:
     void emit(face* f);
 };
 
-// g_pipeline1 and g_pipeline2 (sys.h) are the two viewports' pipelines; the
+// g_pipeline1 and g_pipeline2 (declared in sys.h, defined with the pipeline)
+// are the two viewports' pipelines; the
 // vertices are stamped with the main loop's g_frame_count (shell.h).

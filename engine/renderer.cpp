@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "engine/debug_log.h"
+#include "engine/image.h"
+#include "engine/pack.h"
 
 using plat::Blend;
 using plat::Primitive;
@@ -168,12 +170,26 @@ int renderer::find_texture(const char* name) {
 }
 
 int renderer::loadtexture(const char* name, pack* pk, int flags) {
-    (void)pk;
-    (void)flags;
-    // Texture files are read from the archives; without a reader, nothing loads.
-    debug_log("No puedo crear la superficie de textura.");
-    (void)name;
-    return -1;
+    char key[NAME_CHARS + 1];
+    if (!texture_key_name(name, key)) {
+        debug_log("Nombre de textura no valido: %s", name ? name : "(null)");
+        return -1;
+    }
+    // A known name takes a reference, a full table refuses: no file is read.
+    bool free_slot = false;
+    for (int i = 0; i < MAX_TEXTURES && !free_slot; ++i) free_slot = !textures_[i];
+    if (find_texture(key) >= 0 || !free_slot) return load_texture_pixels(key, 0, 0, nullptr, flags);
+    if (!pk) {
+        debug_log("No puedo crear la superficie de textura.");
+        return -1;
+    }
+    const float f = 1.0f / static_cast<float>(texture_divisor);
+    image_ptr img(pk->gp(key, f, f));
+    if (!img) {
+        debug_log("No puedo crear la superficie de textura.");
+        return -1;
+    }
+    return load_texture_pixels(key, img->width, img->height, img->pixels(), flags);
 }
 
 int renderer::load_texture_pixels(const char* name, int width, int height, const uint16_t* pixels, int flags) {

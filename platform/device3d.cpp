@@ -124,19 +124,15 @@ void Texture::refresh_all() {
 void Texture::refresh(int level) {
     Level& l = levels_[level];
     const size_t n = l.texels.size();
-    if (has_key_) {
-        l.keyed.resize(n);
-    } else {
-        l.keyed.clear();
-    }
+    l.keyed.assign(has_key_ ? n : 0, 0);
+    l.argb_key.assign(has_key_ ? n : 0, 0);
     for (size_t i = 0; i < n; ++i) {
         const uint16_t t = l.texels[i];
-        if (has_key_ && texel_is_key(t, key_, format_)) {
-            l.keyed[i] = 1;
-            l.argb[i] = 0;
-        } else {
-            if (has_key_) l.keyed[i] = 0;
-            l.argb[i] = texel_to_argb(t, format_);
+        l.argb[i] = texel_to_argb(t, format_);
+        if (has_key_) {
+            const bool k = texel_is_key(t, key_, format_);
+            l.keyed[i] = k;
+            l.argb_key[i] = k ? 0 : l.argb[i];
         }
     }
 }

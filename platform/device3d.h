@@ -46,13 +46,16 @@ public:
     bool has_colour_key() const { return has_key_; }
     uint16_t colour_key() const { return key_; }
 
-    // Sampler data: per level, texels as 0xAARRGGBB with 8-bit channels;
-    // texels matching the colour key carry no alpha and are flagged in keyed.
+    // Sampler data: per level, texels as 0xAARRGGBB with 8-bit channels.
+    // With a colour key, argb_key holds the same with the key texels made
+    // transparent black (what the filter sees while keying is on), and
+    // keyed flags them.
     struct Level {
         int width = 0, height = 0;
         int wshift = -1, hshift = -1;  // log2 of the size when a power of two
         std::vector<uint16_t> texels;
         std::vector<uint32_t> argb;
+        std::vector<uint32_t> argb_key;
         std::vector<uint8_t> keyed;   // 1 = colour-key texel (only with a key)
     };
     const Level& level(int i) const { return levels_[i]; }

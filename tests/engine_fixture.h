@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/events.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/platform.h"
 
@@ -41,6 +42,7 @@ protected:
         o.format = format;
         std::string error;
         ASSERT_TRUE(plat::start(o, error)) << error;
+        plat::input_reset();
     }
     void stop() {
         plat::stop();
