@@ -51,7 +51,7 @@ TEST(Stadium, RaceGeometryLiesOnTheTrack) {
         cases.push_back({stadium::kEastX + r * 0.7071f, stadium::kAxisZ + r * 0.7071f, "PISTA/pista.bmp"});
         cases.push_back({stadium::kWestX - r, stadium::kAxisZ, "PISTA/pista.bmp"});
     }
-    cases.push_back({stadium::kFinishX, stadium::lane_z(4), "META/NULL"});
+    cases.push_back({stadium::kFinishX, stadium::lane_z(4), "META/blanco.bmp"});
     cases.push_back({-1500, stadium::kAxisZ, "CESPED/cesped.bmp"});
     cases.push_back({stadium::kEastX + 3000, stadium::kAxisZ, "CESPED/cesped.bmp"});
     cases.push_back({-1500, stadium::kAxisZ - 5500, "SUELO/suelo.bmp"});

@@ -199,8 +199,8 @@ kit::Image24 track_picture() {
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) p.set(x, y, vary(0xA8432E, x, y, 1, 10));
     // the lane lines: v runs across the lane, a white line on both edges
-    p.fill_rect(0, 0, 64, 2, 0xF0F0F0);
-    p.fill_rect(0, 62, 64, 2, 0xF0F0F0);
+    p.fill_rect(0, 0, 64, 3, 0xF0F0F0);
+    p.fill_rect(0, 61, 64, 3, 0xF0F0F0);
     return p;
 }
 
@@ -248,16 +248,18 @@ kit::Image24 sky_picture() {
         for (int x = 0; x < 64; ++x) p.set(x, y, kit::mix(0x3C6EC8, 0xC8DCF0, t));
     }
     // a few clouds
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < 4; ++k) {
         const int cx = static_cast<int>(noise(k, 0, 7) % 64), cy = 20 + static_cast<int>(noise(k, 1, 7) % 30);
         for (int dy = -2; dy <= 2; ++dy)
             for (int dx = -6; dx <= 6; ++dx)
-                if (dx * dx / 4 + dy * dy * 4 < 12) p.set((cx + dx + 64) % 64, cy + dy, 0xF4F4F8);
+                if (dx * dx / 4 + dy * dy * 4 < 8) p.set((cx + dx + 64) % 64, cy + dy, 0xF4F4F8);
     }
     return p;
 }
 
 kit::Image24 shadow_picture() { return kit::Image24(16, 16, 0x202020); }
+
+kit::Image24 white_picture() { return kit::Image24(16, 16, 0xF4F4F4); }
 
 }  // namespace
 
@@ -267,7 +269,7 @@ o3d::File interior() {
     builder b(f);
     const std::vector<station> st = oval(kStraightSegments, kBendSegments);
     const int grass = b.material("cesped.bmp"), track = b.material("pista.bmp"), apron = b.material("suelo.bmp");
-    const int stands = b.material("grada.bmp"), wall = b.material("muro.bmp"), paint = b.material("NULL");
+    const int stands = b.material("grada.bmp"), wall = b.material("muro.bmp"), paint = b.material("blanco.bmp");
 
     o3d::Object& field = b.object("CESPED");
     const float r1 = kInnerEdge / 3, r2 = 2 * kInnerEdge / 3;
@@ -392,7 +394,7 @@ const std::vector<texture>& textures() {
     static const std::vector<texture> t = {
         {"cesped.bmp", grass_picture}, {"pista.bmp", track_picture}, {"suelo.bmp", apron_picture},
         {"grada.bmp", stands_picture}, {"muro.bmp", wall_picture},   {"cielo.bmp", sky_picture},
-        {"#sombra.bmp", shadow_picture},
+        {"#sombra.bmp", shadow_picture}, {"blanco.bmp", white_picture},
     };
     return t;
 }
