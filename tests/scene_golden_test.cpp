@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -156,6 +157,10 @@ TEST_F(SceneGolden, FinishLineWithTwoRunners) {
     const std::vector<uint16_t> px = frame_pixels(*target);
     std::vector<uint16_t> golden;
     const bool have = read_golden(golden);
+    if (std::getenv("VELMORA_UPDATE_GOLDEN")) {
+        write_frame(kGolden, px, false);  // a maintainer accepts the new frame
+        return;
+    }
     if (!have || golden != px) {
         const std::string out = std::string(VELMORA_BINARY_DIR) + "/scene_finish_line";
         write_frame(out + ".565z", px, false);

@@ -263,6 +263,16 @@ kit::Image24 white_picture() { return kit::Image24(16, 16, 0xF4F4F4); }
 
 }  // namespace
 
+std::vector<kit::point3> lane_path(int lane, float step) {
+    if (lane < 1 || lane > kLanes) throw std::invalid_argument("lanes 1..8");
+    const float r = kInnerEdge + kLaneWidth * (static_cast<float>(lane) - 0.5f);
+    const int straight = static_cast<int>(std::ceil((kEastX - kWestX) / step));
+    const int bend = static_cast<int>(std::ceil(kPi * r / step));
+    std::vector<kit::point3> pts;
+    for (const station& s : oval(straight, bend)) pts.push_back({s.cx + r * s.nx, 0, s.cz + r * s.nz});
+    return pts;
+}
+
 o3d::File interior() {
     o3d::File f;
     f.key_count = 1;

@@ -12,6 +12,7 @@
 #include "engine/o3d.h"
 #include "tools/kit/bmp_writer.h"
 #include "tools/kit/bytes.h"
+#include "tools/kit/o3d_writer.h"
 
 namespace stadium {
 
@@ -26,6 +27,10 @@ constexpr float kSpurWestX = -9200.0f;
 constexpr float kStandFront = 6176.0f;  // distance of the stands' front wall
 
 inline float lane_z(int lane) { return -3911.0f - kLaneWidth * static_cast<float>(lane); }
+
+// The centre of lane 1..8 as a closed path, counter-clockwise seen from
+// above (along +x on the home straight), about one key per step cm.
+std::vector<kit::point3> lane_path(int lane, float step = 250.0f);
 
 o3d::File interior();  // "interior.map" (written as a MAP)
 o3d::File shadows();   // "sombras.map"
