@@ -122,7 +122,9 @@ TEST(Path, RunnerLapsALaneOfTheStadium) {
             best = std::fmin(best, std::hypot(rx - a.x - t * dx, rz - a.z - t * dz));
         }
         worst = std::fmax(worst, best);
-        if (rx > -3000 && rx < 0 && rz < -3000) EXPECT_NEAR(heading, 1.5707964f, 0.05f);
+        if (rx > -3000 && rx < 0 && rz < -3000) {
+            EXPECT_NEAR(heading, 1.5707964f, 0.05f);
+        }
     }
     EXPECT_EQ(laps_keys, 1);  // one full lap: the current key wrapped once
     EXPECT_LT(worst, stadium::kLaneWidth / 2);  // never leaves its lane
