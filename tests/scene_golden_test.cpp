@@ -104,10 +104,7 @@ TEST_F(SceneGolden, FinishLineWithTwoRunners) {
 
     pack race("100m.dat");
     animlib lib;
-    for (const char* clip : {"estatico.o3d", "correr.o3d"}) {
-        const std::vector<uint8_t> b = o3d::read_model_file(clip, &race);
-        ASSERT_GE(lib.add_anim_data(clip, b.data(), b.size(), 1), 0) << clip;
-    }
+    for (const char* clip : {"estatico.o3d", "correr.o3d"}) ASSERT_GE(lib.add_anim(clip, &race, 1), 0) << clip;
     pack body("models\\atleta1.dat");
     struct runner {
         std::unique_ptr<complex2> shadow, model;
