@@ -10,6 +10,7 @@
 #include "engine/math3d.h"
 #include "engine/pipeline.h"
 #include "engine/renderer.h"
+#include "engine/shell.h"
 #include "engine/sys.h"
 
 // The front end's menu owns these; this weak definition lets the engine link
@@ -650,8 +651,11 @@ void complex2::draw_pass(camera& cam, pipeline& pipe, bool clear_stamps) {
         s.matrix[12] += x;
         s.matrix[13] += y;
         s.matrix[14] += z;
+        // Marked as not transformed this frame, so that a second viewport's
+        // pass does not leave them as the first one projected them (a plain 0
+        // would match the loop counter on the first frame).
         if (clear_stamps)
-            for (vertex& v : s.vertices) v.stamp = 0;
+            for (vertex& v : s.vertices) v.stamp = g_frame_count - 1;
         if (shadow)
             pipe.transform_shadow(&s.m, cam, ground);
         else

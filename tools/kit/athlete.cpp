@@ -343,16 +343,6 @@ pose idle_pose(float ph) {
     return p;
 }
 
-void fill(picture& p, int x0, int y0, int x1, int y1, uint32_t rgb) {
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            uint8_t* px = &p.rgb[static_cast<size_t>((y * p.width + x) * 3)];
-            px[0] = static_cast<uint8_t>(rgb >> 16);
-            px[1] = static_cast<uint8_t>(rgb >> 8);
-            px[2] = static_cast<uint8_t>(rgb);
-        }
-}
-
 uint32_t shade(uint32_t rgb, float f) {
     auto ch = [f](uint32_t c) { return static_cast<uint32_t>(std::min(255.0f, static_cast<float>(c) * f)); };
     return ch(rgb >> 16 & 255) << 16 | ch(rgb >> 8 & 255) << 8 | ch(rgb & 255);
@@ -415,40 +405,32 @@ o3d::File model(int level) {
 o3d::File run_cycle() { return clip(kRunFrames, run_pose); }
 o3d::File idle() { return clip(kIdleFrames, idle_pose); }
 
-picture skin_texture(uint32_t vest, uint32_t shorts) {
-    picture p;
-    p.width = p.height = 64;
-    p.rgb.assign(64 * 64 * 3, 0);
+kit::Image24 skin_texture(uint32_t vest, uint32_t shorts) {
+    kit::Image24 p(64, 64);
     const uint32_t skin = 0xC08A68, dark = 0x2A201A;
     for (int y = 0; y < 32; ++y) {
-        fill(p, 0, y, 32, y + 1, shade(skin, 0.9f + 0.1f * static_cast<float>(y % 8) / 8));
-        fill(p, 32, y, 64, y + 1, shade(vest, 0.92f + 0.08f * static_cast<float>(y % 4) / 4));
+        p.fill_rect(0, y, 32, 1, shade(skin, 0.9f + 0.1f * static_cast<float>(y % 8) / 8));
+        p.fill_rect(32, y, 32, 1, shade(vest, 0.92f + 0.08f * static_cast<float>(y % 4) / 4));
     }
-    fill(p, 32, 12, 64, 15, 0xF0F0F0);  // a stripe across the vest
-    fill(p, 0, 32, 32, 64, shorts);
-    fill(p, 0, 46, 32, 48, 0xE0E0E0);  // the shorts' hem line
-    fill(p, 32, 32, 64, 64, dark);
+    p.fill_rect(32, 12, 32, 3, 0xF0F0F0);  // a stripe across the vest
+    p.fill_rect(0, 32, 32, 32, shorts);
+    p.fill_rect(0, 46, 32, 2, 0xE0E0E0);  // the shorts' hem line
+    p.fill_rect(32, 32, 32, 32, dark);
     return p;
 }
 
-picture bib_texture(int number) {
+kit::Image24 bib_texture(int number) {
     // 3x5 digits, one bit per cell, rows top to bottom
     static const uint16_t kDigits[10] = {0x7B6F, 0x2492, 0x73E7, 0x73CF, 0x5BC9, 0x79CF, 0x79EF, 0x7249, 0x7BEF, 0x7BCF};
-    picture p;
-    p.width = p.height = 32;
-    p.rgb.assign(32 * 32 * 3, 0);
-    fill(p, 0, 0, 32, 32, 0xF4F4F0);
-    fill(p, 0, 0, 32, 2, 0xC02020);
-    fill(p, 0, 30, 32, 32, 0xC02020);
+    kit::Image24 p(32, 32, 0xF4F4F0);
+    p.fill_rect(0, 0, 32, 2, 0xC02020);
+    p.fill_rect(0, 30, 32, 2, 0xC02020);
     const int n = number < 0 ? 0 : number % 100;
     const int digits[2] = {n / 10, n % 10};
     for (int d = 0; d < 2; ++d)
         for (int row = 0; row < 5; ++row)
             for (int col = 0; col < 3; ++col)
-                if (kDigits[digits[d]] >> (14 - row * 3 - col) & 1) {
-                    const int x = 5 + d * 12 + col * 3, y = 7 + row * 4;
-                    fill(p, x, y, x + 3, y + 4, 0x101010);
-                }
+                if (kDigits[digits[d]] >> (14 - row * 3 - col) & 1) p.fill_rect(5 + d * 12 + col * 3, 7 + row * 4, 3, 4, 0x101010);
     return p;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/o3d.h"
+#include "tools/kit/bmp_writer.h"
 
 namespace athlete {
 
@@ -32,12 +33,9 @@ constexpr int kIdleFrames = 60;
 o3d::File run_cycle();
 o3d::File idle();
 
-// 24-bit pictures, rows top to bottom, 3 bytes per pixel in R, G, B order.
-struct picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-};
-picture skin_texture(uint32_t vest_rgb = 0x2050C0, uint32_t shorts_rgb = 0x202028);  // "skin1.bmp"
-picture bib_texture(int number = 1);                                                   // "dorsal.bmp"
+// The pictures: "skin1.bmp" (skin, vest, shorts, hair and shoes in four
+// quarters) and "dorsal.bmp" (a bib with its number).
+kit::Image24 skin_texture(uint32_t vest_rgb = 0x2050C0, uint32_t shorts_rgb = 0x202028);
+kit::Image24 bib_texture(int number = 1);
 
 }  // namespace athlete
