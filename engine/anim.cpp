@@ -32,6 +32,16 @@ int animlib::load_base_file(const char*, const o3d::File& f) {
     return 1;
 }
 
+int animlib::load_base(const char* file, pack* p) {
+    const std::vector<uint8_t> b = o3d::read_model_file(file, p);
+    return load_base_data(file ? file : "", b.data(), b.size());
+}
+
+int animlib::add_anim(const char* file, pack* p, int keep_root) {
+    const std::vector<uint8_t> b = o3d::read_model_file(file, p);
+    return add_anim_data(file ? file : "", b.data(), b.size(), keep_root);
+}
+
 int animlib::load_base_data(const char* name, const uint8_t* data, size_t size) {
     o3d::File f;
     std::string why;

@@ -10,6 +10,8 @@
 
 #include "engine/o3d.h"
 
+class pack;
+
 class animlib {
 public:
     static constexpr int kMaxAnims = 128;
@@ -24,6 +26,9 @@ public:
     animlib(const animlib&) = delete;
     animlib& operator=(const animlib&) = delete;
 
+    // From a member of the archive (a game file without one).
+    int load_base(const char* file, pack* p);
+    int add_anim(const char* file, pack* p, int keep_root);
     // On a file already in memory; name is for the log.
     int load_base_data(const char* name, const uint8_t* data, size_t size);
     int add_anim_data(const char* name, const uint8_t* data, size_t size, int keep_root);

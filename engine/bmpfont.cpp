@@ -3,6 +3,20 @@
 #include <cstring>
 
 #include "engine/debug_log.h"
+#include "engine/image.h"
+#include "engine/pack.h"
+#include "engine/sys.h"
+
+font::font(const char* image_file, pack* p, const char* table, int spacing)
+    : format_(sys ? sys->pixel_format() : plat::PixelFormat::RGB565), spacing_(static_cast<int16_t>(spacing)) {
+    // A member that cannot be loaded ends the program inside the pack.
+    image_ptr img(p && image_file ? p->load_image(image_file) : nullptr);
+    if (!img) {
+        build(nullptr, 0, 0, image_file, table);
+        return;
+    }
+    build(img->pixels(), img->width, img->height, image_file, table);
+}
 
 font::font(const uint16_t* pixels, int width, int height, const char* name, const char* table,
            int spacing, plat::PixelFormat format)

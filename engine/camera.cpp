@@ -6,6 +6,9 @@
 #include "engine/pipeline.h"
 #include "engine/sys.h"
 
+camera* g_camera1 = nullptr;
+camera* g_camera2 = nullptr;
+
 camera::camera(int width, int height) {
     mat_identity(view);
     reset(width, height);

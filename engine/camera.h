@@ -44,4 +44,5 @@ public:
     float far_dist = 65535.0f;  // read only while fog is on
 };
 
-// g_camera1 and g_camera2 (sys.h) are the two viewports' cameras.
+// g_camera1 and g_camera2 (declared in sys.h, defined with the camera) are
+// the two viewports' cameras.

@@ -6,7 +6,7 @@
 
 struct vertex {
     float sx, sy;        // screen position, pixels (y down)
-    float depth;         // 16 / view z (z-buffer value); 0 for a vertex made on the near plane
+    float depth;         // 16 / view z (z-buffer value; larger is nearer)
     float rhw;           // 1 / view z (holds view z during the transform)
     float fog;           // 0..255; 255 = no fog
     float unused20;

@@ -67,6 +67,7 @@ inifile::inifile(const char* path) : path_(path ? path : "") {
 
 inifile::inifile(const char* member, pack* archive) : path_(member ? member : "") {
     debug_log("f4");
+    if (!archive) return;
     size_t size = 0;
     buffer_ptr data(archive->load(member, &size));
     debug_log("f5");

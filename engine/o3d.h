@@ -89,3 +89,14 @@ std::string texture_member(const std::string& material_name, int32_t* texture_fl
 std::string upper(std::string s);
 
 }  // namespace o3d
+
+class pack;
+
+namespace o3d {
+
+// The bytes of a model file: a member of the archive (a missing member ends
+// the program, as for every member) or, without an archive, a game file
+// (empty when it does not exist).
+std::vector<uint8_t> read_model_file(const char* file, pack* p);
+
+}  // namespace o3d

@@ -6,6 +6,11 @@
 
 path::path(const char* name, const uint8_t* data, size_t size) { load(name, data, size); }
 
+path::path(const char* file, pack* p) {
+    const std::vector<uint8_t> b = o3d::read_model_file(file, p);
+    load(file ? file : "", b.data(), b.size());
+}
+
 path::~path() {
     keys_.clear();
     key_count_ = 0;

@@ -8,9 +8,13 @@
 
 #include "engine/o3d.h"
 
+class pack;
+
 class path {
 public:
     path() = default;
+    // From a member of the archive (a game file without one).
+    path(const char* file, pack* p);
     // From a file in memory; name is for the log. An invalid file leaves no keys.
     path(const char* name, const uint8_t* data, size_t size);
     ~path();

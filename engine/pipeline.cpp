@@ -369,8 +369,10 @@ void pipeline::clip_near(face* f) {
         }
         if (rf & RF_GOURAUD) v.r = L.r + t * (O.r - L.r);
         if (rf & RF_FOG) v.fog = L.fog + t * (O.fog - L.fog);
+        // On the near plane view z is 1: rhw 1 and the z-buffer value 16, so
+        // the clipped part keeps its place in front of what lies behind it.
         v.rhw = 1.0f;
-        v.depth = 0.0f;
+        v.depth = 16.0f;
         v.sx = centre_x + focal_x * v.vx;
         v.sy = centre_y - focal_y * v.vy;
         v.outcode = edge_outcode(v.sx, v.sy);

@@ -12,10 +12,8 @@
 #include "engine/renderer.h"
 #include "engine/sys.h"
 
-#if __has_include("engine/pack.h")
+#include "engine/image.h"
 #include "engine/pack.h"
-#define VELMORA_HAVE_PACK 1
-#endif
 
 namespace {
 
@@ -37,7 +35,6 @@ bool copy_name(char (&out)[renderer::NAME_CHARS + 1], const char* name) {
 
 // A "BMP" member of the archive as 5-6-5 pixels.
 bool read_image(pack* pk, const char* name, std::vector<uint16_t>& px, int& w, int& h) {
-#ifdef VELMORA_HAVE_PACK
     if (!pk || !name) return false;
     image_ptr img(pk->load_image(name));
     if (!img || img->width <= 0 || img->height <= 0) return false;
@@ -45,14 +42,6 @@ bool read_image(pack* pk, const char* name, std::vector<uint16_t>& px, int& w, i
     h = img->height;
     px.assign(img->pixels(), img->pixels() + img->pixel_count());
     return true;
-#else
-    (void)pk;
-    (void)name;
-    (void)px;
-    (void)w;
-    (void)h;
-    return false;
-#endif
 }
 
 // A display pixel (5-6-5 or 5-5-5) in a texture's format.
@@ -144,7 +133,8 @@ int renderer::load_bmp_pixels(const char* name, int w, int h, const uint16_t* pi
 
 void renderer::unload_bmp(int index) {
     if (index < 0 || index >= MAX_BITMAPS) return;
-    debug_log("unload_bmp 1 sys %x", static_cast<unsigned>(index));
+    debug_log("unload_bmp 1 sys %x g_pDD4 %x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)),
+              static_cast<unsigned>(index));
     bitmaps[index].reset();
     bitmap_names[index][0] = 0;
     debug_log("unload_bmp END");

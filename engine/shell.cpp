@@ -3,10 +3,13 @@
 #include <cctype>
 #include <cstdio>
 
+#include "engine/camera.h"
 #include "engine/debug_log.h"
 #include "engine/input.h"
 #include "engine/network.h"
 #include "engine/object3d.h"
+#include "engine/pipeline.h"
+#include "engine/renderer.h"
 #include "engine/settings.h"
 #include "engine/sys.h"
 #include "platform/clock.h"
@@ -56,11 +59,23 @@ void draw_all() {
 
 // Camera updates: all of them after a screen change, the dirty ones before
 // drawing (the second camera only in split screen).
-void update_cameras(bool /*only_dirty*/) {}
-void reset_face_counters() {}
-void renderer_begin_scene() {}
-void renderer_end_scene() {}
-void renderer_clear_zbuffer() {}
+void update_cameras(bool only_dirty) {
+    if (g_camera1 && (!only_dirty || g_camera1->dirty)) g_camera1->update();
+    if (sys && sys->split && g_camera2 && (!only_dirty || g_camera2->dirty)) g_camera2->update();
+}
+void reset_face_counters() {
+    if (g_pipeline1) g_pipeline1->polygon_count = 0;
+    if (g_pipeline2) g_pipeline2->polygon_count = 0;
+}
+void renderer_begin_scene() {
+    if (sys && sys->rend) sys->rend->begin_scene();
+}
+void renderer_end_scene() {
+    if (sys && sys->rend) sys->rend->end_scene();
+}
+void renderer_clear_zbuffer() {
+    if (sys && sys->rend) sys->rend->clear_zbuffer();
+}
 void input_poll() {
     if (g_input) g_input->poll();
 }
@@ -107,8 +122,8 @@ void main_window_proc(const plat::Event& e) {
         break;
     case plat::EventType::KeyUp:
     case plat::EventType::Char:
-        // The input devices take the last character from these events
-        // themselves (a key release makes it -1).
+        // The input devices keep the last character (-1 after a key release,
+        // else the typed byte) from these same events.
         break;
     default:
         break;
@@ -148,6 +163,13 @@ int doInit(void* instance, int /*show*/) {
         delete sys;
         sys = nullptr;
         return 0;
+    }
+    if (cfg_soft) {
+        for (pipeline* p : {g_pipeline1, g_pipeline2}) {
+            if (!p) continue;
+            p->clip_right_x = static_cast<float>(sys->width - 1);
+            p->clip_bottom_y = static_cast<float>(sys->height - 1);
+        }
     }
 
     debug_log("LOG: Sonido");
@@ -236,17 +258,18 @@ int WinMain(int argc, const char* const* argv) {
         std::fprintf(stderr, "velmora: %s\n", error.c_str());
         return 2;
     }
+    // One game per user directory. The test comes before the first log
+    // line, so a second instance leaves the running game's log alone.
+    if (!plat::acquire_instance_lock(plat::options().user_dir)) {
+        plat::stop();
+        return 0;
+    }
     g_log_on = cl.options.log ? 1 : 0;
     connect_platform_log();
 
     debug_log("LOG: Winmain");
     g_hinstance = &g_instance_token;
     get_time_ms();
-
-    if (!plat::acquire_instance_lock(plat::options().user_dir)) {
-        plat::stop();
-        return 0;  // another game runs on this user directory
-    }
 
     debug_log("LOG: Inicializacion");
     if (!doInit(g_hinstance, 1)) {

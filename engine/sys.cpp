@@ -2,11 +2,15 @@
 
 #include <algorithm>
 
+#include "engine/camera.h"
 #include "engine/debug_log.h"
 #include "engine/input.h"
 #include "engine/network.h"
 #include "engine/object3d.h"
+#include "engine/pipeline.h"
+#include "engine/renderer.h"
 #include "engine/settings.h"
+#include "engine/shell.h"
 #include "platform/display.h"
 
 class sys* sys = nullptr;
@@ -14,8 +18,17 @@ float g_scale_x = 1.0f, g_scale_y = 1.0f;
 int32_t g_object_id = 0;
 
 input* g_input = nullptr;
-// g_camera1/2 live with the cameras, g_pipeline1/2 with the pipelines.
+// g_camera1/2 are defined with the cameras, g_pipeline1/2 with the pipelines.
 network* g_network = nullptr;
+
+namespace {
+
+bool pump_for_input() {
+    poll_messages();
+    return !g_quit;
+}
+
+}  // namespace
 
 sys::sys(void* /*instance*/, void* /*window*/, int w, int h) {
     complete = construct(w, h, "system1:No puedo establecer el modo de vídeo.");
@@ -47,20 +60,36 @@ bool sys::construct(int w, int h, const char* mode_message) {
     compute_scale();
     if (!attach_pages()) return false;
 
-    // The renderer (with its mip-level switch off) joins here once it exists.
+    make_renderer();
 
     frame_time = 33;
     fps = 30.0f;
-    // Created in this order: input, camera 1, pipeline 1, camera 2,
-    // pipeline 2, network (the ones whose modules exist).
     g_input = new input();
+    set_input_message_pump(pump_for_input);
+    g_camera1 = new camera(width, height);
+    g_pipeline1 = new pipeline(rend, width, height, *g_camera1);
+    g_camera2 = new camera(width, height);
+    g_pipeline2 = new pipeline(rend, width, height, *g_camera2);
     g_network = new network();
+    if (rend) rend->clear_zbuffer();
 
     if (lock()) {
         if (back->green_mask() != 0x07E0) bits_per_pixel = 15;
         unlock();
     }
     return true;
+}
+
+// A new renderer on the back buffer, mip levels off. On the software path it
+// brings its own system-memory back buffer, which present then copies.
+void sys::make_renderer() {
+    rend = new renderer(back, bForceUseRGB != 0);
+    rend->mip_levels_on = 0;
+    if (rend->system_memory_mode() && rend->system_back_buffer) {
+        sysmem_back = rend->system_back_buffer.get();
+        back = sysmem_back;
+        system_memory_mode = 1;
+    }
 }
 
 bool sys::attach_pages() {
@@ -89,8 +118,19 @@ sys::~sys() {
     fpu_restore();
     delete g_network;
     g_network = nullptr;
+    delete g_pipeline1;
+    g_pipeline1 = nullptr;
+    delete g_pipeline2;
+    g_pipeline2 = nullptr;
     delete g_input;
     g_input = nullptr;
+    set_input_message_pump(nullptr);
+    delete g_camera1;
+    g_camera1 = nullptr;
+    delete g_camera2;
+    g_camera2 = nullptr;
+    delete rend;
+    rend = nullptr;
     // The list never owns its objects; those still in it are cut loose so
     // that their destructors find nothing to unlink.
     for (object3d* o = head; o;) {
@@ -143,7 +183,9 @@ void sys::remove_object(object3d* obj) {
 }
 
 void sys::present() {
-    // Pipelines flushed and the 3D scene ended here once they exist.
+    if (g_pipeline1) g_pipeline1->flush();
+    if (split && g_pipeline2) g_pipeline2->flush();
+    if (rend) rend->end_scene();
     present_sprites();
     present_text_items();
     if (screenshot_request) present_screenshot();
@@ -202,7 +244,8 @@ void sys::unlock() {
 void sys::set_split(int on, int orientation) {
     split = on;
     split_orientation = orientation;
-    // Pipeline viewports (first, and second when on) once the pipelines exist.
+    if (g_pipeline1) g_pipeline1->set_split(width, height, on, orientation, false);
+    if (on && g_pipeline2) g_pipeline2->set_split(width, height, on, orientation, true);
 }
 
 void sys::set_fps(int rate) {
@@ -212,20 +255,26 @@ void sys::set_fps(int rate) {
 
 void sys::set_clear_color(uint32_t rgb) { clear_color = plat::rgb_to_pixel(rgb, pixel_format()); }
 
-void sys::set_ambient(float, float, float, float) {
-    // Forwarded to both pipelines once they exist.
+void sys::set_ambient(float r, float g, float b, float base_fog) {
+    if (g_pipeline1) g_pipeline1->set_ambient(r, g, b, base_fog);
+    if (g_pipeline2) g_pipeline2->set_ambient(r, g, b, base_fog);
 }
 
-void sys::set_light(float, float, float, float, float, float) {
-    // Forwarded to both pipelines once they exist.
+void sys::set_light(float x, float y, float z, float r, float g, float b) {
+    if (g_pipeline1) g_pipeline1->set_light(x, y, z, r, g, b);
+    if (g_pipeline2) g_pipeline2->set_light(x, y, z, r, g, b);
 }
 
-void sys::set_fog(float, float, uint32_t rgb) {
-    // Fog on both pipelines and in the renderer once they exist.
+void sys::set_fog(float start, float end, uint32_t rgb) {
+    if (g_pipeline1) g_pipeline1->set_fog(start, end, static_cast<int32_t>(rgb));
+    if (g_pipeline2) g_pipeline2->set_fog(start, end, static_cast<int32_t>(rgb));
     set_clear_color(rgb);
+    if (rend) rend->fog_on(rgb);
 }
 
-void sys::mono_off() {}
+void sys::mono_off() {
+    if (rend) rend->mono_off();
+}
 
 int sys::downsample(plat::Surface* dst, plat::Surface* src) {
     if (!dst || !src || dst->format() != src->format() || src->width() < dst->width() * 2 ||
@@ -257,7 +306,8 @@ int sys::downsample(plat::Surface* dst, plat::Surface* src) {
 
 int sys::change_res(int w, int h) {
     if (w == -1 && h == -1) chosen_mode(w, h);
-    // The renderer is destroyed here and made again below once it exists.
+    delete rend;
+    rend = nullptr;
     primary = back = nullptr;
     sysmem_back = nullptr;
     system_memory_mode = 0;
@@ -267,7 +317,7 @@ int sys::change_res(int w, int h) {
         if (!plat::set_display_mode(w, h)) {
             debug_log("change_res:No puedo establecer el modo de vídeo.");
             log_dx_error(DXERR_GENERIC);
-            attach_pages();
+            if (attach_pages()) make_renderer();
             return 0;
         }
         width = w;
@@ -279,7 +329,11 @@ int sys::change_res(int w, int h) {
         return 0;
     }
     if (!attach_pages()) return 0;
-    // Cameras and pipelines are reset for the new display once they exist.
+    make_renderer();
+    if (g_camera1) g_camera1->reset(width, height);
+    if (g_camera2) g_camera2->reset(width, height);
+    if (g_pipeline1 && g_camera1) g_pipeline1->reset(rend, width, height, *g_camera1);
+    if (g_pipeline2 && g_camera2) g_pipeline2->reset(rend, width, height, *g_camera2);
     debug_log("change_res End");
     return 1;
 }

@@ -157,6 +157,7 @@ public:
 private:
     bool construct(int w, int h, const char* mode_message);
     bool attach_pages();
+    void make_renderer();
     void compute_scale();
     bool complete = false;
 };

@@ -163,6 +163,18 @@ TEST(Ini, MembersReadThroughTheArchive) {
     EXPECT_EQ(lod.get_int("DETALLE", "SOMBRAS"), 0);
 }
 
+TEST(IniDeath, MissingMemberEndsWithCodeOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ScratchDirs dirs;
+    dirs.put("data.dat", kit::write_pack({{"OTHER.INI", kit::to_bytes("[A]\r\n"), false}}));
+    EXPECT_EXIT(
+        {
+            pack data("data.dat");
+            inifile texts("spanish.ini", &data);
+        },
+        ::testing::ExitedWithCode(1), "Fichero SPANISH\\.INI no encontrado\\.");
+}
+
 TEST(Ini, WriterEndsEveryLineWithCrLf) {
     kit::IniWriter w;
     w.section("A").key("K", 1).key("F", 0.25).key("S", "x");

@@ -1,7 +1,10 @@
 // Paths: reading, key wrap, following along closed and open shapes.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/path.h"
+#include "tools/kit/stadium.h"
 #include "tools/kit/o3d_writer.h"
 
 namespace {
@@ -83,4 +86,46 @@ TEST(Path, CoincidingKeysAndBadFilesAreBounded) {
     const uint8_t junk[3] = {1, 2, 3};
     path junk_path("junk.o3d", junk, sizeof junk);
     EXPECT_EQ(junk_path.key_count(), 0);
+}
+
+// A runner steering at the look-ahead key laps lane 3 of the stadium and stays
+// on it, heading along +x on the home straight.
+TEST(Path, RunnerLapsALaneOfTheStadium) {
+    const std::vector<kit::point3> lane = stadium::lane_path(3);
+    path p = make(lane);
+    float x, y, z;
+    p.get_point(0, &x, &y, &z);
+    EXPECT_FLOAT_EQ(z, stadium::lane_z(3));
+    float rx = x, rz = z, heading = 1.5707964f;
+    const float speed = 30.0f;
+    float worst = 0, travelled = 0;
+    int laps_keys = 0, last = 0;
+    while (travelled < 42000.0f) {
+        const int target = p.follow(rx, 0, rz);
+        if (p.current_key() < last) ++laps_keys;
+        last = p.current_key();
+        float tx, ty, tz;
+        p.get_point(target, &tx, &ty, &tz);
+        // the heading that moves along (sin h, 0, -cos h) towards the target
+        heading = std::atan2(tx - rx, -(tz - rz));
+        rx += speed * std::sin(heading);
+        rz -= speed * std::cos(heading);
+        travelled += speed;
+        // distance from the lane's centre line: the nearest of the keys' segments
+        float best = 1e9f;
+        for (size_t i = 0; i < lane.size(); ++i) {
+            const kit::point3& a = lane[i];
+            const kit::point3& b = lane[(i + 1) % lane.size()];
+            const float dx = b.x - a.x, dz = b.z - a.z;
+            float t = ((rx - a.x) * dx + (rz - a.z) * dz) / (dx * dx + dz * dz);
+            t = std::fmax(0.0f, std::fmin(1.0f, t));
+            best = std::fmin(best, std::hypot(rx - a.x - t * dx, rz - a.z - t * dz));
+        }
+        worst = std::fmax(worst, best);
+        if (rx > -3000 && rx < 0 && rz < -3000) {
+            EXPECT_NEAR(heading, 1.5707964f, 0.05f);
+        }
+    }
+    EXPECT_EQ(laps_keys, 1);  // one full lap: the current key wrapped once
+    EXPECT_LT(worst, stadium::kLaneWidth / 2);  // never leaves its lane
 }

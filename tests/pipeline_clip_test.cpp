@@ -50,16 +50,17 @@ TEST(PipelineClip, EachPlaneGivesTheExactPieces) {
         corner c[3];
         std::vector<std::vector<out_corner>> pieces;
     } cases[] = {
+        // New vertices on the near plane: rhw 1 and depth 16.
         {"near, one corner behind: two triangles",
          RF_FLAT | RF_GOURAUD | RF_FOG,
          {{0, 0, 0.5f, 0, 0, 0, 255}, {0, -3, 2, 0.9f, 0.3f, 90, 0}, {3, 0, 2, 0.6f, 0, 30, 60}},
-         {{{0, 1, 0, 1, 0.3f, 0.1f, 30, 170}, {0, 1.5f, 8, 0.5f, 0.9f, 0.3f, 90, 0}, {1.5f, 0, 8, 0.5f, 0.6f, 0, 30, 60}},
-          {{0, 1, 0, 1, 0.3f, 0.1f, 30, 170}, {1.5f, 0, 8, 0.5f, 0.6f, 0, 30, 60}, {1, 0, 0, 1, 0.2f, 0, 10, 190}}}},
+         {{{0, 1, 16, 1, 0.3f, 0.1f, 30, 170}, {0, 1.5f, 8, 0.5f, 0.9f, 0.3f, 90, 0}, {1.5f, 0, 8, 0.5f, 0.6f, 0, 30, 60}},
+          {{0, 1, 16, 1, 0.3f, 0.1f, 30, 170}, {1.5f, 0, 8, 0.5f, 0.6f, 0, 30, 60}, {1, 0, 16, 1, 0.2f, 0, 10, 190}}}},
         {"near, two corners behind: one triangle",
          RF_FLAT | RF_GOURAUD | RF_FOG,
          {{0, 0, 2, 0.5f, 0.5f, 200, 100}, {2, 0, 0.5f, 0.2f, 0.8f, 50, 250}, {0, 2, 0.5f, 0.8f, 0.2f, 110, 10}},
-         {{{0, 0, 8, 0.5f, 0.5f, 0.5f, 200, 100}, {4 * third, 0, 0, 1, 0.3f, 0.7f, 100, 200},
-           {0, -4 * third, 0, 1, 0.7f, 0.3f, 140, 40}}}},
+         {{{0, 0, 8, 0.5f, 0.5f, 0.5f, 200, 100}, {4 * third, 0, 16, 1, 0.3f, 0.7f, 100, 200},
+           {0, -4 * third, 16, 1, 0.7f, 0.3f, 140, 40}}}},
         {"left, one corner outside: two triangles",
          RF_FLAT | RF_GOURAUD | RF_FOG,
          {{-20, 0, 1, 0, 0, 0, 0}, {0, -5, 1, 1, 0, 100, 200}, {0, 5, 1, 1, 1, 200, 100}},

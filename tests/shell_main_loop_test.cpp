@@ -5,18 +5,27 @@
 #include <string>
 #include <vector>
 
+#include "engine/camera.h"
+#include "engine/input.h"
+#include "engine/renderer.h"
 #include "engine/object3d.h"
 #include "engine_fixture.h"
 
 namespace {
 
 std::string g_trace;  // what happened, in order
+bool g_trace_camera = false;
+
+const char* scene_state() { return sys->rend && sys->rend->in_scene ? "in-scene " : "scene-ended "; }
 
 struct Recorder : object3d {
     char tag;
     explicit Recorder(char t) : tag(t) {}
     void draw() override { g_trace += std::string("draw") + tag + ' '; }
-    void advance() override { g_trace += std::string("adv") + tag + ' '; }
+    void advance() override {
+        g_trace += std::string("adv") + tag + ' ';
+        if (tag == 'B' && g_trace_camera) g_trace += g_camera1->dirty ? "camera-stale " : "camera-updated ";
+    }
 };
 
 // One step of a case: what the Loop of that iteration costs and does.
@@ -44,6 +53,10 @@ int Loop_B() {
 }
 int Init_B() {
     g_trace += "initB ";
+    if (g_trace_camera) {
+        g_trace += scene_state();
+        g_camera1->set_pos(100.0f, 200.0f, 300.0f);
+    }
     g_obj_b = new Recorder('B');
     g_screen_loop = Loop_B;
     g_screen_end = End_B;
@@ -56,6 +69,7 @@ int Init_Fails() {
 
 void End_A() {
     g_trace += "endA ";
+    if (g_trace_camera) g_trace += scene_state();
     delete g_obj_a;
     g_obj_a = nullptr;
     g_screen_init = g_leave == 'x' ? Init_B : g_leave == 'z' ? Init_Fails : nullptr;
@@ -174,6 +188,16 @@ TEST_F(MainLoop, ScreenChangeOrder) {
     // End, next Init, then the new screen's objects advance once, then the
     // frame is drawn as usual, all in the iteration where the old Loop left.
     EXPECT_EQ(g_trace, "initA advA loopA drawA loopA endA initB advB drawB loopB drawB ");
+    // The scene is ended before the End, and the cameras are updated after
+    // the next Init and before its objects advance.
+    TearDown();
+    SetUp();
+    sys->set_fps(0);
+    g_trace_camera = true;
+    g_steps = {{0, 'x'}};
+    EXPECT_EQ(run(1), "D");
+    g_trace_camera = false;
+    EXPECT_EQ(g_trace, "initA advA loopA endA scene-ended initB scene-ended advB camera-updated drawB ");
 }
 
 TEST_F(MainLoop, ProgramEnds) {
@@ -236,6 +260,45 @@ TEST_F(MainLoop, DeactivationStopsScreensAndReactivationCatchesNothingUp) {
         }
     }
     EXPECT_EQ(got, "SDDIISD");
+}
+
+TEST_F(MainLoop, KeyPumpedBeforeTheLoopEndsTheScreenWithinItsBudget) {
+    static int frames_seen = 0;
+    frames_seen = 0;
+    plat::push_event(plat::Event{plat::EventType::KeyDown, 1});  // Esc, before the first iteration
+    const int n = run_screens(
+        [] {
+            g_screen_loop = [] {
+                ++frames_seen;
+                return g_keys[1] ? 0 : 1;
+            };
+            g_screen_end = no_op;
+            g_screen_init = nullptr;
+            return 1;
+        },
+        50);
+    EXPECT_TRUE(g_quit);
+    EXPECT_LT(n, 50);
+    EXPECT_EQ(frames_seen, 1) << "the key is read in the first iteration";
+}
+
+TEST_F(MainLoop, InputSeesTheEventsOfThePumpBefore) {
+    sys->set_fps(0);
+    g_steps = {{0}, {0}, {0}};
+    run_first_screen();
+    main_loop_iteration();
+    EXPECT_EQ(g_keys[1], 0);
+    plat::push_event(plat::Event{plat::EventType::KeyDown, 1});
+    plat::push_event(plat::Event{plat::EventType::Char, 'a'});
+    main_loop_iteration();  // its pump delivers them
+    main_loop_iteration();  // its input::poll reads them
+    EXPECT_NE(g_keys[1], 0);
+    EXPECT_EQ(g_input->last_char(), 'a');
+    plat::push_event(plat::Event{plat::EventType::KeyUp, 1});
+    main_loop_iteration();
+    main_loop_iteration();
+    EXPECT_EQ(g_keys[1], 0);
+    EXPECT_EQ(g_input->last_char(), -1) << "a key release clears the last character";
 }
 
 TEST(CommandLine, SetupSwitch) {

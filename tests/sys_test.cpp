@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/object3d.h"
+#include "engine/renderer.h"
 #include "engine/settings.h"
 #include "platform/registry.h"
 #include "engine_fixture.h"
@@ -157,15 +158,43 @@ TEST_F(Sys, MenuPageModeShowsThePrimaryWithoutFlipping) {
     EXPECT_EQ(sys->back->pixels()[0], 0x7777);
 }
 
-TEST_F(Sys, SoftwareBackBufferIsCopiedToThePrimary) {
-    plat::Surface soft(sys->width, sys->height);
-    soft.fill(0x3333);
-    sys->sysmem_back = &soft;
-    sys->system_memory_mode = 1;
+TEST_F(Sys, SoftwareDeviceDrawsIntoItsOwnBufferThatPresentCopies) {
+    delete sys;
+    g_force_rgb = 1;
+    sys = new class sys(nullptr, nullptr, 32, 16);
+    g_force_rgb = 0;
+    ASSERT_TRUE(sys->ok());
+    EXPECT_EQ(sys->system_memory_mode, 1);
+    ASSERT_NE(sys->back, plat::back_page());
+    EXPECT_EQ(sys->back, sys->sysmem_back);
+    sys->set_clear_color(0x00FF00);
+    sys->clear();
     sys->present();
-    EXPECT_EQ(plat::shown_picture()->pixels()[5], 0x3333);
-    sys->sysmem_back = nullptr;
-    sys->system_memory_mode = 0;
+    EXPECT_EQ(plat::shown_picture()->pixels()[31], 0x07E0);
+    EXPECT_EQ(sys->back->pixels()[0], 0x07E0) << "no flip: the buffer keeps the frame";
+    ASSERT_EQ(sys->change_res(64, 48), 1);
+    EXPECT_EQ(sys->system_memory_mode, 1);
+    EXPECT_EQ(sys->back->width(), 64);
+}
+
+TEST_F(Sys, BackgroundBitmapIsCopiedBeforeTheLoop) {
+    ASSERT_NE(sys->rend, nullptr);
+    sys->rend->bitmaps[3] = std::make_unique<plat::Surface>(8, 2);
+    sys->rend->bitmaps[3]->fill(0x1234);
+    sys->background_bitmap = 3;
+    sys->clearing_enabled = 0;
+    plat::use_virtual_clock(true, 0);
+    g_quit = 0;
+    g_active = 1;
+    static uint16_t seen = 0;
+    g_screen_loop = [] {
+        seen = sys->back->row(1)[7];
+        return 1;
+    };
+    main_loop_iteration();
+    EXPECT_EQ(seen, 0x1234);
+    sys->background_bitmap = -1;
+    g_screen_loop = nullptr;
 }
 
 TEST_F(Sys, ChangeResolution) {

@@ -4,69 +4,44 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "platform/backend.h"
 #include "platform/log.h"
 
-#if __has_include("platform/input_scancodes.h")
 #include "platform/input_scancodes.h"
-#define VELMORA_HAVE_SCANCODE_TABLE 1
-#endif
 
 namespace plat {
 namespace {
-
-#ifndef VELMORA_HAVE_SCANCODE_TABLE
-// A short table of the keys the shell and the first screens need; the input
-// module's full keyboard table replaces it.
-uint8_t scancode_from_sdl(int sc) {
-    static const struct { int sdl; uint8_t di; } table[] = {
-        {SDL_SCANCODE_ESCAPE, 0x01}, {SDL_SCANCODE_1, 0x02}, {SDL_SCANCODE_2, 0x03}, {SDL_SCANCODE_3, 0x04},
-        {SDL_SCANCODE_4, 0x05}, {SDL_SCANCODE_5, 0x06}, {SDL_SCANCODE_6, 0x07}, {SDL_SCANCODE_7, 0x08},
-        {SDL_SCANCODE_8, 0x09}, {SDL_SCANCODE_9, 0x0A}, {SDL_SCANCODE_0, 0x0B}, {SDL_SCANCODE_BACKSPACE, 0x0E},
-        {SDL_SCANCODE_TAB, 0x0F}, {SDL_SCANCODE_Q, 0x10}, {SDL_SCANCODE_W, 0x11}, {SDL_SCANCODE_E, 0x12},
-        {SDL_SCANCODE_R, 0x13}, {SDL_SCANCODE_T, 0x14}, {SDL_SCANCODE_Y, 0x15}, {SDL_SCANCODE_U, 0x16},
-        {SDL_SCANCODE_I, 0x17}, {SDL_SCANCODE_O, 0x18}, {SDL_SCANCODE_P, 0x19}, {SDL_SCANCODE_RETURN, 0x1C},
-        {SDL_SCANCODE_LCTRL, 0x1D}, {SDL_SCANCODE_A, 0x1E}, {SDL_SCANCODE_S, 0x1F}, {SDL_SCANCODE_D, 0x20},
-        {SDL_SCANCODE_F, 0x21}, {SDL_SCANCODE_G, 0x22}, {SDL_SCANCODE_H, 0x23}, {SDL_SCANCODE_J, 0x24},
-        {SDL_SCANCODE_K, 0x25}, {SDL_SCANCODE_L, 0x26}, {SDL_SCANCODE_LSHIFT, 0x2A}, {SDL_SCANCODE_Z, 0x2C},
-        {SDL_SCANCODE_X, 0x2D}, {SDL_SCANCODE_C, 0x2E}, {SDL_SCANCODE_V, 0x2F}, {SDL_SCANCODE_B, 0x30},
-        {SDL_SCANCODE_N, 0x31}, {SDL_SCANCODE_M, 0x32}, {SDL_SCANCODE_RSHIFT, 0x36}, {SDL_SCANCODE_LALT, 0x38},
-        {SDL_SCANCODE_SPACE, 0x39}, {SDL_SCANCODE_F1, 0x3B}, {SDL_SCANCODE_F2, 0x3C}, {SDL_SCANCODE_F3, 0x3D},
-        {SDL_SCANCODE_F4, 0x3E}, {SDL_SCANCODE_F5, 0x3F}, {SDL_SCANCODE_F6, 0x40}, {SDL_SCANCODE_F7, 0x41},
-        {SDL_SCANCODE_F8, 0x42}, {SDL_SCANCODE_F9, 0x43}, {SDL_SCANCODE_F10, 0x44}, {SDL_SCANCODE_F11, 0x57},
-        {SDL_SCANCODE_F12, 0x58}, {SDL_SCANCODE_KP_ENTER, 0x9C}, {SDL_SCANCODE_RCTRL, 0x9D},
-        {SDL_SCANCODE_RALT, 0xB8}, {SDL_SCANCODE_HOME, 0xC7}, {SDL_SCANCODE_UP, 0xC8}, {SDL_SCANCODE_PAGEUP, 0xC9},
-        {SDL_SCANCODE_LEFT, 0xCB}, {SDL_SCANCODE_RIGHT, 0xCD}, {SDL_SCANCODE_END, 0xCF}, {SDL_SCANCODE_DOWN, 0xD0},
-        {SDL_SCANCODE_PAGEDOWN, 0xD1}, {SDL_SCANCODE_INSERT, 0xD2}, {SDL_SCANCODE_DELETE, 0xD3},
-    };
-    for (const auto& t : table)
-        if (t.sdl == sc) return t.di;
-    return 0;
-}
-#endif
 
 class SdlBackend final : public Backend {
 public:
     ~SdlBackend() override {
         close_window();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
 
-    bool init(std::string& error) {
+    // The video system starts with the window, so a program that stops
+    // before it (a second instance) never touches the display.
+    bool start_video() {
+        if (video_) return true;
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            error = std::string("cannot start the video system: ") + SDL_GetError();
+            log("ERROR: cannot start the video system: %s", SDL_GetError());
+            std::fprintf(stderr, "velmora: cannot start the video system: %s\n", SDL_GetError());
             return false;
         }
+        video_ = true;
         return true;
     }
 
     bool open_window(const char* title, int width, int height, bool windowed) override {
+        if (!start_video()) return false;
         Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
         int w = width, h = height;
+        int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
         if (windowed) {
             // The largest whole multiple of the frame that fits the desktop.
             SDL_DisplayMode dm;
@@ -77,14 +52,24 @@ public:
             }
             flags |= SDL_WINDOW_RESIZABLE;
         } else {
+            // Made the size of the desktop where it stands, so that it covers
+            // it even without a window manager.
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+            SDL_Rect r;
+            if (SDL_GetDisplayBounds(0, &r) == 0) {
+                x = r.x;
+                y = r.y;
+                w = r.w;
+                h = r.h;
+            }
         }
-        window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        window_ = SDL_CreateWindow(title, x, y, w, h, flags);
         if (!window_) {
             log("ERROR: SDL_CreateWindow: %s", SDL_GetError());
             return false;
         }
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        // No vertical sync: the game paces its frames itself.
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) {
             log("ERROR: SDL_CreateRenderer: %s", SDL_GetError());
@@ -130,6 +115,7 @@ public:
     }
 
     void pump(std::vector<Event>& out) override {
+        if (!video_) return;
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) translate(ev, out);
     }
@@ -262,6 +248,7 @@ private:
         }
     }
 
+    bool video_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
@@ -271,10 +258,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Backend> make_sdl_backend(std::string& error) {
-    auto b = std::make_unique<SdlBackend>();
-    if (!b->init(error)) return nullptr;
-    return b;
-}
+std::unique_ptr<Backend> make_sdl_backend(std::string& /*error*/) { return std::make_unique<SdlBackend>(); }
 
 }  // namespace plat

@@ -137,4 +137,23 @@ int count_marker_runs(const Image24& img) {
     return runs;
 }
 
+Bytes font_bmp(TrueType& font, const std::string& table, const MarkerFontOptions& options) {
+    Image24 img = make_marker_font(font, table, options);
+    int runs = count_marker_runs(img);
+    if (runs != static_cast<int>(table.size()))
+        throw std::runtime_error("font has " + std::to_string(runs) + " marker runs for " +
+                                 std::to_string(table.size()) + " characters");
+    return write_bmp(img);
+}
+
+std::string menu_characters() {
+    std::vector<uint8_t> b = plat::cp1252_from_utf8(
+        "0123456789"
+        "´¡,.-;:_!@$%&/()=?¿+`çºª<>"
+        "abcdefghijklmnopqrstuvwxyz"
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+        "áéíóúÁÉÍÓÚñÑäëïöüÄËÏÖÜÇ");
+    return std::string(b.begin(), b.end());
+}
+
 }  // namespace kit

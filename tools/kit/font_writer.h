@@ -66,4 +66,13 @@ Image24 make_marker_font(TrueType& font, const std::string& table, const MarkerF
 // The number of marker runs of a font image's row 0 (for checks).
 int count_marker_runs(const Image24& img);
 
+// The BMP member of a marker-row font. Throws std::runtime_error when the
+// image does not hold exactly one run per character of the table, so a bad
+// font stops the data set build instead of reaching the game.
+Bytes font_bmp(TrueType& font, const std::string& table, const MarkerFontOptions& options = {});
+
+// The menu character table (111 Windows-1252 characters): the digits, 26
+// signs, a-z, A-Z and the accented letters.
+std::string menu_characters();
+
 }  // namespace kit

@@ -36,8 +36,9 @@ std::vector<uint8_t> write_map(const mapfile::Data& d) {
         throw std::invalid_argument("map counts pass the int16 range");
     std::vector<uint8_t> out;
     auto put = [&out](const void* p, size_t n) {
-        const auto* b = static_cast<const uint8_t*>(p);
-        out.insert(out.end(), b, b + n);
+        const size_t at = out.size();
+        out.resize(at + n);
+        std::memcpy(out.data() + at, p, n);
     };
     auto i16 = [&put](int16_t v) { put(&v, 2); };
     auto i32 = [&put](int32_t v) { put(&v, 4); };

@@ -10,8 +10,9 @@ namespace {
 struct writer {
     std::vector<uint8_t> out;
     void bytes(const void* p, size_t n) {
-        const auto* b = static_cast<const uint8_t*>(p);
-        out.insert(out.end(), b, b + n);
+        const size_t at = out.size();
+        out.resize(at + n);
+        std::memcpy(out.data() + at, p, n);
     }
     void i32(int32_t v) { bytes(&v, 4); }
     void i16(int16_t v) { bytes(&v, 2); }

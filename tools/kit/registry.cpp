@@ -90,11 +90,22 @@ void build(const BuildOptions& opt) {
         }
         Bytes image = write_pack(members);
         write_atomic(out / host_name(list.front()->archive), image);
-        if (!opt.seeds_dir.empty() && image.size() <= opt.seed_limit)
-            write_atomic(fs::path(opt.seeds_dir) / seed_name(list.front()->archive, ""), image);
+        size_t image_size = image.size();
+        if (!opt.seeds_dir.empty()) {
+            // A large archive gives a small seed of its own: its first few
+            // members that fit the limit.
+            if (image.size() > opt.seed_limit) {
+                std::vector<PackMember> few;
+                for (const PackMember& m : members)
+                    if (few.size() < 3 && m.data.size() <= opt.seed_limit) few.push_back(m);
+                image = few.empty() ? Bytes() : write_pack(few);
+            }
+            if (!image.empty() && image.size() <= opt.seed_limit)
+                write_atomic(fs::path(opt.seeds_dir) / seed_name(list.front()->archive, ""), image);
+        }
         if (opt.verbose)
             std::printf("%-24s %3zu members %9zu bytes\n", list.front()->archive.c_str(), members.size(),
-                        image.size());
+                        image_size);
     }
     for (const auto& [key, r] : loose) {
         Bytes data = r->make();

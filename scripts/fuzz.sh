@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang in build-fuzz, seeds them with
+# members of the generated data set and runs each for a bounded time (in
+# parallel). Fails on any crash, leak or sanitizer report.
+# FUZZ_SECONDS sets the time per target (default 20).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+SECONDS_EACH=${FUZZ_SECONDS:-20}
+NORMAL=${BUILD:-build}
+OUT=build-fuzz
+
+# Seeds come from the generator of the normal build.
+if [ ! -f "$NORMAL/build.ninja" ]; then
+  cmake -S . -B "$NORMAL" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$NORMAL" --target mkdata >/dev/null
+
+cmake -S . -B "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_FUZZ=ON \
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DVELMORA_BENCH=OFF >/dev/null
+cmake --build "$OUT" --target fuzz_pack fuzz_bmp fuzz_ini >/dev/null
+
+SEEDS="$OUT/seeds"
+rm -rf "$SEEDS" "$OUT/corpus" "$OUT/artifacts"
+mkdir -p "$SEEDS" "$OUT/corpus/pack" "$OUT/corpus/bmp" "$OUT/corpus/ini" "$OUT/artifacts" "$OUT/data"
+"$NORMAL/tools/mkdata" "$OUT/data" --seeds "$SEEDS"
+shopt -s nullglob nocaseglob
+for f in "$SEEDS"/*__; do cp "$f" "$OUT/corpus/pack/"; done
+for f in "$SEEDS"/*.bmp; do cp "$f" "$OUT/corpus/bmp/"; done
+for f in "$SEEDS"/*.ini; do cp "$f" "$OUT/corpus/ini/"; done
+shopt -u nullglob nocaseglob
+
+pids=()
+for t in pack bmp ini; do
+  "$OUT/fuzz/fuzz_$t" "$OUT/corpus/$t" -max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 \
+    -artifact_prefix="$OUT/artifacts/$t-" -print_final_stats=1 >"$OUT/fuzz_$t.log" 2>&1 &
+  pids+=($!)
+done
+status=0
+i=0
+for t in pack bmp ini; do
+  if wait "${pids[$i]}"; then
+    echo "fuzz_$t: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$OUT/fuzz_$t.log" | grep -o '[0-9]*$') runs, no failure"
+  else
+    echo "fuzz_$t FAILED; see $OUT/fuzz_$t.log and $OUT/artifacts/"
+    tail -40 "$OUT/fuzz_$t.log"
+    status=1
+  fi
+  i=$((i + 1))
+done
+exit $status

@@ -1,0 +1,437 @@
+#include "tools/kit/athlete.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+
+#include "tools/kit/o3d_writer.h"
+
+namespace athlete {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+// 3x3 rotations for row vectors (p' = p x M), row-major.
+struct mat3 {
+    float m[9];
+};
+
+mat3 identity() { return {{1, 0, 0, 0, 1, 0, 0, 0, 1}}; }
+
+mat3 mul(const mat3& a, const mat3& b) {
+    mat3 r{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            r.m[i * 3 + j] = a.m[i * 3] * b.m[j] + a.m[i * 3 + 1] * b.m[3 + j] + a.m[i * 3 + 2] * b.m[6 + j];
+    return r;
+}
+
+// Positive angles swing a limb that hangs down (along -y) forwards, to -z.
+mat3 rot_x(float a) {
+    const float c = std::cos(a), s = std::sin(a);
+    return {{1, 0, 0, 0, c, s, 0, -s, c}};
+}
+// About the vertical axis, as the model's heading turns it.
+mat3 rot_y(float a) {
+    const float c = std::cos(a), s = std::sin(a);
+    return {{c, 0, s, 0, 1, 0, -s, 0, c}};
+}
+// Positive angles swing a hanging limb towards +x.
+mat3 rot_z(float a) {
+    const float c = std::cos(a), s = std::sin(a);
+    return {{c, s, 0, -s, c, 0, 0, 0, 1}};
+}
+
+// The quaternion whose matrix, by the engine's quat_to_mat, is m.
+void to_quat(const mat3& r, o3d::Key& k) {
+    const float* m = r.m;
+    const float trace = m[0] + m[4] + m[8];
+    float x, y, z, w;
+    if (trace > 0) {
+        w = std::sqrt(trace + 1) * 0.5f;
+        const float f = 0.25f / w;
+        x = (m[7] - m[5]) * f;
+        y = (m[2] - m[6]) * f;
+        z = (m[3] - m[1]) * f;
+    } else if (m[0] >= m[4] && m[0] >= m[8]) {
+        x = std::sqrt(1 + m[0] - m[4] - m[8]) * 0.5f;
+        const float f = 0.25f / x;
+        w = (m[7] - m[5]) * f;
+        y = (m[1] + m[3]) * f;
+        z = (m[2] + m[6]) * f;
+    } else if (m[4] >= m[8]) {
+        y = std::sqrt(1 - m[0] + m[4] - m[8]) * 0.5f;
+        const float f = 0.25f / y;
+        w = (m[2] - m[6]) * f;
+        x = (m[1] + m[3]) * f;
+        z = (m[5] + m[7]) * f;
+    } else {
+        z = std::sqrt(1 - m[0] - m[4] + m[8]) * 0.5f;
+        const float f = 0.25f / z;
+        w = (m[3] - m[1]) * f;
+        x = (m[2] + m[6]) * f;
+        y = (m[5] + m[7]) * f;
+    }
+    k.qx = x;
+    k.qy = y;
+    k.qz = z;
+    k.qw = w;
+}
+
+struct bone {
+    const char* name;
+    int parent;
+    float x, y, z;  // joint position in the parent's frame
+};
+
+// Right is -x: the body faces -z.
+const bone kBones[] = {
+    {"BASE", -1, 0, kHipHeight, 0},
+    {"TORSO", 0, 0, 6, 0},
+    {"CABEZA", 1, 0, 50, 0},
+    {"BRAZOD", 1, -19, 45, 0},
+    {"ANTEBRAZOD", 3, 0, -29, 0},
+    {"MANOD", 4, 0, -26, 0},
+    {"BRAZOI", 1, 19, 45, 0},
+    {"ANTEBRAZOI", 6, 0, -29, 0},
+    {"MANOI", 7, 0, -26, 0},
+    {"MUSLOD", 0, -9, -4, 0},
+    {"PANTORRILLAD", 9, 0, -45, 0},
+    {"TALOND", 10, 0, -42, 0},
+    {"MUSLOI", 0, 9, -4, 0},
+    {"PANTORRILLAI", 12, 0, -45, 0},
+    {"TALONI", 13, 0, -42, 0},
+};
+constexpr int kBoneCount = sizeof kBones / sizeof kBones[0];
+
+enum bone_id { BASE, TORSO, CABEZA, BRAZOD, ANTEBRAZOD, MANOD, BRAZOI, ANTEBRAZOI, MANOI,
+               MUSLOD, PANTORRILLAD, TALOND, MUSLOI, PANTORRILLAI, TALONI };
+
+// Regions of the skin picture (u0, v0, u1, v1).
+struct region {
+    float u0, v0, u1, v1;
+};
+constexpr region kSkin = {0.03f, 0.03f, 0.47f, 0.47f};
+constexpr region kVest = {0.53f, 0.03f, 0.97f, 0.47f};
+constexpr region kShorts = {0.03f, 0.53f, 0.47f, 0.97f};
+constexpr region kDark = {0.53f, 0.53f, 0.97f, 0.97f};
+constexpr region kBib = {0.02f, 0.02f, 0.98f, 0.98f};
+
+constexpr int kMatSkin = 0, kMatBib = 1;
+
+struct mesh_builder {
+    o3d::Object& o;
+
+    int vertex(float x, float y, float z, float nx, float ny, float nz, float u, float v) {
+        o3d::Vertex vx;
+        vx.x = x;
+        vx.y = y;
+        vx.z = z;
+        const float len = std::sqrt(nx * nx + ny * ny + nz * nz);
+        if (len > 0) kit::set_normal(vx, nx / len, ny / len, nz / len);
+        vx.u = u;
+        vx.v = v;
+        o.vertices.push_back(vx);
+        return static_cast<int>(o.vertices.size()) - 1;
+    }
+
+    // A triangle seen from outside: its computed normal must point into the
+    // solid, towards ref.
+    void tri(int a, int b, int c, int material, float rx, float ry, float rz) {
+        const o3d::Vertex& p0 = o.vertices[static_cast<size_t>(a)];
+        const o3d::Vertex& p1 = o.vertices[static_cast<size_t>(b)];
+        const o3d::Vertex& p2 = o.vertices[static_cast<size_t>(c)];
+        const float ux = p1.x - p0.x, uy = p1.y - p0.y, uz = p1.z - p0.z;
+        const float vx = p2.x - p0.x, vy = p2.y - p0.y, vz = p2.z - p0.z;
+        const float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+        const float cx = (p0.x + p1.x + p2.x) / 3 - rx, cy = (p0.y + p1.y + p2.y) / 3 - ry,
+                    cz = (p0.z + p1.z + p2.z) / 3 - rz;
+        o3d::Face f;
+        f.v[0] = a;
+        f.v[1] = b;
+        f.v[2] = c;
+        if (nx * cx + ny * cy + nz * cz > 0) std::swap(f.v[1], f.v[2]);
+        f.material = material;
+        o.faces.push_back(f);
+    }
+
+    // A tapered prism along y from y0 to y1 around (cx, cz), closed at both
+    // ends. The angle offset turns a four-sided prism into a box.
+    void prism(float y0, float y1, float rx0, float rz0, float rx1, float rz1, float cx, float cz, int sides,
+               float angle0, const region& rg, int material = kMatSkin) {
+        const int base = static_cast<int>(o.vertices.size());
+        for (int ring = 0; ring < 2; ++ring) {
+            const float y = ring ? y1 : y0, rx = ring ? rx1 : rx0, rz = ring ? rz1 : rz0;
+            for (int k = 0; k <= sides; ++k) {
+                const float a = angle0 + 2 * kPi * static_cast<float>(k) / static_cast<float>(sides);
+                const float ca = std::cos(a), sa = std::sin(a);
+                vertex(cx + rx * ca, y, cz + rz * sa, ca / rx, 0, sa / rz,
+                       rg.u0 + (rg.u1 - rg.u0) * static_cast<float>(k) / static_cast<float>(sides),
+                       ring ? rg.v0 : rg.v1);
+            }
+        }
+        const float my = (y0 + y1) * 0.5f;
+        for (int k = 0; k < sides; ++k) {
+            const int a = base + k, b = base + k + 1, c = base + sides + 1 + k, d = base + sides + 2 + k;
+            tri(a, b, c, material, cx, my, cz);
+            tri(b, d, c, material, cx, my, cz);
+        }
+        for (int cap = 0; cap < 2; ++cap) {
+            const float y = cap ? y1 : y0, rx = cap ? rx1 : rx0, rz = cap ? rz1 : rz0;
+            const float ny = (cap ? 1.0f : -1.0f) * (y1 > y0 ? 1.0f : -1.0f);
+            const float cu = (rg.u0 + rg.u1) * 0.5f, cv = (rg.v0 + rg.v1) * 0.5f;
+            const int centre = vertex(cx, y, cz, 0, ny, 0, cu, cv);
+            const int first = static_cast<int>(o.vertices.size());
+            for (int k = 0; k < sides; ++k) {
+                const float a = angle0 + 2 * kPi * static_cast<float>(k) / static_cast<float>(sides);
+                vertex(cx + rx * std::cos(a), y, cz + rz * std::sin(a), 0, ny, 0,
+                       cu + 0.2f * (rg.u1 - rg.u0) * std::cos(a), cv + 0.2f * (rg.v1 - rg.v0) * std::sin(a));
+            }
+            for (int k = 0; k < sides; ++k) tri(centre, first + k, first + (k + 1) % sides, material, cx, my, cz);
+        }
+    }
+
+    // A flat quad facing -z at depth z (the bib on the chest).
+    void front_quad(float x0, float x1, float y0, float y1, float z, const region& rg, int material) {
+        const int a = vertex(x0, y0, z, 0, 0, -1, rg.u1, rg.v1);
+        const int b = vertex(x1, y0, z, 0, 0, -1, rg.u0, rg.v1);
+        const int c = vertex(x0, y1, z, 0, 0, -1, rg.u1, rg.v0);
+        const int d = vertex(x1, y1, z, 0, 0, -1, rg.u0, rg.v0);
+        // seen from -z: the normal must point to +z
+        tri(a, b, c, material, (x0 + x1) / 2, (y0 + y1) / 2, z + 1);
+        tri(b, d, c, material, (x0 + x1) / 2, (y0 + y1) / 2, z + 1);
+    }
+};
+
+void build_part(int id, mesh_builder& m, int sides) {
+    const float box = kPi / 4;  // four sides at 45 degrees: a box
+    const float r2 = 1.41421356f;
+    switch (id) {
+        case BASE:
+            m.prism(-8, 8, 15 * r2, 10 * r2, 15 * r2, 10 * r2, 0, 0, 4, box, kShorts);
+            break;
+        case TORSO:
+            m.prism(0, 48, 14, 9, 18, 10.5f, 0, 0, sides, 0, kVest);
+            m.front_quad(-9, 9, 18, 38, -10.9f, kBib, kMatBib);
+            break;
+        case CABEZA:
+            m.prism(0, 9, 5, 5, 5, 5, 0, 0, sides, 0, kSkin);
+            m.prism(8, 30, 8.5f, 10, 7, 8.5f, 0, -1, sides, 0, kSkin);
+            m.prism(26, 31, 7.5f, 9, 5.5f, 7, 0, 0.5f, sides, 0, kDark);  // hair
+            break;
+        case BRAZOD:
+        case BRAZOI:
+            m.prism(0, -29, 5, 5, 4.5f, 4.5f, 0, 0, sides, 0, kSkin);
+            break;
+        case ANTEBRAZOD:
+        case ANTEBRAZOI:
+            m.prism(0, -26, 4.2f, 4.2f, 3.5f, 3.5f, 0, 0, sides, 0, kSkin);
+            break;
+        case MANOD:
+        case MANOI:
+            m.prism(0, -10, 2.5f * r2, 4 * r2, 2 * r2, 3.5f * r2, 0, 0, 4, box, kSkin);
+            break;
+        case MUSLOD:
+        case MUSLOI:
+            m.prism(4, -18, 8.5f, 8.5f, 7.8f, 7.8f, 0, 0, sides, 0, kShorts);
+            m.prism(-18, -45, 7.5f, 7.5f, 6, 6, 0, 0, sides, 0, kSkin);
+            break;
+        case PANTORRILLAD:
+        case PANTORRILLAI:
+            m.prism(0, -42, 6, 6.5f, 4, 4, 0, 0.5f, sides, 0, kSkin);
+            break;
+        case TALOND:
+        case TALONI:
+            m.prism(0, -6, 4.5f * r2, 12 * r2, 4.5f * r2, 12 * r2, 0, -6, 4, box, kDark);
+            break;
+        default:
+            break;
+    }
+}
+
+void set_box(o3d::Object& o) {
+    if (o.vertices.empty()) return;
+    float b[6] = {1e30f, 1e30f, 1e30f, -1e30f, -1e30f, -1e30f};
+    for (const o3d::Vertex& v : o.vertices) {
+        const float p[3] = {v.x, v.y, v.z};
+        for (int a = 0; a < 3; ++a) {
+            b[a] = std::min(b[a], p[a]);
+            b[a + 3] = std::max(b[a + 3], p[a]);
+        }
+    }
+    for (int a = 0; a < 6; ++a) o.box[a] = b[a];
+}
+
+// Joint rotations of one frame (each relative to its parent) and the root's
+// position (per-frame steps in x and z, absolute height).
+struct pose {
+    mat3 local[kBoneCount];
+    float root_x = 0, root_y = kHipHeight, root_z = 0;
+    pose() {
+        for (mat3& m : local) m = identity();
+    }
+};
+
+// Keys of one frame: absolute rotations, positions relative to the parent.
+void pose_keys(const pose& p, std::vector<std::vector<o3d::Key>>& keys) {
+    mat3 absolute[kBoneCount];
+    for (int i = 0; i < kBoneCount; ++i) {
+        absolute[i] = kBones[i].parent < 0 ? p.local[i] : mul(p.local[i], absolute[kBones[i].parent]);
+        o3d::Key k;
+        to_quat(absolute[i], k);
+        if (kBones[i].parent < 0) {
+            k.px = p.root_x;
+            k.py = p.root_y;
+            k.pz = p.root_z;
+        } else {
+            k.px = kBones[i].x;
+            k.py = kBones[i].y;
+            k.pz = kBones[i].z;
+        }
+        keys[static_cast<size_t>(i)].push_back(k);
+    }
+}
+
+o3d::File clip(int frames, pose (*at)(float phase)) {
+    std::vector<std::vector<o3d::Key>> keys(kBoneCount);
+    for (int f = 0; f < frames; ++f) pose_keys(at(2 * kPi * static_cast<float>(f) / static_cast<float>(frames)), keys);
+    return kit::make_animation(names(), parents(), keys);
+}
+
+pose run_pose(float ph) {
+    pose p;
+    p.root_z = -kRunStep;
+    p.root_y = kHipHeight - 4 + 4 * std::cos(2 * ph);  // two bounces a cycle; frame 0 at standing height
+    p.local[BASE] = mul(rot_y(0.12f * std::sin(ph)), rot_x(-0.06f));
+    p.local[TORSO] = mul(rot_y(-0.22f * std::sin(ph)), rot_x(-0.16f));
+    p.local[CABEZA] = mul(rot_y(0.1f * std::sin(ph)), rot_x(0.2f));
+    const float side[2] = {0, kPi};  // right leg leads at phase 0, the left half a cycle later
+    const int thigh[2] = {MUSLOD, MUSLOI}, calf[2] = {PANTORRILLAD, PANTORRILLAI}, foot[2] = {TALOND, TALONI};
+    const int arm[2] = {BRAZOD, BRAZOI}, fore[2] = {ANTEBRAZOD, ANTEBRAZOI}, hand[2] = {MANOD, MANOI};
+    for (int s = 0; s < 2; ++s) {
+        const float q = ph + side[s];
+        const float swing = std::max(0.0f, std::cos(q + 0.4f));
+        p.local[thigh[s]] = rot_x(0.25f + 0.7f * std::sin(q));
+        p.local[calf[s]] = rot_x(-(0.25f + 1.5f * swing * swing));
+        p.local[foot[s]] = rot_x(0.25f * std::sin(q - 1.0f));
+        // the arm swings against the leg of its side
+        const float out = s == 0 ? -0.1f : 0.1f;
+        p.local[arm[s]] = mul(rot_z(out), rot_x(-0.75f * std::sin(q)));
+        p.local[fore[s]] = rot_x(1.45f + 0.25f * std::sin(q));
+        p.local[hand[s]] = rot_x(0.1f);
+    }
+    return p;
+}
+
+pose idle_pose(float ph) {
+    pose p;
+    p.root_y = kHipHeight - 0.6f * (1 - std::cos(ph));
+    p.local[BASE] = rot_y(0.04f * std::sin(ph));
+    p.local[TORSO] = rot_x(0.025f * std::sin(2 * ph));
+    p.local[CABEZA] = mul(rot_y(0.3f * std::sin(ph)), rot_x(0.05f));
+    const int arm[2] = {BRAZOD, BRAZOI}, fore[2] = {ANTEBRAZOD, ANTEBRAZOI};
+    const int thigh[2] = {MUSLOD, MUSLOI}, calf[2] = {PANTORRILLAD, PANTORRILLAI};
+    for (int s = 0; s < 2; ++s) {
+        const float out = s == 0 ? -0.12f : 0.12f;
+        p.local[arm[s]] = mul(rot_z(out), rot_x(0.06f * std::sin(ph + static_cast<float>(s))));
+        p.local[fore[s]] = rot_x(0.25f);
+        p.local[thigh[s]] = rot_x(0.03f * std::sin(ph));
+        p.local[calf[s]] = rot_x(-0.05f);
+    }
+    return p;
+}
+
+uint32_t shade(uint32_t rgb, float f) {
+    auto ch = [f](uint32_t c) { return static_cast<uint32_t>(std::min(255.0f, static_cast<float>(c) * f)); };
+    return ch(rgb >> 16 & 255) << 16 | ch(rgb >> 8 & 255) << 8 | ch(rgb & 255);
+}
+
+}  // namespace
+
+const std::vector<std::string>& names() {
+    static const std::vector<std::string> n = [] {
+        std::vector<std::string> v;
+        for (const bone& b : kBones) v.emplace_back(b.name);
+        return v;
+    }();
+    return n;
+}
+
+const std::vector<int32_t>& parents() {
+    static const std::vector<int32_t> p = [] {
+        std::vector<int32_t> v;
+        for (const bone& b : kBones) v.push_back(b.parent);
+        return v;
+    }();
+    return p;
+}
+
+int index_of(const std::string& name) {
+    for (int i = 0; i < kBoneCount; ++i)
+        if (name == kBones[i].name) return i;
+    return -1;
+}
+
+const char* model_member(int level) {
+    static const char* const kNames[4] = {"alta.o3d", "media.o3d", "baja.o3d", "rebaja.o3d"};
+    if (level < 0 || level > 3) throw std::invalid_argument("detail level 0..3");
+    return kNames[level];
+}
+
+o3d::File model(int level) {
+    static const int kSides[4] = {10, 7, 5, 4};
+    if (level < 0 || level > 3) throw std::invalid_argument("detail level 0..3");
+    o3d::File f;
+    f.key_count = 1;
+    f.has_parents = true;
+    f.parents = parents();
+    f.materials = {{1, 1, 1, "skin1.bmp"}, {1, 1, 1, "dorsal.bmp"}};
+    std::vector<std::vector<o3d::Key>> keys(kBoneCount);
+    pose_keys(pose{}, keys);
+    for (int i = 0; i < kBoneCount; ++i) {
+        o3d::Object o;
+        o.name = kBones[i].name;
+        mesh_builder m{o};
+        build_part(i, m, kSides[level]);
+        set_box(o);
+        o.keys = keys[static_cast<size_t>(i)];
+        f.objects.push_back(std::move(o));
+    }
+    return f;
+}
+
+o3d::File run_cycle() { return clip(kRunFrames, run_pose); }
+o3d::File idle() { return clip(kIdleFrames, idle_pose); }
+
+kit::Image24 skin_texture(uint32_t vest, uint32_t shorts) {
+    kit::Image24 p(64, 64);
+    const uint32_t skin = 0xC08A68, dark = 0x2A201A;
+    for (int y = 0; y < 32; ++y) {
+        p.fill_rect(0, y, 32, 1, shade(skin, 0.9f + 0.1f * static_cast<float>(y % 8) / 8));
+        p.fill_rect(32, y, 32, 1, shade(vest, 0.92f + 0.08f * static_cast<float>(y % 4) / 4));
+    }
+    p.fill_rect(32, 12, 32, 3, 0xF0F0F0);  // a stripe across the vest
+    p.fill_rect(0, 32, 32, 32, shorts);
+    p.fill_rect(0, 46, 32, 2, 0xE0E0E0);  // the shorts' hem line
+    p.fill_rect(32, 32, 32, 32, dark);
+    return p;
+}
+
+kit::Image24 bib_texture(int number) {
+    // 3x5 digits, one bit per cell, rows top to bottom
+    static const uint16_t kDigits[10] = {0x7B6F, 0x2492, 0x73E7, 0x73CF, 0x5BC9, 0x79CF, 0x79EF, 0x7249, 0x7BEF, 0x7BCF};
+    kit::Image24 p(32, 32, 0xF4F4F0);
+    p.fill_rect(0, 0, 32, 2, 0xC02020);
+    p.fill_rect(0, 30, 32, 2, 0xC02020);
+    const int n = number < 0 ? 0 : number % 100;
+    const int digits[2] = {n / 10, n % 10};
+    for (int d = 0; d < 2; ++d)
+        for (int row = 0; row < 5; ++row)
+            for (int col = 0; col < 3; ++col)
+                if (kDigits[digits[d]] >> (14 - row * 3 - col) & 1) p.fill_rect(5 + d * 12 + col * 3, 7 + row * 4, 3, 4, 0x101010);
+    return p;
+}
+
+}  // namespace athlete

@@ -1,0 +1,41 @@
+// The procedural athlete: a jointed body with the skeleton the events attach
+// to, four levels of detail, its two textures, and the first animations (an
+// idle and a run cycle with root motion). All pure functions: same bytes on
+// every run.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/o3d.h"
+#include "tools/kit/bmp_writer.h"
+
+namespace athlete {
+
+// The skeleton in file order; parents have lower indexes than their children.
+const std::vector<std::string>& names();
+const std::vector<int32_t>& parents();
+int index_of(const std::string& name);  // -1 when missing
+
+// The standing hip height (position y of "BASE" in every level and in the
+// first key of every clip).
+constexpr float kHipHeight = 97.0f;
+
+// The body. level 0 "alta.o3d" .. 3 "rebaja.o3d". One key: the rest pose.
+o3d::File model(int level);
+const char* model_member(int level);
+
+// Clips, in the skeleton's order. The run covers two strides in 20 frames;
+// its root keys step kRunStep along -z per frame (the body faces -z).
+constexpr int kRunFrames = 20;
+constexpr float kRunStep = 27.0f;
+constexpr int kIdleFrames = 60;
+o3d::File run_cycle();
+o3d::File idle();
+
+// The pictures: "skin1.bmp" (skin, vest, shorts, hair and shoes in four
+// quarters) and "dorsal.bmp" (a bib with its number).
+kit::Image24 skin_texture(uint32_t vest_rgb = 0x2050C0, uint32_t shorts_rgb = 0x202028);
+kit::Image24 bib_texture(int number = 1);
+
+}  // namespace athlete

@@ -1,0 +1,47 @@
+// The procedural athletics stadium. The races' fixed geometry fits it: the
+// home straight runs along +x with the finish line at x = 2273, lane L is
+// centred at z = -3911 - 123 L, the bends are centred at (2264, -280) and
+// (-5377, -280) with lane 1's inner edge at radius 3692.5, and the home
+// straight goes on west to x = -9200 for the 100 m and 110 m hurdles starts.
+// Infield grass, an apron, stands all round, a sky dome, the stands'
+// shadows, and the four TV camera places.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/o3d.h"
+#include "tools/kit/bmp_writer.h"
+#include "tools/kit/bytes.h"
+#include "tools/kit/o3d_writer.h"
+
+namespace stadium {
+
+constexpr float kFinishX = 2273.0f;
+constexpr float kEastX = 2264.0f;
+constexpr float kWestX = -5377.0f;
+constexpr float kAxisZ = -280.0f;
+constexpr float kLaneWidth = 123.0f;
+constexpr float kInnerEdge = 3692.5f;  // lane 1's inner edge from the bend centres
+constexpr int kLanes = 8;
+constexpr float kSpurWestX = -9200.0f;
+constexpr float kStandFront = 6176.0f;  // distance of the stands' front wall
+
+inline float lane_z(int lane) { return -3911.0f - kLaneWidth * static_cast<float>(lane); }
+
+// The centre of lane 1..8 as a closed path, counter-clockwise seen from
+// above (along +x on the home straight), about one key per step cm.
+std::vector<kit::point3> lane_path(int lane, float step = 250.0f);
+
+o3d::File interior();  // "interior.map" (written as a MAP)
+o3d::File shadows();   // "sombras.map"
+o3d::File dome();      // "cupula.o3d"
+kit::Bytes cameras_ini();
+
+struct texture {
+    const char* name;
+    kit::Image24 (*make)();
+};
+// The scenery's pictures, by the member names the materials give.
+const std::vector<texture>& textures();
+
+}  // namespace stadium
