@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <cmath>
 #include <cstring>
 
@@ -451,19 +452,60 @@ SpanConsts span_consts(const Setup& st) {
 }
 
 // Values at the start x0 of a row, from the attributes at (x0, y).
-SpanVals span_start(const SpanConsts& k, const float at[9]) {
+// The planes of a triangle as vectors: z, 1/w, u/w, v/w in one, the four
+// diffuse channels in another, the fog factor in a third (lane 0).
+struct RowPlanes {
+    __m128 p_zquv, dy_zquv, dx_zquv;
+    __m128 p_bgra, dy_bgra, dx_bgra;
+    __m128 p_f, dy_f, dx_f;
+};
+
+RowPlanes row_planes(const float plane0[9], const Setup& st) {
+    RowPlanes r;
+    auto pick = [&](int a, int b, int c, int d, auto field) {
+        return _mm_set_ps(field(d), field(c), field(b), field(a));
+    };
+    auto p0 = [&](int i) { return plane0[i]; };
+    auto dy = [&](int i) { return st.p[i].dy; };
+    auto dx = [&](int i) { return st.p[i].dx; };
+    r.p_zquv = pick(PZ, PQ, PU, PV, p0);
+    r.dy_zquv = pick(PZ, PQ, PU, PV, dy);
+    r.dx_zquv = pick(PZ, PQ, PU, PV, dx);
+    r.p_bgra = pick(PB, PG, PR, PA, p0);
+    r.dy_bgra = pick(PB, PG, PR, PA, dy);
+    r.dx_bgra = pick(PB, PG, PR, PA, dx);
+    r.p_f = _mm_set_ss(p0(PF));
+    r.dy_f = _mm_set_ss(dy(PF));
+    r.dx_f = _mm_set_ss(dx(PF));
+    return r;
+}
+
+template <int I>
+inline __m128 splat(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(I, I, I, I)); }
+
+// Values at the start x0 of row y: value = plane0 + dy y + dx x0.
+VEL_ALWAYS_INLINE SpanVals span_start(const SpanConsts& k, const RowPlanes& r, float y, float x0) {
+    const __m128 yv = _mm_set1_ps(y), xv = _mm_set1_ps(x0);
+    const __m128 a = _mm_add_ps(_mm_add_ps(r.p_zquv, _mm_mul_ps(r.dy_zquv, yv)), _mm_mul_ps(r.dx_zquv, xv));
     SpanVals v;
-    v.z = _mm_add_ps(_mm_set1_ps(at[PZ]), k.lane_z);
-    v.q = _mm_add_ps(_mm_set1_ps(at[PQ]), k.lane_q);
-    v.uq = _mm_add_ps(_mm_set1_ps(at[PU]), k.lane_u);
-    v.vq = _mm_add_ps(_mm_set1_ps(at[PV]), k.lane_v);
+    v.z = _mm_add_ps(splat<0>(a), k.lane_z);
+    v.q = _mm_add_ps(splat<1>(a), k.lane_q);
+    v.uq = _mm_add_ps(splat<2>(a), k.lane_u);
+    v.vq = _mm_add_ps(splat<3>(a), k.lane_v);
     // Fixed point, rounded: half a unit is added before the truncating shift.
-    __m128i c[5];
-    for (int i = 0; i < 5; ++i)
-        c[i] = _mm_cvtps_epi32(_mm_add_ps(_mm_set1_ps(at[PB + i] * 128.0f + 64.0f), k.lane_c[i]));
-    v.bg = _mm_packs_epi32(c[0], c[1]);
-    v.ra = _mm_packs_epi32(c[2], c[3]);
-    v.f = _mm_packs_epi32(c[4], c[4]);
+    const __m128 s128 = _mm_set1_ps(128.0f), h64 = _mm_set1_ps(64.0f);
+    const __m128 c = _mm_add_ps(
+        _mm_mul_ps(_mm_add_ps(_mm_add_ps(r.p_bgra, _mm_mul_ps(r.dy_bgra, yv)), _mm_mul_ps(r.dx_bgra, xv)), s128), h64);
+    const __m128 f = _mm_add_ps(
+        _mm_mul_ps(_mm_add_ps(_mm_add_ps(r.p_f, _mm_mul_ps(r.dy_f, yv)), _mm_mul_ps(r.dx_f, xv)), s128), h64);
+    const __m128i cb = _mm_cvtps_epi32(_mm_add_ps(splat<0>(c), k.lane_c[0]));
+    const __m128i cg = _mm_cvtps_epi32(_mm_add_ps(splat<1>(c), k.lane_c[1]));
+    const __m128i cr = _mm_cvtps_epi32(_mm_add_ps(splat<2>(c), k.lane_c[2]));
+    const __m128i ca = _mm_cvtps_epi32(_mm_add_ps(splat<3>(c), k.lane_c[3]));
+    const __m128i cf = _mm_cvtps_epi32(_mm_add_ps(splat<0>(f), k.lane_c[4]));
+    v.bg = _mm_packs_epi32(cb, cg);
+    v.ra = _mm_packs_epi32(cr, ca);
+    v.f = _mm_packs_epi32(cf, cf);
     return v;
 }
 
@@ -588,6 +630,7 @@ template <TexMode M>
 void draw_rows_mode(const TriRec& t, Walk* w, int y, const DrawState& ds, const Frame& fb, int stop) {
     const Ctx& c = ds.c;
     const SpanConsts k = span_consts(t.st);
+    const RowPlanes rp = row_planes(t.plane0, t.st);
     for (; y <= stop; ++y) {
         int64_t lo = 0, hi = fb.width - 1;
         bool row = true;
@@ -604,9 +647,7 @@ void draw_rows_mode(const TriRec& t, Walk* w, int y, const DrawState& ds, const 
         if (row && lo <= hi) {
             const int yi = y, x0 = static_cast<int>(lo), x1 = static_cast<int>(hi);
             const float yf = static_cast<float>(yi), xf = static_cast<float>(x0);
-            float at[9];
-            for (int i = 0; i < 9; ++i) at[i] = t.plane0[i] + t.st.p[i].dy * yf + t.st.p[i].dx * xf;
-            SpanVals v = span_start(k, at);
+            SpanVals v = span_start(k, rp, yf, xf);
             uint16_t* crow = fb.pixels + static_cast<size_t>(yi) * fb.width;
             float* zrow = fb.depth + static_cast<size_t>(yi) * fb.width;
             if (M == TexMode::None || !c.dynamic_filter) {
@@ -651,6 +692,7 @@ void draw_band_rows(const TriRec& t, const DrawState& ds, const Frame& fb, int f
 struct RasterDevice::Impl {
     std::vector<DrawState> states;
     std::vector<TriRec> tris;
+    std::vector<std::pair<int, int>> rows;  // first and last row of each triangle
     std::vector<Texture*> textures;  // textures the waiting draws use
 
     // Bands of one flush: every band is drawn by one thread, its triangles
@@ -662,8 +704,10 @@ struct RasterDevice::Impl {
     void draw_bands() {
         for (int b = next_band++; b < bands; b = next_band++) {
             const int first = first_band + b * kBandRows, last = first + kBandRows - 1;
-            for (const TriRec& t : tris)
-                if (t.y <= last && t.yend >= first) draw_band_rows(t, states[t.state], *fb, first, last);
+            const size_t n = tris.size();
+            for (size_t i = 0; i < n; ++i)
+                if (rows[i].first <= last && rows[i].second >= first)
+                    draw_band_rows(tris[i], states[tris[i].state], *fb, first, last);
         }
     }
 
@@ -830,6 +874,7 @@ void RasterDevice::flush() {
         }
     }
     m.tris.clear();
+    m.rows.clear();
     m.states.clear();
     for (Texture* t : m.textures)
         if (t->pending_user == this) t->pending_user = nullptr;
@@ -870,6 +915,7 @@ void RasterDevice::draw_triangle(const TLVertex& a, const TLVertex& b0, const TL
     t.y = static_cast<int>(ystart);
     t.yend = static_cast<int>(yend);
     t.state = static_cast<int>(impl_->states.size()) - 1;
+    impl_->rows.emplace_back(t.y, t.yend);
 
     // Edge walks for the first row.
     for (int e = 0; e < 3; ++e) {
