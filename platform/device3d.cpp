@@ -93,8 +93,9 @@ Texture::Texture(int width, int height, TexFormat format, int levels) : format_(
         l.wshift = log2_exact(w);
         l.hshift = log2_exact(h);
         l.texels.assign(static_cast<size_t>(w) * h, 0);
-        l.argb.assign(static_cast<size_t>(w) * h, texel_to_argb(0, format));
+        l.argb.assign(static_cast<size_t>(w) * h, 0);
         levels_.push_back(std::move(l));
+        refresh(static_cast<int>(levels_.size()) - 1);
         if (w == 1 && h == 1) break;
         w = std::max(w / 2, 1);
         h = std::max(h / 2, 1);
@@ -141,18 +142,22 @@ void Texture::refresh_all() {
 
 void Texture::refresh(int level) {
     Level& l = levels_[level];
-    const size_t n = l.texels.size();
-    l.keyed.assign(has_key_ ? n : 0, 0);
-    l.argb_key.assign(has_key_ ? n : 0, 0);
-    for (size_t i = 0; i < n; ++i) {
-        const uint16_t t = l.texels[i];
-        l.argb[i] = texel_to_argb(t, format_);
-        if (has_key_) {
-            const bool k = texel_is_key(t, key_, format_);
-            l.keyed[i] = k;
-            l.argb_key[i] = k ? 0 : l.argb[i];
+    const int w = l.width, h = l.height, stride = w + 1;
+    const size_t n = static_cast<size_t>(stride) * (h + 1);
+    for (size_t i = 0; i < l.texels.size(); ++i) l.argb[i] = texel_to_argb(l.texels[i], format_);
+    l.pad.resize(n);
+    l.pad_key.assign(has_key_ ? n : 0, 0);
+    l.pad_keyed.assign(has_key_ ? n : 0, 0);
+    for (int y = 0; y <= h; ++y)
+        for (int x = 0; x <= w; ++x) {
+            const size_t src = static_cast<size_t>(y % h) * w + (x % w), dst = static_cast<size_t>(y) * stride + x;
+            l.pad[dst] = l.argb[src];
+            if (has_key_) {
+                const bool k = texel_is_key(l.texels[src], key_, format_);
+                l.pad_keyed[dst] = k;
+                l.pad_key[dst] = k ? 0 : l.argb[src];
+            }
         }
-    }
 }
 
 // ---------------------------------------------------------------- device

@@ -52,16 +52,19 @@ public:
     uint16_t colour_key() const { return key_; }
 
     // Sampler data: per level, texels as 0xAARRGGBB with 8-bit channels.
-    // With a colour key, argb_key holds the same with the key texels made
-    // transparent black (what the filter sees while keying is on), and
-    // keyed flags them.
+    // The padded arrays have one more column and row, copies of the first
+    // ones (the wrap), row length width + 1, so that a texel's right and
+    // lower neighbours are always at +1 and +width+1. With a colour key,
+    // pad_key holds the texels with the key texels made transparent black
+    // (what the filter sees while keying is on) and pad_keyed flags them.
     struct Level {
         int width = 0, height = 0;
         int wshift = -1, hshift = -1;  // log2 of the size when a power of two
         std::vector<uint16_t> texels;
-        std::vector<uint32_t> argb;
-        std::vector<uint32_t> argb_key;
-        std::vector<uint8_t> keyed;   // 1 = colour-key texel (only with a key)
+        std::vector<uint32_t> argb;       // width x height
+        std::vector<uint32_t> pad;        // (width + 1) x (height + 1)
+        std::vector<uint32_t> pad_key;    // the same with the key applied (only with a key)
+        std::vector<uint8_t> pad_keyed;   // 1 = colour-key texel (only with a key)
     };
     const Level& level(int i) const { return levels_[i]; }
 

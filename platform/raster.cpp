@@ -54,9 +54,9 @@ struct Ctx {
 };
 
 struct Sampler {
-    const uint32_t* argb;
-    const uint8_t* keyed;
-    int w, h;
+    const uint32_t* argb;   // padded: row length w + 1
+    const uint8_t* keyed;   // padded the same way
+    int w, h, stride;
     int wmask, hmask, wshift;  // wshift < 0: not a power of two
     bool pow2;
     float fw, fh;
@@ -64,11 +64,12 @@ struct Sampler {
 
 Sampler make_sampler(const Texture::Level& l, bool key) {
     Sampler s;
-    const bool k = key && !l.keyed.empty();
-    s.argb = k ? l.argb_key.data() : l.argb.data();
-    s.keyed = k ? l.keyed.data() : nullptr;
+    const bool k = key && !l.pad_keyed.empty();
+    s.argb = k ? l.pad_key.data() : l.pad.data();
+    s.keyed = k ? l.pad_keyed.data() : nullptr;
     s.w = l.width;
     s.h = l.height;
+    s.stride = l.width + 1;
     s.pow2 = l.wshift >= 0 && l.hshift >= 0;
     s.wmask = l.width - 1;
     s.hmask = l.height - 1;
@@ -83,17 +84,12 @@ inline int wrap(int i, int n) {
     return m < 0 ? m + n : m;
 }
 
-// floor() of four floats as int32 (values beyond the int range give garbage
-// but stay defined).
+// floor() of four floats as int32 (values beyond the int range give the
+// "integer indefinite" and stay defined).
 inline __m128i floor_epi32(__m128 x) {
     const __m128i t = _mm_cvttps_epi32(x);
     const __m128 tf = _mm_cvtepi32_ps(t);
     return _mm_add_epi32(t, _mm_castps_si128(_mm_cmplt_ps(x, tf)));
-}
-
-inline __m128 clamp_coord(__m128 x) {
-    const __m128 lim = _mm_set1_ps(1073741824.0f);
-    return _mm_max_ps(_mm_min_ps(x, lim), _mm_sub_ps(_mm_setzero_ps(), lim));
 }
 
 // Rounded x / 255 of 16-bit lanes holding products up to 255 x 255.
@@ -112,96 +108,82 @@ inline void aos_to_soa(__m128i p01, __m128i p23, __m128i& bg, __m128i& ra) {
     ra = _mm_unpackhi_epi16(x, y);
 }
 
-inline void fetch_nearest(const Sampler& s, __m128 u, __m128 v, __m128i& bg, __m128i& ra, __m128i& keyed) {
-    const __m128i iu = floor_epi32(clamp_coord(_mm_mul_ps(u, _mm_set1_ps(s.fw))));
-    const __m128i iv = floor_epi32(clamp_coord(_mm_mul_ps(v, _mm_set1_ps(s.fh))));
-    alignas(16) int32_t xu[4], xv[4];
-    uint32_t t[4];
+// Padded index of texel (x, y) after wrapping, four at a time.
+inline __m128i texel_index(const Sampler& s, __m128i x, __m128i y) {
     if (s.pow2) {
-        const __m128i idx = _mm_or_si128(_mm_sll_epi32(_mm_and_si128(iv, _mm_set1_epi32(s.hmask)), _mm_cvtsi32_si128(s.wshift)),
-                                         _mm_and_si128(iu, _mm_set1_epi32(s.wmask)));
-        _mm_store_si128(reinterpret_cast<__m128i*>(xu), idx);
-    } else {
-        _mm_store_si128(reinterpret_cast<__m128i*>(xu), iu);
-        _mm_store_si128(reinterpret_cast<__m128i*>(xv), iv);
-        for (int i = 0; i < 4; ++i) xu[i] = wrap(xv[i], s.h) * s.w + wrap(xu[i], s.w);
+        const __m128i ym = _mm_and_si128(y, _mm_set1_epi32(s.hmask));
+        // y x (w + 1) = (y << log2 w) + y
+        return _mm_add_epi32(_mm_add_epi32(_mm_sll_epi32(ym, _mm_cvtsi32_si128(s.wshift)), ym),
+                             _mm_and_si128(x, _mm_set1_epi32(s.wmask)));
     }
-    for (int i = 0; i < 4; ++i) t[i] = s.argb[xu[i]];
+    alignas(16) int32_t xs[4], ys[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(xs), x);
+    _mm_store_si128(reinterpret_cast<__m128i*>(ys), y);
+    for (int i = 0; i < 4; ++i) xs[i] = wrap(ys[i], s.h) * s.stride + wrap(xs[i], s.w);
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(xs));
+}
+
+inline void fetch_nearest(const Sampler& s, __m128 u, __m128 v, __m128i& bg, __m128i& ra, __m128i& keyed) {
+    const __m128i iu = floor_epi32(_mm_mul_ps(u, _mm_set1_ps(s.fw)));
+    const __m128i iv = floor_epi32(_mm_mul_ps(v, _mm_set1_ps(s.fh)));
+    alignas(16) int32_t xi[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(xi), texel_index(s, iu, iv));
+    const uint32_t* a = s.argb;
     if (s.keyed) {
-        keyed = _mm_set_epi32(-static_cast<int>(s.keyed[xu[3]]), -static_cast<int>(s.keyed[xu[2]]),
-                              -static_cast<int>(s.keyed[xu[1]]), -static_cast<int>(s.keyed[xu[0]]));
+        keyed = _mm_set_epi32(-static_cast<int>(s.keyed[xi[3]]), -static_cast<int>(s.keyed[xi[2]]),
+                              -static_cast<int>(s.keyed[xi[1]]), -static_cast<int>(s.keyed[xi[0]]));
     }
-    const __m128i tv = _mm_set_epi32(static_cast<int>(t[3]), static_cast<int>(t[2]), static_cast<int>(t[1]),
-                                     static_cast<int>(t[0]));
+    const __m128i tv = _mm_set_epi32(static_cast<int>(a[xi[3]]), static_cast<int>(a[xi[2]]), static_cast<int>(a[xi[1]]),
+                                     static_cast<int>(a[xi[0]]));
     const __m128i zero = _mm_setzero_si128();
     aos_to_soa(_mm_unpacklo_epi8(tv, zero), _mm_unpackhi_epi8(tv, zero), bg, ra);
 }
 
-// Bilinear filter with 8-bit weights, wrapping at the texture's edges.
 #define VEL_ALWAYS_INLINE inline __attribute__((always_inline))
+
+// Bilinear filter with 8-bit weights, wrapping at the texture's edges: the
+// two texels of a row come in one 64-bit load; first down, then across.
 VEL_ALWAYS_INLINE void fetch_bilinear(const Sampler& s, __m128 u, __m128 v, __m128i& bg, __m128i& ra, __m128i& keyed) {
     const __m128 half = _mm_set1_ps(128.0f);
-    const __m128i tu = floor_epi32(clamp_coord(_mm_sub_ps(_mm_mul_ps(u, _mm_set1_ps(s.fw * 256.0f)), half)));
-    const __m128i tv = floor_epi32(clamp_coord(_mm_sub_ps(_mm_mul_ps(v, _mm_set1_ps(s.fh * 256.0f)), half)));
-    alignas(16) int32_t idx[4][4];  // texel indices: [corner][pixel], corners 00, 10, 01, 11
-    if (s.pow2) {
-        const __m128i one = _mm_set1_epi32(1);
-        const __m128i wm = _mm_set1_epi32(s.wmask), hm = _mm_set1_epi32(s.hmask);
-        const __m128i shift = _mm_cvtsi32_si128(s.wshift);
-        const __m128i x0 = _mm_srai_epi32(tu, 8), y0 = _mm_srai_epi32(tv, 8);
-        const __m128i xa = _mm_and_si128(x0, wm), xb = _mm_and_si128(_mm_add_epi32(x0, one), wm);
-        const __m128i ya = _mm_sll_epi32(_mm_and_si128(y0, hm), shift);
-        const __m128i yb = _mm_sll_epi32(_mm_and_si128(_mm_add_epi32(y0, one), hm), shift);
-        _mm_store_si128(reinterpret_cast<__m128i*>(idx[0]), _mm_add_epi32(ya, xa));
-        _mm_store_si128(reinterpret_cast<__m128i*>(idx[1]), _mm_add_epi32(ya, xb));
-        _mm_store_si128(reinterpret_cast<__m128i*>(idx[2]), _mm_add_epi32(yb, xa));
-        _mm_store_si128(reinterpret_cast<__m128i*>(idx[3]), _mm_add_epi32(yb, xb));
-    } else {
-        alignas(16) int32_t au[4], av[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(au), tu);
-        _mm_store_si128(reinterpret_cast<__m128i*>(av), tv);
-        for (int i = 0; i < 4; ++i) {
-            const int xa = wrap(au[i] >> 8, s.w), ya = wrap(av[i] >> 8, s.h);
-            const int xb = xa + 1 == s.w ? 0 : xa + 1, yb = ya + 1 == s.h ? 0 : ya + 1;
-            idx[0][i] = ya * s.w + xa;
-            idx[1][i] = ya * s.w + xb;
-            idx[2][i] = yb * s.w + xa;
-            idx[3][i] = yb * s.w + xb;
-        }
-    }
-    if (s.keyed) {
-        // The key is judged on the texel nearest to the sample point.
-        const __m128i nx = _mm_and_si128(_mm_cmpgt_epi32(_mm_and_si128(tu, _mm_set1_epi32(0x80)), _mm_setzero_si128()),
-                                         _mm_set1_epi32(1));
-        const __m128i ny = _mm_and_si128(_mm_cmpgt_epi32(_mm_and_si128(tv, _mm_set1_epi32(0x80)), _mm_setzero_si128()),
-                                         _mm_set1_epi32(2));
-        alignas(16) int32_t corner[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(corner), _mm_or_si128(nx, ny));
-        keyed = _mm_set_epi32(-static_cast<int>(s.keyed[idx[corner[3]][3]]), -static_cast<int>(s.keyed[idx[corner[2]][2]]),
-                              -static_cast<int>(s.keyed[idx[corner[1]][1]]), -static_cast<int>(s.keyed[idx[corner[0]][0]]));
-    }
-    const uint32_t* a = s.argb;
-    auto texels = [&](const int32_t* i) {
-        return _mm_set_epi32(static_cast<int>(a[i[3]]), static_cast<int>(a[i[2]]), static_cast<int>(a[i[1]]),
-                             static_cast<int>(a[i[0]]));
-    };
-    const __m128i t00 = texels(idx[0]), t10 = texels(idx[1]), t01 = texels(idx[2]), t11 = texels(idx[3]);
-    const __m128i zero = _mm_setzero_si128();
+    const __m128i tu = floor_epi32(_mm_sub_ps(_mm_mul_ps(u, _mm_set1_ps(s.fw * 256.0f)), half));
+    const __m128i tv = floor_epi32(_mm_sub_ps(_mm_mul_ps(v, _mm_set1_ps(s.fh * 256.0f)), half));
+    alignas(16) int32_t idx[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(idx), texel_index(s, _mm_srai_epi32(tu, 8), _mm_srai_epi32(tv, 8)));
     const __m128i m255 = _mm_set1_epi32(255);
     const __m128i fx = _mm_and_si128(tu, m255), fy = _mm_and_si128(tv, m255);
-    const __m128i fx16 = _mm_packs_epi32(fx, fx), fy16 = _mm_packs_epi32(fy, fy);
-    const __m128i fxd = _mm_unpacklo_epi16(fx16, fx16), fyd = _mm_unpacklo_epi16(fy16, fy16);
+    if (s.keyed) {
+        // The key is judged on the texel nearest to the sample point.
+        const __m128i right = _mm_srli_epi32(fx, 7);
+        const __m128i down = _mm_and_si128(_mm_cmpgt_epi32(fy, _mm_set1_epi32(127)), _mm_set1_epi32(s.stride));
+        alignas(16) int32_t k[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(k), _mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(idx)),
+                                                                     _mm_add_epi32(right, down)));
+        keyed = _mm_set_epi32(-static_cast<int>(s.keyed[k[3]]), -static_cast<int>(s.keyed[k[2]]),
+                              -static_cast<int>(s.keyed[k[1]]), -static_cast<int>(s.keyed[k[0]]));
+    }
+    const uint32_t* a = s.argb;
+    const size_t st = static_cast<size_t>(s.stride);
+    auto row2 = [&](int i, size_t off) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + idx[i] + off)); };
+    // [t00 t10] of pixels 0 and 1, 2 and 3; [t01 t11] likewise.
+    const __m128i a01 = _mm_unpacklo_epi64(row2(0, 0), row2(1, 0)), a23 = _mm_unpacklo_epi64(row2(2, 0), row2(3, 0));
+    const __m128i b01 = _mm_unpacklo_epi64(row2(0, st), row2(1, st)), b23 = _mm_unpacklo_epi64(row2(2, st), row2(3, st));
+    const __m128i zero = _mm_setzero_si128();
     const __m128i c256 = _mm_set1_epi16(256);
     auto lerp = [&](__m128i p, __m128i q, __m128i w) {
         return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(p, _mm_sub_epi16(c256, w)), _mm_mullo_epi16(q, w)), 8);
     };
-    const __m128i wx0 = _mm_unpacklo_epi32(fxd, fxd), wx1 = _mm_unpackhi_epi32(fxd, fxd);
-    const __m128i wy0 = _mm_unpacklo_epi32(fyd, fyd), wy1 = _mm_unpackhi_epi32(fyd, fyd);
-    const __m128i top0 = lerp(_mm_unpacklo_epi8(t00, zero), _mm_unpacklo_epi8(t10, zero), wx0);
-    const __m128i top1 = lerp(_mm_unpackhi_epi8(t00, zero), _mm_unpackhi_epi8(t10, zero), wx1);
-    const __m128i bot0 = lerp(_mm_unpacklo_epi8(t01, zero), _mm_unpacklo_epi8(t11, zero), wx0);
-    const __m128i bot1 = lerp(_mm_unpackhi_epi8(t01, zero), _mm_unpackhi_epi8(t11, zero), wx1);
-    aos_to_soa(lerp(top0, bot0, wy0), lerp(top1, bot1, wy1), bg, ra);
+    const __m128i fx16 = _mm_packs_epi32(fx, fx), fy16 = _mm_packs_epi32(fy, fy);
+    const __m128i fxd = _mm_unpacklo_epi16(fx16, fx16), fyd = _mm_unpacklo_epi16(fy16, fy16);
+    const __m128i wx01 = _mm_unpacklo_epi32(fxd, fxd), wx23 = _mm_unpackhi_epi32(fxd, fxd);
+    // Down: [left | right] of one pixel, with its fy in all eight lanes.
+    const __m128i v0 = lerp(_mm_unpacklo_epi8(a01, zero), _mm_unpacklo_epi8(b01, zero), _mm_shuffle_epi32(fyd, 0x00));
+    const __m128i v1 = lerp(_mm_unpackhi_epi8(a01, zero), _mm_unpackhi_epi8(b01, zero), _mm_shuffle_epi32(fyd, 0x55));
+    const __m128i v2 = lerp(_mm_unpacklo_epi8(a23, zero), _mm_unpacklo_epi8(b23, zero), _mm_shuffle_epi32(fyd, 0xAA));
+    const __m128i v3 = lerp(_mm_unpackhi_epi8(a23, zero), _mm_unpackhi_epi8(b23, zero), _mm_shuffle_epi32(fyd, 0xFF));
+    // Across: [pixel 0 | pixel 1] and [pixel 2 | pixel 3].
+    const __m128i h01 = lerp(_mm_unpacklo_epi64(v0, v1), _mm_unpackhi_epi64(v0, v1), wx01);
+    const __m128i h23 = lerp(_mm_unpacklo_epi64(v2, v3), _mm_unpackhi_epi64(v2, v3), wx23);
+    aos_to_soa(h01, h23, bg, ra);
 }
 
 inline __m128i to_channel(__m128 x) {
