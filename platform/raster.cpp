@@ -234,7 +234,7 @@ VEL_ALWAYS_INLINE void shade4(uint16_t* cp, float* zp, __m128 cover, const Attr4
     __m128 mask = cover;
     if (c.ztest) {
         zb = _mm_loadu_ps(zp);
-        mask = _mm_and_ps(mask, depth_pass(c.zfunc, zv, zb));
+        mask = _mm_and_ps(mask, c.zfunc == Cmp::GreaterEqual ? _mm_cmpge_ps(zv, zb) : depth_pass(c.zfunc, zv, zb));
     }
     if (_mm_movemask_ps(mask) == 0) return;
 
@@ -373,10 +373,9 @@ struct Walk {
         }
         q += sq;
         r += sr;
-        if (r >= d) {
-            ++q;
-            r -= d;
-        }
+        const int64_t carry = -static_cast<int64_t>(r >= d);  // without a branch: the carry is data
+        q -= carry;
+        r -= d & carry;
     }
 };
 
@@ -577,7 +576,7 @@ struct TriRec {
     int state;
 };
 
-constexpr int kBandRows = 32;
+constexpr int kBandRows = 64;
 constexpr size_t kMaxPending = 1 << 15;  // triangles kept before drawing them anyway
 
 Ctx make_context(const uint32_t* states, const Texture* tex, PixelFormat format) {
