@@ -59,6 +59,10 @@ struct Sampler {
     int w, h, stride;
     int wmask, hmask, wshift;  // wshift < 0: not a power of two
     bool pow2;
+    // u and v arrive already in the filter's units (texels, or 1/256 texel
+    // less half a texel for bilinear) less just under half a unit, and are
+    // only rounded; otherwise they are 0..1 across the texture.
+    bool prescaled = false;
     float fw, fh;
 };
 
@@ -124,8 +128,8 @@ inline __m128i texel_index(const Sampler& s, __m128i x, __m128i y) {
 }
 
 inline void fetch_nearest(const Sampler& s, __m128 u, __m128 v, __m128i& bg, __m128i& ra, __m128i& keyed) {
-    const __m128i iu = floor_epi32(_mm_mul_ps(u, _mm_set1_ps(s.fw)));
-    const __m128i iv = floor_epi32(_mm_mul_ps(v, _mm_set1_ps(s.fh)));
+    const __m128i iu = s.prescaled ? _mm_cvtps_epi32(u) : floor_epi32(_mm_mul_ps(u, _mm_set1_ps(s.fw)));
+    const __m128i iv = s.prescaled ? _mm_cvtps_epi32(v) : floor_epi32(_mm_mul_ps(v, _mm_set1_ps(s.fh)));
     alignas(16) int32_t xi[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(xi), texel_index(s, iu, iv));
     const uint32_t* a = s.argb;
@@ -145,8 +149,10 @@ inline void fetch_nearest(const Sampler& s, __m128 u, __m128 v, __m128i& bg, __m
 // two texels of a row come in one 64-bit load; first down, then across.
 VEL_ALWAYS_INLINE void fetch_bilinear(const Sampler& s, __m128 u, __m128 v, __m128i& bg, __m128i& ra, __m128i& keyed) {
     const __m128 half = _mm_set1_ps(128.0f);
-    const __m128i tu = floor_epi32(_mm_sub_ps(_mm_mul_ps(u, _mm_set1_ps(s.fw * 256.0f)), half));
-    const __m128i tv = floor_epi32(_mm_sub_ps(_mm_mul_ps(v, _mm_set1_ps(s.fh * 256.0f)), half));
+    const __m128i tu = s.prescaled ? _mm_cvtps_epi32(u)
+                                   : floor_epi32(_mm_sub_ps(_mm_mul_ps(u, _mm_set1_ps(s.fw * 256.0f)), half));
+    const __m128i tv = s.prescaled ? _mm_cvtps_epi32(v)
+                                   : floor_epi32(_mm_sub_ps(_mm_mul_ps(v, _mm_set1_ps(s.fh * 256.0f)), half));
     alignas(16) int32_t idx[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(idx), texel_index(s, _mm_srai_epi32(tu, 8), _mm_srai_epi32(tv, 8)));
     const __m128i m255 = _mm_set1_epi32(255);
@@ -320,11 +326,16 @@ struct Setup {
 
 enum { PZ, PQ, PU, PV, PB, PG, PR, PA, PF };
 
-void vertex_attrs(const TLVertex& v, float out[9]) {
+// Texture coordinates as the sampler takes them: u x su + ou, v x sv + ov.
+struct UvScale {
+    float su = 1.0f, ou = 0.0f, sv = 1.0f, ov = 0.0f;
+};
+
+void vertex_attrs(const TLVertex& v, float out[9], const UvScale& k = {}) {
     out[PZ] = v.z;
     out[PQ] = v.rhw;
-    out[PU] = v.u * v.rhw;
-    out[PV] = v.v * v.rhw;
+    out[PU] = (v.u * k.su + k.ou) * v.rhw;
+    out[PV] = (v.v * k.sv + k.ov) * v.rhw;
     out[PB] = static_cast<float>(v.diffuse & 0xFF);
     out[PG] = static_cast<float>((v.diffuse >> 8) & 0xFF);
     out[PR] = static_cast<float>((v.diffuse >> 16) & 0xFF);
@@ -823,6 +834,7 @@ void RasterDevice::record_state() {
         const auto linear = [](Filter f) { return f == Filter::Linear || f == Filter::MipLinear; };
         ds.mode = linear(ds.c.mag) ? TexMode::Bilinear : TexMode::Nearest;
         ds.smp = make_sampler(texture_->level(0), ds.c.key && texture_->has_colour_key());
+        ds.smp.prescaled = !ds.c.dynamic_filter;
         if (texture_->pending_user != this) {
             if (texture_->pending_user) texture_->pending_user->flush();
             texture_->pending_user = this;
@@ -911,7 +923,17 @@ void RasterDevice::draw_triangle(const TLVertex& a, const TLVertex& b0, const TL
     // Attribute planes.
     Setup& st = t.st;
     float at[3][9];
-    for (int i = 0; i < 3; ++i) vertex_attrs(*v[i], at[i]);
+    const DrawState& ds = impl_->states.back();
+    UvScale uvs;
+    if (ds.smp.prescaled) {
+        // Rounding x - 0.5 + 1/64 to nearest stands for floor(x + 1/64): no
+        // ties on whole numbers, so texels mapped one to one stay put.
+        const bool bilinear = ds.mode == TexMode::Bilinear;
+        uvs.su = ds.smp.fw * (bilinear ? 256.0f : 1.0f);
+        uvs.sv = ds.smp.fh * (bilinear ? 256.0f : 1.0f);
+        uvs.ou = uvs.ov = (bilinear ? -128.5f : -0.5f) + 0.015625f;
+    }
+    for (int i = 0; i < 3; ++i) vertex_attrs(*v[i], at[i], uvs);
     const double fx[3] = {X[0] / 256.0, X[1] / 256.0, X[2] / 256.0};
     const double fy[3] = {Y[0] / 256.0, Y[1] / 256.0, Y[2] / 256.0};
     const double dx1 = fx[1] - fx[0], dy1 = fy[1] - fy[0], dx2 = fx[2] - fx[0], dy2 = fy[2] - fy[0];

@@ -460,3 +460,16 @@ TEST(RasterDevice, ThreadsDrawTheSamePicture) {
     for (uint16_t p : p1) drawn += p != 0;
     EXPECT_GT(drawn, 10000);
 }
+
+TEST(RasterDevice, TexelsMappedOneToOneStayPut) {
+    // u = x / 8 at the pixel centres of an 8-pixel quad: pixel x shows texel x.
+    Bench b(8, 2);
+    auto t = b.d.create_texture(8, 1, TexFormat::RGB565, 1);
+    for (int i = 0; i < 8; ++i) t->lock()[i] = static_cast<uint16_t>(0x0800 * (i + 1));
+    t->unlock();
+    b.d.set_texture(t.get());
+    b.quad(V(0, 0, .5f, ~0u, 255, 0, 0), V(8, 0, .5f, ~0u, 255, 1, 0), V(8, 2, .5f, ~0u, 255, 1, 1),
+           V(0, 2, .5f, ~0u, 255, 0, 1));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(b.img().row(y)[x], 0x0800 * (x + 1)) << x;
+}
