@@ -5,7 +5,7 @@ BUILD ?= build
 ARGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: play test bench setup configure build clean
+.PHONY: play test bench raster-bench setup configure build clean
 
 setup:
 	@bash scripts/setup.sh
@@ -24,6 +24,9 @@ test: build
 
 bench: build
 	$(BUILD)/bench/velmora_bench
+
+raster-bench: build
+	$(BUILD)/bench/raster_bench
 
 clean:
 	rm -rf $(BUILD)

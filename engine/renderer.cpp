@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <thread>
 
 #include "engine/debug_log.h"
 #include "engine/image.h"
@@ -74,7 +75,11 @@ renderer::renderer(plat::Surface* back_buffer, bool force_rgb) : back_buffer_(ba
         system_memory_ = true;
         debug_log("Usa el sistema RGB");
     }
-    device_ = std::make_unique<plat::RasterDevice>(back_buffer_);
+    auto device = std::make_unique<plat::RasterDevice>(back_buffer_);
+    // The bands of a frame are shared out over a few threads; the picture is
+    // the same for any count.
+    device->set_threads(std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 1, 4));
+    device_ = std::move(device);
     create();
 }
 
