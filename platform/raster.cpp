@@ -967,8 +967,24 @@ void RasterDevice::draw_line(const TLVertex& a, const TLVertex& b) {
         smp = make_sampler(c.tex->level(0), c.key && c.tex->has_colour_key());
         mode = (c.mag == Filter::Linear || c.mag == Filter::MipLinear) ? TexMode::Bilinear : TexMode::Nearest;
     }
+    // Only the steps whose points can land on the surface (one pixel of margin).
+    double t0 = 0.0, t1 = 1.0;
+    auto slab = [&](double p, double d, double lo, double hi) {
+        if (d == 0.0) {
+            if (p < lo || p > hi) t1 = -1.0;
+            return;
+        }
+        double ta = (lo - p) / d, tb = (hi - p) / d;
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+    };
+    slab(a.x, dx, -1.0, width_ + 1.0);
+    slab(a.y, dy, -1.0, height_ + 1.0);
+    if (t0 > t1) return;
+    const int i0 = std::max(0, static_cast<int>(std::floor(t0 * steps))), i1 = std::min(steps - 1, static_cast<int>(std::ceil(t1 * steps)));
     uint16_t* pixels = target_->pixels();
-    for (int i = 0; i < steps; ++i) {
+    for (int i = i0; i <= i1; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(steps);
         const int x = static_cast<int>(std::floor(a.x + dx * t + 0.5f));
         const int y = static_cast<int>(std::floor(a.y + dy * t + 0.5f));

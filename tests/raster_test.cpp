@@ -355,6 +355,13 @@ TEST(RasterDevice, ClipsToTheSurface) {
     // Lines off the surface.
     const TLVertex line[3] = {V(-10, -10, .5f, kCount), V(30, 20, .5f, kCount), V(100, -50, .5f, kCount)};
     EXPECT_TRUE(b.d.draw(Primitive::LineStrip, line, 3, true));
+    // A line two million pixels long costs only its steps on the surface.
+    Bench l(20, 12);
+    l.counting();
+    const TLVertex across[2] = {V(-2000000, 5, .5f, kCount), V(2000000, 5, .5f, kCount)};
+    EXPECT_TRUE(l.d.draw(Primitive::LineStrip, across, 2, true));
+    for (int x = 0; x < 20; ++x) EXPECT_EQ(l.count(x, 5), 1) << x;
+    EXPECT_EQ(l.count(3, 4), 0);
 }
 
 TEST(RasterDevice, LineStripsAndZBias) {
