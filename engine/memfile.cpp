@@ -1,11 +1,13 @@
 #include "engine/memfile.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <limits>
 #include <new>
 
 #include "engine/debug_log.h"
+#include "engine/pack.h"
 #include "platform/files.h"
 
 memfile::memfile(const char* p, int m) : mode(m == 1 ? 1 : 0), path(p ? p : "") {
@@ -42,6 +44,27 @@ memfile::memfile(const char* p, int m) : mode(m == 1 ? 1 : 0), path(p ? p : "") 
     if (n > 0) in.read(reinterpret_cast<char*>(data.data()), n);
     size = static_cast<uint32_t>(in.gcount() == n ? n : in.gcount());
     if (size == 0) data.assign(1, 0);
+}
+
+memfile::memfile(const char* member, pack* archive) : mode(0), path(member ? member : "") {
+    size_t n = 0;
+    uint8_t* bytes = archive && member ? archive->load(member, &n) : nullptr;
+    if (!bytes) {
+        data.assign(1, 0);
+        end = 1;
+        return;
+    }
+    try {
+        data.assign(bytes, bytes + n);
+    } catch (const std::bad_alloc&) {
+        data.clear();
+        buffer_ok = false;
+        end = 1;
+    }
+    std::free(bytes);
+    if (!buffer_ok) return;
+    size = static_cast<uint32_t>(n);
+    if (n == 0) data.assign(1, 0);
 }
 
 memfile::~memfile() {

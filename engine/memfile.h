@@ -14,6 +14,9 @@ public:
     // mode 0: read the whole file (user directory first, then the game's);
     // mode 1: write; the file is replaced when the memfile is destroyed.
     memfile(const char* path, int mode);
+    // A member of an archive (or its loose file), in read mode. A missing
+    // member ends the program, as every archive read does.
+    memfile(const char* member, pack* archive);
     ~memfile();
     memfile(const memfile&) = delete;
     memfile& operator=(const memfile&) = delete;

@@ -258,17 +258,18 @@ int WinMain(int argc, const char* const* argv) {
         std::fprintf(stderr, "velmora: %s\n", error.c_str());
         return 2;
     }
+    // One game per user directory. The test comes before the first log
+    // line, so a second instance leaves the running game's log alone.
+    if (!plat::acquire_instance_lock(plat::options().user_dir)) {
+        plat::stop();
+        return 0;
+    }
     g_log_on = cl.options.log ? 1 : 0;
     connect_platform_log();
 
     debug_log("LOG: Winmain");
     g_hinstance = &g_instance_token;
     get_time_ms();
-
-    if (!plat::acquire_instance_lock(plat::options().user_dir)) {
-        plat::stop();
-        return 0;  // another game runs on this user directory
-    }
 
     debug_log("LOG: Inicializacion");
     if (!doInit(g_hinstance, 1)) {

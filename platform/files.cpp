@@ -3,7 +3,11 @@
 #include "platform/display.h"
 #include "platform/log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -158,22 +162,41 @@ bool read_file(std::string_view name, std::vector<uint8_t>& out) {
 bool write_file_atomic(std::string_view name, const void* data, size_t size) {
     std::string path = resolve_write(name);
     if (path.empty()) return false;
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
-        if (!o) return false;
-        if (size) o.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-        o.flush();
-        if (!o) {
-            std::remove(tmp.c_str());
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    if (ec) {
-        std::remove(tmp.c_str());
+    // The new contents reach the disk under a temporary name first; only
+    // then does the rename replace the old file, so a crash leaves one or
+    // the other, never a truncated file.
+    const std::string tmp = path + ".tmp";
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        log("cannot write %s", tmp.c_str());
         return false;
+    }
+    const char* p = static_cast<const char*>(data);
+    size_t left = size;
+    bool ok = true;
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (ok && ::fsync(fd) != 0) ok = false;
+    if (::close(fd) != 0) ok = false;
+    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+        log("cannot save %s", path.c_str());
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    // The rename itself is made durable through the folder.
+    const std::string dir = fs::path(path).parent_path().string();
+    const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
     }
     invalidate_file_index();
     return true;

@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "engine/memfile.h"
+#include "engine/pack.h"
+#include "tools/kit/pack_writer.h"
 #include "engine_fixture.h"
 #include "platform/files.h"
 
@@ -65,6 +67,29 @@ TEST_F(MemFile, ReadEdges) {
     EXPECT_EQ(fifty.seek(-20, 1), -1) << "before the start";
     EXPECT_EQ(fifty.position, 8);
     EXPECT_EQ(fifty.read(buf, -1, 4), 0);
+}
+
+TEST_F(MemFile, ArchiveMembers) {
+    const kit::Bytes text{'h', 'e', 'l', 'l', 'o'};
+    const kit::Bytes archive = kit::write_pack({{"GREETING.TXT", text, true}, {"EMPTY.BIN", {}, false}});
+    put("arch.dat", std::string(archive.begin(), archive.end()));
+    std::filesystem::create_directories(user_dir + "/loose");
+    put("loose/only.bin", "xyz");
+    pack arch("arch.dat");
+    memfile m("greeting.txt", &arch);
+    EXPECT_EQ(m.size, 5u);
+    EXPECT_EQ(m.mode, 0);
+    char buf[5];
+    ASSERT_EQ(m.read(buf, 1, 5), 5);
+    EXPECT_EQ(std::string(buf, 5), "hello");
+    memfile e("EMPTY.BIN", &arch);
+    EXPECT_EQ(e.size, 0u);
+    EXPECT_EQ(e.get_char(), 0);
+    EXPECT_EQ(e.end, 1);
+    pack missing("loose.dat");  // no archive: members are loose files
+    memfile l("ONLY.BIN", &missing);
+    EXPECT_EQ(l.size, 3u);
+    EXPECT_EQ(l.get_char(), 'x');
 }
 
 TEST_F(MemFile, MissingFileReadsEmptyAtItsEnd) {

@@ -62,13 +62,15 @@ TEST_F(Program, BadOptionsAndScriptsAreRefused) {
 }
 
 TEST_F(Program, SecondInstanceReturnsAtOnce) {
+    std::ofstream(dir + "/debug.txt") << "the running game's log\r\n";
     ASSERT_TRUE(plat::acquire_instance_lock(dir));
     // Without --frames the run would never end: it must return before any window.
     EXPECT_EQ(run_velmora("--headless --log --user " + dir), 0);
     plat::release_instance_lock();
-    const std::string log = slurp(dir + "/debug.txt");
-    EXPECT_NE(log.find("LOG: Winmain"), std::string::npos);
-    EXPECT_EQ(log.find("LOG: Inicializacion"), std::string::npos);
+    EXPECT_EQ(slurp(dir + "/debug.txt"), "the running game's log\r\n") << "left alone";
+    // Once the lock is free, a game starts there.
+    EXPECT_EQ(run_velmora("--headless --frames 2 --log --user " + dir), 0);
+    EXPECT_NE(slurp(dir + "/debug.txt").find("LOG: Inicializacion"), std::string::npos);
 }
 
 }  // namespace

@@ -262,6 +262,26 @@ TEST_F(MainLoop, DeactivationStopsScreensAndReactivationCatchesNothingUp) {
     EXPECT_EQ(got, "SDDIISD");
 }
 
+TEST_F(MainLoop, KeyPumpedBeforeTheLoopEndsTheScreenWithinItsBudget) {
+    static int frames_seen = 0;
+    frames_seen = 0;
+    plat::push_event(plat::Event{plat::EventType::KeyDown, 1});  // Esc, before the first iteration
+    const int n = run_screens(
+        [] {
+            g_screen_loop = [] {
+                ++frames_seen;
+                return g_keys[1] ? 0 : 1;
+            };
+            g_screen_end = no_op;
+            g_screen_init = nullptr;
+            return 1;
+        },
+        50);
+    EXPECT_TRUE(g_quit);
+    EXPECT_LT(n, 50);
+    EXPECT_EQ(frames_seen, 1) << "the key is read in the first iteration";
+}
+
 TEST_F(MainLoop, InputSeesTheEventsOfThePumpBefore) {
     sys->set_fps(0);
     g_steps = {{0}, {0}, {0}};

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -19,19 +20,25 @@ class SdlBackend final : public Backend {
 public:
     ~SdlBackend() override {
         close_window();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
 
-    bool init(std::string& error) {
+    // The video system starts with the window, so a program that stops
+    // before it (a second instance) never touches the display.
+    bool start_video() {
+        if (video_) return true;
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            error = std::string("cannot start the video system: ") + SDL_GetError();
+            log("ERROR: cannot start the video system: %s", SDL_GetError());
+            std::fprintf(stderr, "velmora: cannot start the video system: %s\n", SDL_GetError());
             return false;
         }
+        video_ = true;
         return true;
     }
 
     bool open_window(const char* title, int width, int height, bool windowed) override {
+        if (!start_video()) return false;
         Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
         int w = width, h = height;
         int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
@@ -108,6 +115,7 @@ public:
     }
 
     void pump(std::vector<Event>& out) override {
+        if (!video_) return;
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) translate(ev, out);
     }
@@ -240,6 +248,7 @@ private:
         }
     }
 
+    bool video_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
@@ -249,10 +258,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Backend> make_sdl_backend(std::string& error) {
-    auto b = std::make_unique<SdlBackend>();
-    if (!b->init(error)) return nullptr;
-    return b;
-}
+std::unique_ptr<Backend> make_sdl_backend(std::string& /*error*/) { return std::make_unique<SdlBackend>(); }
 
 }  // namespace plat
