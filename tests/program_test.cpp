@@ -73,4 +73,19 @@ TEST_F(Program, SecondInstanceReturnsAtOnce) {
     EXPECT_NE(slurp(dir + "/debug.txt").find("LOG: Inicializacion"), std::string::npos);
 }
 
+TEST_F(Program, WindowOnAnXServer) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    // The players' backend end to end: window, display pages, presentation,
+    // event pump; stopped by the frame limit. Leaks inside the X libraries
+    // are not ours to report.
+    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 timeout 120 xvfb-run -a -s '-screen 0 800x600x24' " VELMORA_BINARY_DIR
+                            "/velmora --window --frames 30 --log --user " + dir + " >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string log = slurp(dir + "/debug.txt");
+    EXPECT_NE(log.find("LOG: Ventana creada"), std::string::npos) << log;
+    EXPECT_NE(log.find("LOG: Fin"), std::string::npos) << log;
+}
+
 }  // namespace
