@@ -187,11 +187,16 @@ uint8_t* pack::load(const char* name, size_t* size_out) {
     return data.release();
 }
 
+image16* pack::load_image(const char* name) {
+    std::string n = upper(name);
+    // Only "BMP" members are converted; a raw buffer is no image.
+    if (!ends_with_bmp(n)) fail("Fichero %s erroneo.", n);
+    return reinterpret_cast<image16*>(load(name));
+}
+
 image16* pack::gp(const char* name, float fx, float fy) {
     debug_log("gp 1");
     std::string n = upper(name);
-    // Only images can be resampled; anything else is a bad texture name.
-    if (!ends_with_bmp(n)) fail("Fichero %s erroneo.", n);
     image_ptr src(load_image(name));
     if (src->width <= 31) return src.release();
     debug_log("gp 2");

@@ -44,8 +44,9 @@ public:
     uint8_t* load(const char* name);
     // load() that also gives the size of the returned buffer in bytes.
     uint8_t* load(const char* name, size_t* size_out);
-    // load() of a "BMP" member as an image.
-    image16* load_image(const char* name) { return reinterpret_cast<image16*>(load(name)); }
+    // load() of a "BMP" member as an image; any other name is a bad image
+    // name and ends the program like a bad image.
+    image16* load_image(const char* name);
 
     // Loads the image member and resamples it by the factors when it is wider
     // than 31 pixels; narrower images come back as they are.

@@ -31,6 +31,9 @@ public:
     // out: the renderer the faces go to (may be null: nothing is drawn);
     // width, height: the display size in pixels; focal lengths from the camera.
     pipeline(renderer* out, int width, int height, const camera& cam);
+    ~pipeline() { free_meshes(); }
+    pipeline(const pipeline&) = delete;
+    pipeline& operator=(const pipeline&) = delete;
     // After a display-mode change: the new renderer (given the base fog
     // factor and light colour again), the display centre, the right and bottom
     // edges of the clip window, focal lengths from the camera.

@@ -337,6 +337,7 @@ void stretch_into_texture(plat::Texture& t, int left, int top, int right, int bo
 void renderer::grab_texture(const char* name, int left, int top, int right, int bottom) {
     const int slot = find_texture(name);
     if (slot < 0 || !back_buffer_) return;
+    if (device_) device_->flush();  // the picture so far
     stretch_into_texture(*textures_[slot], left, top, right, bottom, *back_buffer_, false, 0);
 }
 

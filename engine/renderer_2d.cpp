@@ -133,7 +133,8 @@ int renderer::load_bmp_pixels(const char* name, int w, int h, const uint16_t* pi
 
 void renderer::unload_bmp(int index) {
     if (index < 0 || index >= MAX_BITMAPS) return;
-    debug_log("unload_bmp 1 sys %x", static_cast<unsigned>(index));
+    debug_log("unload_bmp 1 sys %x g_pDD4 %x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)),
+              static_cast<unsigned>(index));
     bitmaps[index].reset();
     bitmap_names[index][0] = 0;
     debug_log("unload_bmp END");

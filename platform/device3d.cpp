@@ -101,19 +101,37 @@ Texture::Texture(int width, int height, TexFormat format, int levels) : format_(
     }
 }
 
+Texture::~Texture() { finish_pending_draws(); }
+
+void Texture::finish_pending_draws() {
+    if (pending_user) pending_user->flush();
+    pending_user = nullptr;
+}
+
 uint16_t* Texture::lock(int level, int* pitch_bytes) {
     if (level < 0 || level >= levels()) return nullptr;
+    finish_pending_draws();
     if (pitch_bytes) *pitch_bytes = levels_[level].width * 2;
     return levels_[level].texels.data();
 }
 
 void Texture::unlock(int level) {
-    if (level >= 0 && level < levels()) refresh(level);
+    if (level >= 0 && level < levels()) {
+        finish_pending_draws();
+        refresh(level);
+    }
 }
 
 void Texture::set_colour_key(uint16_t key) {
+    finish_pending_draws();
     has_key_ = true;
     key_ = key;
+    refresh_all();
+}
+
+void Texture::clear_colour_key() {
+    finish_pending_draws();
+    has_key_ = false;
     refresh_all();
 }
 
@@ -146,69 +164,6 @@ const char* rs_name(RS s) {
                                   "TEXTUREMIN",     "SPECULARENABLE", "DITHERENABLE", "MONOENABLE"};
     const int i = static_cast<int>(s);
     return i >= 0 && i < static_cast<int>(RS::Count) ? names[i] : "?";
-}
-
-RasterDevice::RasterDevice(Surface* target)
-    : target_(target),
-      width_(target ? target->width() : 0),
-      height_(target ? target->height() : 0),
-      depth_(static_cast<size_t>(width_) * height_, 0.0f) {
-    for (auto& s : states_) s = 0;
-    states_[static_cast<int>(RS::ZEnable)] = 1;
-    states_[static_cast<int>(RS::ZWriteEnable)] = 1;
-    states_[static_cast<int>(RS::ZFunc)] = static_cast<uint32_t>(Cmp::LessEqual);
-    states_[static_cast<int>(RS::CullMode)] = static_cast<uint32_t>(Cull::CCW);
-    states_[static_cast<int>(RS::SrcBlend)] = static_cast<uint32_t>(Blend::One);
-    states_[static_cast<int>(RS::DestBlend)] = static_cast<uint32_t>(Blend::Zero);
-    states_[static_cast<int>(RS::TextureMag)] = static_cast<uint32_t>(Filter::Nearest);
-    states_[static_cast<int>(RS::TextureMin)] = static_cast<uint32_t>(Filter::Nearest);
-}
-
-RasterDevice::~RasterDevice() = default;
-
-bool RasterDevice::begin_scene() {
-    if (in_scene_) return false;
-    in_scene_ = true;
-    return true;
-}
-
-bool RasterDevice::end_scene() {
-    if (!in_scene_) return false;
-    in_scene_ = false;
-    return true;
-}
-
-bool RasterDevice::set_render_state(RS state, uint32_t value) {
-    const int i = static_cast<int>(state);
-    if (i < 0 || i >= static_cast<int>(RS::Count)) return false;
-    states_[i] = value;
-    return true;
-}
-
-bool RasterDevice::set_texture(Texture* texture) {
-    texture_ = texture && texture->valid() ? texture : nullptr;
-    return true;
-}
-
-bool RasterDevice::clear_depth() {
-    std::fill(depth_.begin(), depth_.end(), 0.0f);
-    return true;
-}
-
-std::unique_ptr<Texture> RasterDevice::create_texture(int width, int height, TexFormat format, int levels) {
-    auto t = std::make_unique<Texture>(width, height, format, levels);
-    if (!t->valid()) return nullptr;
-    return t;
-}
-
-bool RasterDevice::draw(Primitive type, const TLVertex* v, int count, bool) {
-    if (!in_scene_ || !v || count < 0 || !target_) return false;
-    if (type == Primitive::TriangleList) {
-        for (int i = 0; i + 2 < count; i += 3) draw_triangle(v[i], v[i + 1], v[i + 2]);
-    } else {
-        for (int i = 0; i + 1 < count; ++i) draw_line(v[i], v[i + 1]);
-    }
-    return true;
 }
 
 std::vector<Adapter> display_adapters() { return {{"the primary display", true}}; }

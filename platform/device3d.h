@@ -28,9 +28,14 @@ enum class TexFormat { ARGB4444, RGB565, RGB555 };
 // A texture of 1 or more mip levels in one of the 16-bit formats. Lock hands
 // out the 16-bit texels of a level; unlock makes the change visible to the
 // sampler. A texture may carry a source colour key.
+class Device3D;
+
 class Texture {
 public:
     Texture(int width, int height, TexFormat format, int levels);
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
 
     int width(int level = 0) const { return levels_[level].width; }
     int height(int level = 0) const { return levels_[level].height; }
@@ -42,7 +47,7 @@ public:
     void unlock(int level = 0);
 
     void set_colour_key(uint16_t key);
-    void clear_colour_key() { has_key_ = false; refresh_all(); }
+    void clear_colour_key();
     bool has_colour_key() const { return has_key_; }
     uint16_t colour_key() const { return key_; }
 
@@ -60,9 +65,14 @@ public:
     };
     const Level& level(int i) const { return levels_[i]; }
 
+    // The device that has draws with this texture still to do; it finishes
+    // them before the texels change or the texture goes away.
+    Device3D* pending_user = nullptr;
+
 private:
     void refresh(int level);
     void refresh_all();
+    void finish_pending_draws();
 
     TexFormat format_;
     std::vector<Level> levels_;
@@ -116,6 +126,9 @@ public:
     virtual bool draw(Primitive type, const TLVertex* vertices, int count, bool wait) = 0;
     // Fills the depth buffer with 0 (farthest).
     virtual bool clear_depth() = 0;
+    // Finishes the draws a device may keep to do in bulk; the target surface
+    // then holds everything drawn so far. End of scene does it too.
+    virtual void flush() {}
     virtual std::unique_ptr<Texture> create_texture(int width, int height, TexFormat format, int levels) = 0;
 
     template <typename E>
@@ -124,6 +137,9 @@ public:
 
 // Our software rasterizer, bound to a surface and its own depth buffer. The
 // depth buffer holds 32-bit floats and is compared as the render state says.
+// Triangles are set up when drawn and rasterized in bands of rows at the end
+// of the scene (or at flush, clear_depth, a line, or when a texture in use
+// is locked or destroyed), each band in drawing order.
 class RasterDevice final : public Device3D {
 public:
     explicit RasterDevice(Surface* target);
@@ -137,10 +153,14 @@ public:
     bool draw(Primitive type, const TLVertex* vertices, int count, bool wait) override;
     bool clear_depth() override;
     std::unique_ptr<Texture> create_texture(int width, int height, TexFormat format, int levels) override;
+    void flush() override;
 
     bool in_scene() const { return in_scene_; }
     uint32_t render_state(RS state) const { return states_[static_cast<int>(state)]; }
-    const float* depth_row(int y) const { return depth_.data() + static_cast<size_t>(y) * width_; }
+    const float* depth_row(int y) {
+        flush();
+        return depth_.data() + static_cast<size_t>(y) * width_;
+    }
     Surface* target() const { return target_; }
 
     struct Impl;
@@ -148,6 +168,7 @@ public:
 private:
     void draw_triangle(const TLVertex& a, const TLVertex& b, const TLVertex& c);
     void draw_line(const TLVertex& a, const TLVertex& b);
+    void record_state();
 
     Surface* target_;
     int width_, height_;
@@ -155,6 +176,8 @@ private:
     bool in_scene_ = false;
     uint32_t states_[static_cast<int>(RS::Count)];
     Texture* texture_ = nullptr;
+    std::unique_ptr<Impl> impl_;
+    bool state_dirty_ = true;
 };
 
 // The display adapters. There is one: "the primary display", with 3D.

@@ -28,8 +28,12 @@ constexpr float kBiasUnit = 1.0f / 65536.0f;  // depth added per z-bias step
 
 enum class TexMode { None, Nearest, Bilinear };
 
+// One group's values: z, 1/w, u/w, v/w as floats; the diffuse channels
+// ([b x4 | g x4], [r x4 | a x4]) and the fog factor ([f x4 | f x4]) as
+// 16-bit integers 0..255.
 struct Attr4 {
-    __m128 z, q, uq, vq, b, g, r, a, fog;
+    __m128 z, q, uq, vq;
+    __m128i bg, ra, fog;
 };
 
 // What a draw needs, gathered once from the render states and the texture.
@@ -129,64 +133,70 @@ inline void fetch_nearest(const Sampler& s, __m128 u, __m128 v, __m128i& bg, __m
 }
 
 // Bilinear filter with 8-bit weights, wrapping at the texture's edges.
-inline void fetch_bilinear(const Sampler& s, __m128 u, __m128 v, __m128i& bg, __m128i& ra, __m128i& keyed) {
+#define VEL_ALWAYS_INLINE inline __attribute__((always_inline))
+VEL_ALWAYS_INLINE void fetch_bilinear(const Sampler& s, __m128 u, __m128 v, __m128i& bg, __m128i& ra, __m128i& keyed) {
     const __m128 half = _mm_set1_ps(128.0f);
     const __m128i tu = floor_epi32(clamp_coord(_mm_sub_ps(_mm_mul_ps(u, _mm_set1_ps(s.fw * 256.0f)), half)));
     const __m128i tv = floor_epi32(clamp_coord(_mm_sub_ps(_mm_mul_ps(v, _mm_set1_ps(s.fh * 256.0f)), half)));
-    alignas(16) int32_t au[4], av[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(au), tu);
-    _mm_store_si128(reinterpret_cast<__m128i*>(av), tv);
-    uint32_t t00[4], t10[4], t01[4], t11[4];
-    int nearest[4];
-    for (int i = 0; i < 4; ++i) {
-        const int x0 = au[i] >> 8, y0 = av[i] >> 8;
-        int xa, xb, ya, yb, xn, yn;
-        if (s.pow2) {
-            xa = x0 & s.wmask;
-            xb = (x0 + 1) & s.wmask;
-            ya = y0 & s.hmask;
-            yb = (y0 + 1) & s.hmask;
-        } else {
-            xa = wrap(x0, s.w);
-            xb = xa + 1 == s.w ? 0 : xa + 1;
-            ya = wrap(y0, s.h);
-            yb = ya + 1 == s.h ? 0 : ya + 1;
+    alignas(16) int32_t idx[4][4];  // texel indices: [corner][pixel], corners 00, 10, 01, 11
+    if (s.pow2) {
+        const __m128i one = _mm_set1_epi32(1);
+        const __m128i wm = _mm_set1_epi32(s.wmask), hm = _mm_set1_epi32(s.hmask);
+        const __m128i shift = _mm_cvtsi32_si128(s.wshift);
+        const __m128i x0 = _mm_srai_epi32(tu, 8), y0 = _mm_srai_epi32(tv, 8);
+        const __m128i xa = _mm_and_si128(x0, wm), xb = _mm_and_si128(_mm_add_epi32(x0, one), wm);
+        const __m128i ya = _mm_sll_epi32(_mm_and_si128(y0, hm), shift);
+        const __m128i yb = _mm_sll_epi32(_mm_and_si128(_mm_add_epi32(y0, one), hm), shift);
+        _mm_store_si128(reinterpret_cast<__m128i*>(idx[0]), _mm_add_epi32(ya, xa));
+        _mm_store_si128(reinterpret_cast<__m128i*>(idx[1]), _mm_add_epi32(ya, xb));
+        _mm_store_si128(reinterpret_cast<__m128i*>(idx[2]), _mm_add_epi32(yb, xa));
+        _mm_store_si128(reinterpret_cast<__m128i*>(idx[3]), _mm_add_epi32(yb, xb));
+    } else {
+        alignas(16) int32_t au[4], av[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(au), tu);
+        _mm_store_si128(reinterpret_cast<__m128i*>(av), tv);
+        for (int i = 0; i < 4; ++i) {
+            const int xa = wrap(au[i] >> 8, s.w), ya = wrap(av[i] >> 8, s.h);
+            const int xb = xa + 1 == s.w ? 0 : xa + 1, yb = ya + 1 == s.h ? 0 : ya + 1;
+            idx[0][i] = ya * s.w + xa;
+            idx[1][i] = ya * s.w + xb;
+            idx[2][i] = yb * s.w + xa;
+            idx[3][i] = yb * s.w + xb;
         }
-        xn = (au[i] & 0x80) ? xb : xa;
-        yn = (av[i] & 0x80) ? yb : ya;
-        const uint32_t* ra0 = s.argb + static_cast<size_t>(ya) * s.w;
-        const uint32_t* rb0 = s.argb + static_cast<size_t>(yb) * s.w;
-        t00[i] = ra0[xa];
-        t10[i] = ra0[xb];
-        t01[i] = rb0[xa];
-        t11[i] = rb0[xb];
-        nearest[i] = yn * s.w + xn;
     }
     if (s.keyed) {
-        keyed = _mm_set_epi32(-static_cast<int>(s.keyed[nearest[3]]), -static_cast<int>(s.keyed[nearest[2]]),
-                              -static_cast<int>(s.keyed[nearest[1]]), -static_cast<int>(s.keyed[nearest[0]]));
+        // The key is judged on the texel nearest to the sample point.
+        const __m128i nx = _mm_and_si128(_mm_cmpgt_epi32(_mm_and_si128(tu, _mm_set1_epi32(0x80)), _mm_setzero_si128()),
+                                         _mm_set1_epi32(1));
+        const __m128i ny = _mm_and_si128(_mm_cmpgt_epi32(_mm_and_si128(tv, _mm_set1_epi32(0x80)), _mm_setzero_si128()),
+                                         _mm_set1_epi32(2));
+        alignas(16) int32_t corner[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(corner), _mm_or_si128(nx, ny));
+        keyed = _mm_set_epi32(-static_cast<int>(s.keyed[idx[corner[3]][3]]), -static_cast<int>(s.keyed[idx[corner[2]][2]]),
+                              -static_cast<int>(s.keyed[idx[corner[1]][1]]), -static_cast<int>(s.keyed[idx[corner[0]][0]]));
     }
+    const uint32_t* a = s.argb;
+    auto texels = [&](const int32_t* i) {
+        return _mm_set_epi32(static_cast<int>(a[i[3]]), static_cast<int>(a[i[2]]), static_cast<int>(a[i[1]]),
+                             static_cast<int>(a[i[0]]));
+    };
+    const __m128i t00 = texels(idx[0]), t10 = texels(idx[1]), t01 = texels(idx[2]), t11 = texels(idx[3]);
     const __m128i zero = _mm_setzero_si128();
     const __m128i m255 = _mm_set1_epi32(255);
     const __m128i fx = _mm_and_si128(tu, m255), fy = _mm_and_si128(tv, m255);
     const __m128i fx16 = _mm_packs_epi32(fx, fx), fy16 = _mm_packs_epi32(fy, fy);
     const __m128i fxd = _mm_unpacklo_epi16(fx16, fx16), fyd = _mm_unpacklo_epi16(fy16, fy16);
     const __m128i c256 = _mm_set1_epi16(256);
-    __m128i out[2];
-    for (int h = 0; h < 2; ++h) {
-        const int i0 = 2 * h, i1 = 2 * h + 1;
-        auto pair = [&](const uint32_t* t) {
-            return _mm_unpacklo_epi8(
-                _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(t[i0])), _mm_cvtsi32_si128(static_cast<int>(t[i1]))), zero);
-        };
-        const __m128i wx = h ? _mm_unpackhi_epi32(fxd, fxd) : _mm_unpacklo_epi32(fxd, fxd);
-        const __m128i wy = h ? _mm_unpackhi_epi32(fyd, fyd) : _mm_unpacklo_epi32(fyd, fyd);
-        const __m128i ix = _mm_sub_epi16(c256, wx), iy = _mm_sub_epi16(c256, wy);
-        const __m128i top = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(pair(t00), ix), _mm_mullo_epi16(pair(t10), wx)), 8);
-        const __m128i bot = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(pair(t01), ix), _mm_mullo_epi16(pair(t11), wx)), 8);
-        out[h] = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, iy), _mm_mullo_epi16(bot, wy)), 8);
-    }
-    aos_to_soa(out[0], out[1], bg, ra);
+    auto lerp = [&](__m128i p, __m128i q, __m128i w) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(p, _mm_sub_epi16(c256, w)), _mm_mullo_epi16(q, w)), 8);
+    };
+    const __m128i wx0 = _mm_unpacklo_epi32(fxd, fxd), wx1 = _mm_unpackhi_epi32(fxd, fxd);
+    const __m128i wy0 = _mm_unpacklo_epi32(fyd, fyd), wy1 = _mm_unpackhi_epi32(fyd, fyd);
+    const __m128i top0 = lerp(_mm_unpacklo_epi8(t00, zero), _mm_unpacklo_epi8(t10, zero), wx0);
+    const __m128i top1 = lerp(_mm_unpackhi_epi8(t00, zero), _mm_unpackhi_epi8(t10, zero), wx1);
+    const __m128i bot0 = lerp(_mm_unpacklo_epi8(t01, zero), _mm_unpacklo_epi8(t11, zero), wx0);
+    const __m128i bot1 = lerp(_mm_unpackhi_epi8(t01, zero), _mm_unpackhi_epi8(t11, zero), wx1);
+    aos_to_soa(lerp(top0, bot0, wy0), lerp(top1, bot1, wy1), bg, ra);
 }
 
 inline __m128i to_channel(__m128 x) {
@@ -230,7 +240,7 @@ inline __m128 depth_pass(Cmp f, __m128 z, __m128 zb) {
 
 // Shades four pixels at cp/zp; lanes outside cover are left alone.
 template <TexMode M>
-inline void shade4(uint16_t* cp, float* zp, __m128 cover, const Attr4& at, const Ctx& c, const Sampler& s) {
+VEL_ALWAYS_INLINE void shade4(uint16_t* cp, float* zp, __m128 cover, const Attr4& at, const Ctx& c, const Sampler& s) {
     __m128 zv = at.z;
     if (c.zbias != 0.0f) zv = _mm_add_ps(zv, _mm_set1_ps(c.zbias));
     __m128 zb = _mm_setzero_ps();
@@ -241,8 +251,8 @@ inline void shade4(uint16_t* cp, float* zp, __m128 cover, const Attr4& at, const
     }
     if (_mm_movemask_ps(mask) == 0) return;
 
-    __m128i bg = _mm_packs_epi32(to_channel(at.b), to_channel(at.g));
-    __m128i ra = _mm_packs_epi32(to_channel(at.r), to_channel(at.a));
+    __m128i bg = at.bg;
+    __m128i ra = at.ra;
     if constexpr (M != TexMode::None) {
         const __m128 w = _mm_div_ps(_mm_set1_ps(1.0f), at.q);
         const __m128 u = _mm_mul_ps(at.uq, w), v = _mm_mul_ps(at.vq, w);
@@ -262,10 +272,7 @@ inline void shade4(uint16_t* cp, float* zp, __m128 cover, const Attr4& at, const
         ra = _mm_unpacklo_epi64(mul255(tra, ra), alpha_hi);
     }
     if (c.fog) {
-        const __m128i f = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(to_channel(at.fog), _mm_setzero_si128()),
-                                                      _mm_setzero_si128()),
-                                        _mm_set1_epi16(255));
-        const __m128i ff = _mm_unpacklo_epi64(f, f);
+        const __m128i ff = at.fog;
         const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), ff);
         bg = div255(_mm_add_epi16(_mm_mullo_epi16(bg, ff), _mm_mullo_epi16(c.fog_bg, inv)));
         // Alpha lanes: factor 255 and fog colour 0 keep the alpha as it is.
@@ -383,29 +390,55 @@ struct Frame {
     int width, height;
 };
 
+// Colours and fog step along a span in 16-bit fixed point (7 fraction bits).
+inline __m128i fixed_start(__m128 v) {
+    // Rounded: half a unit is added before the truncating shift.
+    const __m128 f = _mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(128.0f)), _mm_set1_ps(64.0f));
+    return _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(f, _mm_setzero_ps()), _mm_set1_ps(32767.0f)));
+}
+inline short fixed_step(float dx) {
+    const float s = std::clamp(dx * 512.0f, -32767.0f, 32767.0f);
+    return static_cast<short>(_mm_cvtss_si32(_mm_set_ss(s)));
+}
+inline __m128i fixed_value(__m128i f) { return _mm_max_epi16(_mm_srai_epi16(f, 7), _mm_setzero_si128()); }
+
 template <TexMode M>
 void span(const Frame& fb, int y, int x0, int x1, const Setup& st, const Ctx& c, const Sampler& s, const float base[9]) {
     const __m128 lane = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
     uint16_t* crow = fb.pixels + static_cast<size_t>(y) * fb.width;
     float* zrow = fb.depth + static_cast<size_t>(y) * fb.width;
-    __m128 d[9], b[9];
-    for (int i = 0; i < 9; ++i) {
-        d[i] = _mm_set1_ps(st.p[i].dx);
-        b[i] = _mm_set1_ps(base[i]);
-    }
+    const __m128 dz = _mm_set1_ps(st.p[PZ].dx), dq = _mm_set1_ps(st.p[PQ].dx);
+    const __m128 du = _mm_set1_ps(st.p[PU].dx), dv = _mm_set1_ps(st.p[PV].dx);
+    const __m128 bz = _mm_set1_ps(base[PZ]), bq = _mm_set1_ps(base[PQ]);
+    const __m128 bu = _mm_set1_ps(base[PU]), bv = _mm_set1_ps(base[PV]);
+    const __m128 x0v = _mm_add_ps(_mm_set1_ps(static_cast<float>(x0)), lane);
+    auto start = [&](int k) { return fixed_start(_mm_add_ps(_mm_set1_ps(base[k]), _mm_mul_ps(_mm_set1_ps(st.p[k].dx), x0v))); };
+    __m128i cbg = _mm_packs_epi32(start(PB), start(PG));
+    __m128i cra = _mm_packs_epi32(start(PR), start(PA));
+    const __m128i f0 = start(PF);
+    __m128i cf = _mm_packs_epi32(f0, f0);
+    const short sb = fixed_step(st.p[PB].dx), sg = fixed_step(st.p[PG].dx), sr = fixed_step(st.p[PR].dx),
+                sa = fixed_step(st.p[PA].dx), sf = fixed_step(st.p[PF].dx);
+    const __m128i sbg = _mm_set_epi16(sg, sg, sg, sg, sb, sb, sb, sb);
+    const __m128i sra = _mm_set_epi16(sa, sa, sa, sa, sr, sr, sr, sr);
+    const __m128i sff = _mm_set1_epi16(sf);
+    const __m128 last = _mm_set1_ps(static_cast<float>(x1));
     for (int x = x0; x <= x1; x += 4) {
         const __m128 xv = _mm_add_ps(_mm_set1_ps(static_cast<float>(x)), lane);
         Attr4 at;
-        at.z = _mm_add_ps(b[PZ], _mm_mul_ps(d[PZ], xv));
-        at.q = _mm_add_ps(b[PQ], _mm_mul_ps(d[PQ], xv));
-        at.uq = _mm_add_ps(b[PU], _mm_mul_ps(d[PU], xv));
-        at.vq = _mm_add_ps(b[PV], _mm_mul_ps(d[PV], xv));
-        at.b = _mm_add_ps(b[PB], _mm_mul_ps(d[PB], xv));
-        at.g = _mm_add_ps(b[PG], _mm_mul_ps(d[PG], xv));
-        at.r = _mm_add_ps(b[PR], _mm_mul_ps(d[PR], xv));
-        at.a = _mm_add_ps(b[PA], _mm_mul_ps(d[PA], xv));
-        at.fog = _mm_add_ps(b[PF], _mm_mul_ps(d[PF], xv));
-        const __m128 cover = _mm_cmple_ps(xv, _mm_set1_ps(static_cast<float>(x1)));
+        at.z = _mm_add_ps(bz, _mm_mul_ps(dz, xv));
+        if constexpr (M != TexMode::None) {
+            at.q = _mm_add_ps(bq, _mm_mul_ps(dq, xv));
+            at.uq = _mm_add_ps(bu, _mm_mul_ps(du, xv));
+            at.vq = _mm_add_ps(bv, _mm_mul_ps(dv, xv));
+        }
+        at.bg = fixed_value(cbg);
+        at.ra = fixed_value(cra);
+        at.fog = fixed_value(cf);
+        cbg = _mm_adds_epi16(cbg, sbg);
+        cra = _mm_adds_epi16(cra, sra);
+        cf = _mm_adds_epi16(cf, sff);
+        const __m128 cover = _mm_cmple_ps(xv, last);
         if (x + 4 <= fb.width) {
             shade4<M>(crow + x, zrow + x, cover, at, c, s);
         } else {
@@ -450,37 +483,229 @@ void choose_level(const Ctx& c, const Setup& st, float x, float y, int& level, T
     mode = (f == Filter::Nearest || f == Filter::MipNearest) ? TexMode::Nearest : TexMode::Bilinear;
 }
 
+
+// One draw call's states, shared by its triangles.
+struct DrawState {
+    Ctx c;
+    TexMode mode;
+    Sampler smp;
+};
+
+// A triangle set up and waiting for its rows: planes, edge walks at its next
+// row, the rows left.
+struct TriRec {
+    Setup st;
+    float plane0[9];  // value(x, y) = plane0 + dx x + dy y
+    Walk w[3];
+    int y, yend;
+    int state;
+};
+
+constexpr int kBandRows = 32;
+constexpr size_t kMaxPending = 1 << 15;  // triangles kept before drawing them anyway
+
+Ctx make_context(const uint32_t* states, const Texture* tex, PixelFormat format) {
+    Ctx c;
+    auto st = [&](RS s) { return states[static_cast<int>(s)]; };
+    c.ztest = st(RS::ZEnable) != 0;
+    c.zwrite = st(RS::ZWriteEnable) != 0;
+    c.zfunc = static_cast<Cmp>(st(RS::ZFunc));
+    c.zbias = static_cast<float>(std::min<uint32_t>(st(RS::ZBias), 16)) * kBiasUnit;
+    c.blend = st(RS::AlphaBlendEnable) != 0;
+    c.src = static_cast<Blend>(st(RS::SrcBlend));
+    c.dst = static_cast<Blend>(st(RS::DestBlend));
+    c.fog = st(RS::FogEnable) != 0;
+    c.key = st(RS::ColorKeyEnable) != 0;
+    c.rgb565 = format == PixelFormat::RGB565;
+    const uint32_t fc = st(RS::FogColor);
+    const short fr = static_cast<short>((fc >> 16) & 0xFF), fg = static_cast<short>((fc >> 8) & 0xFF),
+                fb = static_cast<short>(fc & 0xFF);
+    c.fog_bg = _mm_set_epi16(fg, fg, fg, fg, fb, fb, fb, fb);
+    c.fog_ra = _mm_set_epi16(0, 0, 0, 0, fr, fr, fr, fr);
+    c.tex = tex;
+    c.mag = static_cast<Filter>(st(RS::TextureMag));
+    c.min = static_cast<Filter>(st(RS::TextureMin));
+    auto mip = [](Filter f) { return f == Filter::MipLinear || f == Filter::MipNearest; };
+    auto linear = [](Filter f) { return f == Filter::Linear || f == Filter::MipLinear; };
+    c.dynamic_filter = c.tex && ((mip(c.min) && c.tex->levels() > 1) || linear(c.mag) != linear(c.min));
+    return c;
+}
+
+// Rasterizes the rows of t up to row ylast.
+void draw_rows(TriRec& t, const DrawState& ds, const Frame& fb, int ylast) {
+    const Ctx& c = ds.c;
+    const int stop = std::min(t.yend, ylast);
+    for (; t.y <= stop; ++t.y) {
+        int64_t lo = 0, hi = fb.width - 1;
+        bool row = true;
+        for (auto& e : t.w) {
+            if (e.kind == 0) {
+                row = row && e.n >= 0;
+            } else if (e.kind == 1) {
+                hi = std::min(hi, e.q);
+            } else {
+                lo = std::max(lo, -e.q);
+            }
+        }
+        if (row && lo <= hi) {
+            float base[9];
+            const float yf = static_cast<float>(t.y);
+            for (int k = 0; k < 9; ++k) base[k] = t.plane0[k] + t.st.p[k].dy * yf;
+            const int yi = t.y, x0 = static_cast<int>(lo), x1 = static_cast<int>(hi);
+            if (!c.tex) {
+                span<TexMode::None>(fb, yi, x0, x1, t.st, c, ds.smp, base);
+            } else if (!c.dynamic_filter) {
+                if (ds.mode == TexMode::Nearest) {
+                    span<TexMode::Nearest>(fb, yi, x0, x1, t.st, c, ds.smp, base);
+                } else {
+                    span<TexMode::Bilinear>(fb, yi, x0, x1, t.st, c, ds.smp, base);
+                }
+            } else {
+                // Level and filter per run of 8 pixels.
+                for (int xs = x0; xs <= x1; xs += 8) {
+                    const int xe = std::min(xs + 7, x1);
+                    int level;
+                    TexMode m;
+                    choose_level(c, t.st, static_cast<float>(xs + xe) * 0.5f, static_cast<float>(yi), level, m);
+                    const Sampler ls = make_sampler(c.tex->level(level), c.key && c.tex->has_colour_key());
+                    if (m == TexMode::Nearest) {
+                        span<TexMode::Nearest>(fb, yi, xs, xe, t.st, c, ls, base);
+                    } else {
+                        span<TexMode::Bilinear>(fb, yi, xs, xe, t.st, c, ls, base);
+                    }
+                }
+            }
+        }
+        for (auto& e : t.w) e.next();
+    }
+}
+
 }  // namespace
 
 struct RasterDevice::Impl {
-    static Ctx context(const RasterDevice& d) {
-        Ctx c;
-        auto st = [&](RS s) { return d.states_[static_cast<int>(s)]; };
-        c.ztest = st(RS::ZEnable) != 0;
-        c.zwrite = st(RS::ZWriteEnable) != 0;
-        c.zfunc = static_cast<Cmp>(st(RS::ZFunc));
-        c.zbias = static_cast<float>(std::min<uint32_t>(st(RS::ZBias), 16)) * kBiasUnit;
-        c.blend = st(RS::AlphaBlendEnable) != 0;
-        c.src = static_cast<Blend>(st(RS::SrcBlend));
-        c.dst = static_cast<Blend>(st(RS::DestBlend));
-        c.fog = st(RS::FogEnable) != 0;
-        c.key = st(RS::ColorKeyEnable) != 0;
-        c.rgb565 = d.target_->format() == PixelFormat::RGB565;
-        const uint32_t fc = st(RS::FogColor);
-        const int fr = (fc >> 16) & 0xFF, fg = (fc >> 8) & 0xFF, fb = fc & 0xFF;
-        c.fog_bg = _mm_set_epi16(static_cast<short>(fg), static_cast<short>(fg), static_cast<short>(fg), static_cast<short>(fg),
-                                 static_cast<short>(fb), static_cast<short>(fb), static_cast<short>(fb), static_cast<short>(fb));
-        c.fog_ra = _mm_set_epi16(0, 0, 0, 0, static_cast<short>(fr), static_cast<short>(fr), static_cast<short>(fr),
-                                 static_cast<short>(fr));
-        c.tex = d.texture_;
-        c.mag = static_cast<Filter>(st(RS::TextureMag));
-        c.min = static_cast<Filter>(st(RS::TextureMin));
-        auto mip = [](Filter f) { return f == Filter::MipLinear || f == Filter::MipNearest; };
-        auto linear = [](Filter f) { return f == Filter::Linear || f == Filter::MipLinear; };
-        c.dynamic_filter = c.tex && ((mip(c.min) && c.tex->levels() > 1) || linear(c.mag) != linear(c.min));
-        return c;
-    }
+    std::vector<DrawState> states;
+    std::vector<TriRec> tris;
+    std::vector<Texture*> textures;  // textures the waiting draws use
 };
+
+RasterDevice::RasterDevice(Surface* target)
+    : target_(target),
+      width_(target ? target->width() : 0),
+      height_(target ? target->height() : 0),
+      depth_(static_cast<size_t>(width_) * height_, 0.0f),
+      impl_(std::make_unique<Impl>()) {
+    for (auto& s : states_) s = 0;
+    states_[static_cast<int>(RS::ZEnable)] = 1;
+    states_[static_cast<int>(RS::ZWriteEnable)] = 1;
+    states_[static_cast<int>(RS::ZFunc)] = static_cast<uint32_t>(Cmp::LessEqual);
+    states_[static_cast<int>(RS::CullMode)] = static_cast<uint32_t>(Cull::CCW);
+    states_[static_cast<int>(RS::SrcBlend)] = static_cast<uint32_t>(Blend::One);
+    states_[static_cast<int>(RS::DestBlend)] = static_cast<uint32_t>(Blend::Zero);
+    states_[static_cast<int>(RS::TextureMag)] = static_cast<uint32_t>(Filter::Nearest);
+    states_[static_cast<int>(RS::TextureMin)] = static_cast<uint32_t>(Filter::Nearest);
+}
+
+RasterDevice::~RasterDevice() {
+    // Draws still waiting are dropped; the textures forget this device.
+    for (Texture* t : impl_->textures)
+        if (t->pending_user == this) t->pending_user = nullptr;
+}
+
+bool RasterDevice::begin_scene() {
+    if (in_scene_) return false;
+    in_scene_ = true;
+    return true;
+}
+
+bool RasterDevice::end_scene() {
+    if (!in_scene_) return false;
+    flush();
+    in_scene_ = false;
+    return true;
+}
+
+bool RasterDevice::set_render_state(RS state, uint32_t value) {
+    const int i = static_cast<int>(state);
+    if (i < 0 || i >= static_cast<int>(RS::Count)) return false;
+    if (states_[i] != value) state_dirty_ = true;
+    states_[i] = value;
+    return true;
+}
+
+bool RasterDevice::set_texture(Texture* texture) {
+    Texture* t = texture && texture->valid() ? texture : nullptr;
+    if (t != texture_) state_dirty_ = true;
+    texture_ = t;
+    return true;
+}
+
+bool RasterDevice::clear_depth() {
+    flush();
+    std::fill(depth_.begin(), depth_.end(), 0.0f);
+    return true;
+}
+
+std::unique_ptr<Texture> RasterDevice::create_texture(int width, int height, TexFormat format, int levels) {
+    auto t = std::make_unique<Texture>(width, height, format, levels);
+    if (!t->valid()) return nullptr;
+    return t;
+}
+
+bool RasterDevice::draw(Primitive type, const TLVertex* v, int count, bool) {
+    if (!in_scene_ || !v || count < 0 || !target_) return false;
+    if (type == Primitive::TriangleList) {
+        for (int i = 0; i + 2 < count; i += 3) draw_triangle(v[i], v[i + 1], v[i + 2]);
+        if (impl_->tris.size() >= kMaxPending) flush();
+    } else {
+        flush();
+        for (int i = 0; i + 1 < count; ++i) draw_line(v[i], v[i + 1]);
+    }
+    return true;
+}
+
+void RasterDevice::record_state() {
+    DrawState ds;
+    ds.c = make_context(states_, texture_, target_->format());
+    ds.mode = TexMode::None;
+    ds.smp = Sampler{};
+    if (texture_) {
+        const auto linear = [](Filter f) { return f == Filter::Linear || f == Filter::MipLinear; };
+        ds.mode = linear(ds.c.mag) ? TexMode::Bilinear : TexMode::Nearest;
+        ds.smp = make_sampler(texture_->level(0), ds.c.key && texture_->has_colour_key());
+        if (texture_->pending_user != this) {
+            if (texture_->pending_user) texture_->pending_user->flush();
+            texture_->pending_user = this;
+            impl_->textures.push_back(texture_);
+        }
+    }
+    impl_->states.push_back(ds);
+    state_dirty_ = false;
+}
+
+void RasterDevice::flush() {
+    Impl& m = *impl_;
+    if (!m.tris.empty()) {
+        const Frame fb{target_->pixels(), depth_.data(), width_, height_};
+        int first = height_, last = -1;
+        for (const TriRec& t : m.tris) {
+            first = std::min(first, t.y);
+            last = std::max(last, t.yend);
+        }
+        // Band by band, every triangle in drawing order: the rows of a band
+        // stay in the cache while all their triangles are drawn.
+        for (int band = first - first % kBandRows; band <= last; band += kBandRows) {
+            const int band_last = band + kBandRows - 1;
+            for (TriRec& t : m.tris)
+                if (t.y <= band_last && t.y <= t.yend) draw_rows(t, m.states[t.state], fb, band_last);
+        }
+    }
+    m.tris.clear();
+    m.states.clear();
+    for (Texture* t : m.textures)
+        if (t->pending_user == this) t->pending_user = nullptr;
+    m.textures.clear();
+    state_dirty_ = true;
+}
 
 void RasterDevice::draw_triangle(const TLVertex& a, const TLVertex& b0, const TLVertex& c0) {
     if (!finite_xy(a) || !finite_xy(b0) || !finite_xy(c0) || width_ <= 0 || height_ <= 0) return;
@@ -509,19 +734,25 @@ void RasterDevice::draw_triangle(const TLVertex& a, const TLVertex& b0, const TL
     const int64_t xmin = std::min({X[0], X[1], X[2]}), xmax = std::max({X[0], X[1], X[2]});
     if (xmax < 0 || xmin > (static_cast<int64_t>(width_ - 1) << kSubBits)) return;
 
+    if (state_dirty_) record_state();
+    impl_->tris.emplace_back();
+    TriRec& t = impl_->tris.back();
+    t.y = static_cast<int>(ystart);
+    t.yend = static_cast<int>(yend);
+    t.state = static_cast<int>(impl_->states.size()) - 1;
+
     // Edge walks for the first row.
-    Walk w[3];
     for (int e = 0; e < 3; ++e) {
         const int i = e, j = (e + 1) % 3;
         const int64_t dx = X[j] - X[i], dy = Y[j] - Y[i];
         const bool top_left = dy < 0 || (dy == 0 && dx > 0);
         const int64_t k = dx * ((ystart << kSubBits) - Y[i]) + dy * X[i] - (top_left ? 0 : 1);
-        w[e].kind = dy == 0 ? 0 : dy > 0 ? 1 : 2;
-        w[e].init(k, (dy < 0 ? -dy : dy) << kSubBits, dx << kSubBits);
+        t.w[e].kind = dy == 0 ? 0 : dy > 0 ? 1 : 2;
+        t.w[e].init(k, (dy < 0 ? -dy : dy) << kSubBits, dx << kSubBits);
     }
 
     // Attribute planes.
-    Setup st;
+    Setup& st = t.st;
     float at[3][9];
     for (int i = 0; i < 3; ++i) vertex_attrs(*v[i], at[i]);
     const double fx[3] = {X[0] / 256.0, X[1] / 256.0, X[2] / 256.0};
@@ -535,63 +766,11 @@ void RasterDevice::draw_triangle(const TLVertex& a, const TLVertex& b0, const TL
         st.p[k].dx = static_cast<float>((d1 * dy2 - d2 * dy1) * inv);
         st.p[k].dy = static_cast<float>((d2 * dx1 - d1 * dx2) * inv);
         st.p[k].a0 = at[0][k];
-    }
-
-    const Ctx c = Impl::context(*this);
-    TexMode mode = TexMode::None;
-    Sampler smp{};
-    if (c.tex) {
-        const auto linear = [](Filter f) { return f == Filter::Linear || f == Filter::MipLinear; };
-        mode = linear(c.mag) ? TexMode::Bilinear : TexMode::Nearest;
-        smp = make_sampler(c.tex->level(0), c.key && c.tex->has_colour_key());
-    }
-    const Frame fb{target_->pixels(), depth_.data(), width_, height_};
-
-    for (int64_t y = ystart; y <= yend; ++y) {
-        int64_t lo = 0, hi = width_ - 1;
-        bool row = true;
-        for (auto& e : w) {
-            if (e.kind == 0) {
-                row = row && e.n >= 0;
-            } else if (e.kind == 1) {
-                hi = std::min(hi, e.q);
-            } else {
-                lo = std::max(lo, -e.q);
-            }
-        }
-        if (row && lo <= hi) {
-            float base[9];
-            for (int k = 0; k < 9; ++k)
-                base[k] = static_cast<float>(st.p[k].a0 + static_cast<double>(st.p[k].dy) * (static_cast<double>(y) - st.y0) -
-                                             static_cast<double>(st.p[k].dx) * st.x0);
-            const int yi = static_cast<int>(y), x0 = static_cast<int>(lo), x1 = static_cast<int>(hi);
-            if (!c.tex) {
-                span<TexMode::None>(fb, yi, x0, x1, st, c, smp, base);
-            } else if (!c.dynamic_filter) {
-                if (mode == TexMode::Nearest) {
-                    span<TexMode::Nearest>(fb, yi, x0, x1, st, c, smp, base);
-                } else {
-                    span<TexMode::Bilinear>(fb, yi, x0, x1, st, c, smp, base);
-                }
-            } else {
-                // Level and filter per run of 8 pixels.
-                for (int xs = x0; xs <= x1; xs += 8) {
-                    const int xe = std::min(xs + 7, x1);
-                    int level;
-                    TexMode m;
-                    choose_level(c, st, static_cast<float>(xs + xe) * 0.5f, static_cast<float>(yi), level, m);
-                    const Sampler ls = make_sampler(c.tex->level(level), c.key && c.tex->has_colour_key());
-                    if (m == TexMode::Nearest) {
-                        span<TexMode::Nearest>(fb, yi, xs, xe, st, c, ls, base);
-                    } else {
-                        span<TexMode::Bilinear>(fb, yi, xs, xe, st, c, ls, base);
-                    }
-                }
-            }
-        }
-        for (auto& e : w) e.next();
+        t.plane0[k] = static_cast<float>(st.p[k].a0 - static_cast<double>(st.p[k].dx) * st.x0 -
+                                         static_cast<double>(st.p[k].dy) * st.y0);
     }
 }
+
 
 // Lines: one pixel per step along the major axis, the last pixel left out.
 void RasterDevice::draw_line(const TLVertex& a, const TLVertex& b) {
@@ -602,7 +781,7 @@ void RasterDevice::draw_line(const TLVertex& a, const TLVertex& b) {
     float va[9], vb[9];
     vertex_attrs(a, va);
     vertex_attrs(b, vb);
-    const Ctx c = Impl::context(*this);
+    const Ctx c = make_context(states_, texture_, target_->format());
     Sampler smp{};
     TexMode mode = TexMode::None;
     if (c.tex) {
@@ -622,11 +801,11 @@ void RasterDevice::draw_line(const TLVertex& a, const TLVertex& b) {
         at.q = _mm_set1_ps(p[PQ]);
         at.uq = _mm_set1_ps(p[PU]);
         at.vq = _mm_set1_ps(p[PV]);
-        at.b = _mm_set1_ps(p[PB]);
-        at.g = _mm_set1_ps(p[PG]);
-        at.r = _mm_set1_ps(p[PR]);
-        at.a = _mm_set1_ps(p[PA]);
-        at.fog = _mm_set1_ps(p[PF]);
+        auto ch = [&](int k) { return to_channel(_mm_set1_ps(p[k])); };
+        const __m128i f = ch(PF);
+        at.bg = _mm_packs_epi32(ch(PB), ch(PG));
+        at.ra = _mm_packs_epi32(ch(PR), ch(PA));
+        at.fog = _mm_packs_epi32(f, f);
         alignas(16) uint16_t ct[4] = {pixels[static_cast<size_t>(y) * width_ + x], 0, 0, 0};
         alignas(16) float zt[4] = {depth_[static_cast<size_t>(y) * width_ + x], 0, 0, 0};
         const __m128 cover = _mm_castsi128_ps(_mm_set_epi32(0, 0, 0, -1));

@@ -148,12 +148,13 @@ TEST_F(BmpDeath, BadImageMembersEndWithCodeOne) {
         {"magic.bmp", "Fichero MAGIC\\.BMP  erroneo\\."},
         {"loose.bmp", "Fichero LOOSE\\.BMP no encontrado o erroneo\\."},
         {"missing.bmp", "Fichero MISSING\\.BMP no encontrado\\."},
+        {"pics.dat", "Fichero PICS\\.DAT erroneo\\."},  // not an image name: load_image refuses it
     };
     for (const auto& c : cases) {
         EXPECT_EXIT(
             {
                 pack p("pics.dat");
-                std::free(p.load(c.name));
+                std::free(p.load_image(c.name));
             },
             ::testing::ExitedWithCode(1), c.message)
             << c.name;

@@ -230,3 +230,73 @@ TEST_F(DataKit, SameBytesEveryRun) {
         EXPECT_EQ(testutil::read_host(dirs_->game() + "/" + rel), testutil::read_host(second.game() + "/" + rel)) << f;
     }
 }
+
+TEST_F(DataKit, AthleteDatabaseFilesAreComplete) {
+    pack data("data.dat");
+    inifile countries("paises.ini", &data);
+    int n = countries.get_int("GLOBAL", "N_PAISES");
+    int per = countries.get_int("GLOBAL", "N_JUGADORES");
+    ASSERT_GE(n, 10);  // team_country runs 0..9
+    ASSERT_LE(n, 32);
+    ASSERT_GE(per, 1);
+    ASSERT_LE(per, 63);
+    for (int k = 1; k <= n; ++k) {
+        const char* name = countries.get_string("GLOBAL", ("PAIS" + std::to_string(k)).c_str());
+        const char* code = countries.get_string("GLOBAL", ("INICIALES" + std::to_string(k)).c_str());
+        ASSERT_TRUE(name && code);
+        EXPECT_LE(std::strlen(name), 15u);
+        EXPECT_EQ(std::strlen(code), 3u);
+    }
+    inifile models("models.ini", &data);
+    int model_counts[4];
+    const char* lists[4] = {"HOMBRES", "MUJERES", "HOMBRES_GORDOS", "MUJERES_GORDAS"};
+    for (int l = 0; l < 4; ++l) {
+        model_counts[l] = models.get_int(lists[l], "N_MODELS");
+        ASSERT_GE(model_counts[l], 1) << lists[l];
+        for (int m = 1; m <= model_counts[l]; ++m) {
+            const char* file = models.get_string(lists[l], ("MODEL" + std::to_string(m)).c_str());
+            ASSERT_NE(file, nullptr);
+            EXPECT_LE(std::strlen(file), 31u);
+        }
+    }
+    const char* base[2] = {"hombres.ini", "mujeres.ini"};
+    const char* names[2] = {"hnombres.ini", "mnombres.ini"};
+    const char* skins[2] = {"hskins.ini", "mskins.ini"};
+    for (int sex = 0; sex < 2; ++sex) {
+        inifile b(base[sex], &data), nm(names[sex], &data), sk(skins[sex], &data);
+        for (int c = 1; c <= n; ++c) {
+            std::string sec = std::to_string(c);
+            for (const char* key : {"B_FUERZA", "B_VELOCIDAD", "B_REFLEJOS", "B_SALTO", "B_LANZAMIENTO", "B_CORRER",
+                                    "B_RESISTENCIA", "B_FORTALEZA", "E_FUERZA", "E_VELOCIDAD", "E_CORRER",
+                                    "E_CONCENTRACION", "E_FATIGA"})
+                EXPECT_GT(b.get_int(sec.c_str(), key), 0) << base[sex] << " " << sec << " " << key;
+            int skin_count = sk.get_int(sec.c_str(), "N_SKINS");
+            // The draw needs as many distinct model and skin pairs as athletes.
+            EXPECT_GE(skin_count * model_counts[sex], per);
+            for (int s = 1; s <= skin_count; ++s)
+                EXPECT_NE(sk.get_string(sec.c_str(), ("PIEL" + std::to_string(s)).c_str()), nullptr);
+            for (int i = 1; i <= per; ++i) {
+                const char* who = nm.get_string(sec.c_str(), ("NOMBRE" + std::to_string(i)).c_str());
+                ASSERT_NE(who, nullptr);
+                EXPECT_GT(std::strlen(who), 0u);
+                EXPECT_LE(std::strlen(who), 63u);
+            }
+        }
+    }
+    const char* sections[31] = {"100M", "200M", "400M", "110MV", "400MV", "LONGITUD", "TRIPLE", "ALTURA",
+                                "PERTIGA", "PESO", "JAVALINA", "DISCO", "MARTILLO", "800M", "1500M", "3000MO",
+                                "5000M", "REL100M", "REL400M", "50ML", "100ML", "50ME", "100ME", "50MB",
+                                "100MB", "50MM", "100MM", "HALTEROFILIA", "TIROARCO", "TIROPLATO", "TIROPRECISION"};
+    for (const char* file : {"hwreco.ini", "mwreco.ini", "horeco.ini", "moreco.ini"}) {
+        inifile rec(file, &data);
+        for (int e = 0; e < 31; ++e) {
+            bool race = (e <= 4) || (e >= 13 && e <= 26);
+            float mark = race ? (rec.get_float(sections[e], "DEC") * 10 + rec.get_float(sections[e], "SEG") * 1000) +
+                                    rec.get_float(sections[e], "MIN") * 60000
+                              : rec.get_float(sections[e], "DIS");
+            EXPECT_GT(mark, 0.0f) << file << " " << sections[e];
+        }
+    }
+    inifile world("hwreco.ini", &data);
+    EXPECT_EQ(world.get_int("100M", "SEG") * 1000 + world.get_int("100M", "DEC") * 10, 9840);
+}

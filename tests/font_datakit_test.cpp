@@ -96,3 +96,19 @@ TEST_F(DataSet, RendererLoadsTheEventFontsInTheirOrder) {
     EXPECT_EQ(r.font_at(1)->width[0xD1], 0);  // not in table B: advances 5
     EXPECT_EQ(r.text_width("\xD1", 1), 5);
 }
+
+TEST_F(DataSet, BitmapsFromAnArchive) {
+    plat::Surface back(640, 480);
+    renderer r(&back, std::make_unique<plat::RasterDevice>(&back), false);
+    pack language("language.dat");
+    image_ptr img(language.load_image("falta.bmp"));
+    ASSERT_TRUE(img);
+    const int b = r.load_bmp("falta.bmp", &language, 0);
+    ASSERT_EQ(b, 0);
+    EXPECT_STREQ(r.bitmap_names[b], "FALTA.BMP");
+    ASSERT_NE(r.bitmap(b), nullptr);
+    EXPECT_EQ(r.bitmap(b)->width(), img->width);
+    EXPECT_EQ(r.bitmap(b)->height(), img->height);
+    EXPECT_EQ(r.bitmap(b)->row(img->height / 2)[img->width / 2], img->row(img->height / 2)[img->width / 2]);
+    EXPECT_EQ(r.load_bmp("falta.bmp", nullptr, 0), -1);  // no archive
+}

@@ -80,3 +80,86 @@ TEST(PipelineRender, DeviceGetsScreenVerticesInsideTheViewport) {
         EXPECT_TRUE(reaches_right_edge) << split;
     }
 }
+
+namespace {
+
+struct painting {
+    plat::Surface surface{64, 48};
+    renderer rend{&surface, false};
+    camera cam{64, 48};
+    pipeline p{&rend, 64, 48, cam};
+    painting() {
+        surface.fill(0);
+        rend.clear_zbuffer();
+        cam.update();
+        ++g_frame_count;
+    }
+    void draw(std::initializer_list<test_mesh*> meshes) {
+        rend.begin_scene();
+        for (test_mesh* t : meshes) {
+            p.transform(&t->m, cam);
+            p.submit(&t->m);
+        }
+        rend.end_scene();
+    }
+    int painted(int x_from, int x_to) const {
+        int n = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = x_from; x < x_to; ++x) n += surface.row(y)[x] != 0;
+        return n;
+    }
+};
+
+void opaque_grey(test_mesh& t, float red) {
+    for (auto& v : t.vertices) v.r = red;
+    for (auto& f : t.faces) f.texture = 255;
+}
+
+}  // namespace
+
+TEST(PipelineRender, PixelsStayInTheirViewport) {
+    // A wall leaning through the near plane, wider than the screen.
+    const std::vector<std::vector<float>> quad = {{-400, -300, 0.5f}, {400, -300, 60}, {400, 300, 60},
+                                                  {-400, -300, 0.5f}, {400, 300, 60},  {-400, 300, 0.5f}};
+    for (bool split : {false, true}) {
+        painting d;
+        if (split) d.p.set_split(64, 48, 1, 1, false);
+        test_mesh t(quad);
+        opaque_grey(t, 255);
+        d.draw({&t});
+        EXPECT_GT(d.painted(0, 32), 0) << split;
+        if (split)
+            EXPECT_EQ(d.painted(33, 64), 0);
+        else
+            EXPECT_GT(d.painted(33, 64), 0);
+    }
+}
+
+TEST(PipelineRender, NearerFacesWinWhateverTheOrder) {
+    // A bright triangle at 100 in front of a dim one at 200, and a bright one
+    // cut by the near plane (its near part at depth 16) in front of both.
+    const std::vector<std::vector<float>> near_tri = {{-50, -50, 100}, {50, -50, 100}, {0, 50, 100}};
+    const std::vector<std::vector<float>> far_tri = {{-300, -300, 200}, {300, -300, 200}, {0, 300, 200}};
+    const std::vector<std::vector<float>> cut_tri = {{-0.3f, -0.3f, 0.5f}, {0.3f, -0.3f, 0.5f}, {0, -0.3f, 40}};
+    for (bool near_first : {true, false}) {
+        painting d;
+        test_mesh a(near_tri), b(far_tri), c(cut_tri);
+        opaque_grey(a, 255);
+        opaque_grey(b, 60);
+        opaque_grey(c, 160);
+        if (near_first)
+            d.draw({&c, &a, &b});
+        else
+            d.draw({&b, &a, &c});
+        const uint16_t centre = d.surface.row(24)[32];
+        const uint16_t corner = d.surface.row(44)[8];  // only the far triangle reaches here
+        EXPECT_NE(centre, 0) << near_first;
+        EXPECT_NE(corner, 0) << near_first;
+        EXPECT_GT(centre & 0x1F, corner & 0x1F) << near_first;
+        // The cut triangle's near edge lands on the screen (rows 39-40): there
+        // it is nearer than anything.
+        const uint16_t cut_grey = plat::rgb_to_pixel(0xA0A0A0, plat::PixelFormat::RGB565);
+        EXPECT_EQ(d.surface.row(39)[32], cut_grey) << near_first;
+        EXPECT_EQ(d.surface.row(30)[32], cut_grey) << near_first;
+    }
+}

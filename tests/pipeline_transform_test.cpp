@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "engine/camera.h"
 #include "pipeline_test_util.h"
@@ -361,4 +362,36 @@ TEST(Pipeline, PlanarShadow) {
     EXPECT_EQ(r2.cam.sphere_visible(0, 5000, 100, 20), 0);
     r2.p.transform_shadow(&high.m, r2.cam, -300);
     EXPECT_TRUE(high.m.flags & MESH_TRANSFORMED);
+}
+
+TEST(Pipeline, RetainedListIsFlushedAndFreed) {
+    rig r;
+    auto p = std::make_unique<pipeline>(&r.sink, 640, 480, r.cam);
+    for (int k = 0; k < 2; ++k) {
+        mesh* m = new mesh{};
+        m->flags = MESH_VISIBLE;
+        m->render_flags = RF_FLAT;
+        m->vertex_count = 3;
+        m->face_count = 1;
+        m->vertices = new vertex[3]();
+        m->faces = new face[1]();
+        m->matrix = new float[16];
+        mat_identity(m->matrix);
+        const float pts[3][2] = {{0, 0}, {100, 0}, {0, 100}};
+        for (int i = 0; i < 3; ++i) {
+            m->vertices[i].x = pts[i][0] + 200.0f * k;
+            m->vertices[i].y = pts[i][1];
+            m->vertices[i].z = 1000;
+            m->faces[0].c[i].v = &m->vertices[i];
+        }
+        m->faces[0].texture = 255;
+        m->next = p->meshes;
+        p->meshes = m;
+        p->transform(m, r.cam);
+    }
+    p->flush();
+    EXPECT_EQ(r.sink.faces.size(), 2u);
+    p->flush();  // each transform pairs with one submit
+    EXPECT_EQ(r.sink.faces.size(), 2u);
+    p.reset();  // frees the list with its vertices, faces and matrices
 }

@@ -43,7 +43,12 @@ struct Bench {
         d.set(RS::SrcBlend, Blend::One);
         d.set(RS::DestBlend, Blend::One);
     }
-    int count(int x, int y) const { return s.row(y)[x] & 0x1F; }
+    // The picture so far (the device draws in bulk).
+    Surface& img() {
+        d.flush();
+        return s;
+    }
+    int count(int x, int y) { return img().row(y)[x] & 0x1F; }
 };
 
 constexpr uint32_t kCount = 0xFF000008;  // blue 8: one step of a 5-bit channel
@@ -121,7 +126,7 @@ TEST(RasterDevice, SharedEdgesDrawEveryPixelOnce) {
                 drawn += b.count(x, y);
             }
         EXPECT_GT(drawn, 200) << c.name;
-        EXPECT_TRUE(matches_golden(std::string("fill_") + c.name, b.s));
+        EXPECT_TRUE(matches_golden(std::string("fill_") + c.name, b.img()));
     }
     // The grid quad covers exactly the sample points 4..19 (top and left
     // edges in, right and bottom out).
@@ -143,15 +148,15 @@ TEST(RasterDevice, DepthOrderDoesNotDependOnDrawOrder) {
     ba.tri(a[0], a[1], a[2]);
     int red = 0, green = 0;
     for (int i = 0; i < 32 * 32; ++i) {
-        ASSERT_EQ(ab.s.pixels()[i], ba.s.pixels()[i]) << i;
-        red += ab.s.pixels()[i] == 0xF800;
-        green += ab.s.pixels()[i] == 0x07E0;
+        ASSERT_EQ(ab.img().pixels()[i], ba.img().pixels()[i]) << i;
+        red += ab.img().pixels()[i] == 0xF800;
+        green += ab.img().pixels()[i] == 0x07E0;
     }
     EXPECT_GT(red, 20);
     EXPECT_GT(green, 20);
-    EXPECT_TRUE(matches_golden("depth_order", ab.s));
+    EXPECT_TRUE(matches_golden("depth_order", ab.img()));
     // The nearest value wins: 20.0 beats 3.0 where both cover.
-    EXPECT_EQ(ab.s.row(18)[3], 0x07E0);
+    EXPECT_EQ(ab.img().row(18)[3], 0x07E0);
 }
 
 TEST(RasterDevice, PerspectiveCorrectTexture) {
@@ -167,8 +172,8 @@ TEST(RasterDevice, PerspectiveCorrectTexture) {
     b.quad(V(0, 0, .5f, ~0u, 255, 0, 0, 1.0f), V(64, 0, .5f, ~0u, 255, 1, 0, 0.25f), V(64, 16, .5f, ~0u, 255, 1, 1, 0.25f),
            V(0, 16, .5f, ~0u, 255, 0, 1, 1.0f));
     for (int y = 0; y < 16; ++y) {
-        EXPECT_EQ(b.s.row(y)[49], 0xF800) << y;
-        EXPECT_EQ(b.s.row(y)[53], 0x07E0) << y;
+        EXPECT_EQ(b.img().row(y)[49], 0xF800) << y;
+        EXPECT_EQ(b.img().row(y)[53], 0x07E0) << y;
     }
     // A receding checkerboard, nearest and bilinear.
     for (Filter f : {Filter::Nearest, Filter::Linear}) {
@@ -178,7 +183,7 @@ TEST(RasterDevice, PerspectiveCorrectTexture) {
         c.d.set(RS::TextureMag, f);
         c.d.set(RS::TextureMin, f);
         ground(c, 2.0f);
-        EXPECT_TRUE(matches_golden(f == Filter::Nearest ? "persp_nearest" : "persp_bilinear", c.s));
+        EXPECT_TRUE(matches_golden(f == Filter::Nearest ? "persp_nearest" : "persp_bilinear", c.img()));
     }
 }
 
@@ -197,10 +202,10 @@ TEST(RasterDevice, MipLevelsAndGouraud) {
     c.d.set(RS::TextureMag, Filter::MipLinear);
     c.d.set(RS::TextureMin, Filter::MipLinear);
     ground(c, 1.5f, 0xFFFFFFFF, 0xFF808080);
-    EXPECT_TRUE(matches_golden("mip_levels", c.s));
+    EXPECT_TRUE(matches_golden("mip_levels", c.img()));
     bool seen[3] = {};
     for (int i = 0; i < 48 * 32; ++i) {
-        const uint16_t p = c.s.pixels()[i];
+        const uint16_t p = c.img().pixels()[i];
         if (p & 0xF800) seen[0] = true;
         if (p & 0x07E0) seen[1] = true;
         if (p & 0x001F) seen[2] = true;
@@ -209,7 +214,7 @@ TEST(RasterDevice, MipLevelsAndGouraud) {
     // Gouraud shading without texture.
     Bench g(32, 32);
     g.tri(V(1, 1, .5f, 0xFFFF0000), V(31, 8, .5f, 0xFF00FF00), V(8, 31, .5f, 0xFF0000FF));
-    EXPECT_TRUE(matches_golden("gouraud", g.s));
+    EXPECT_TRUE(matches_golden("gouraud", g.img()));
 }
 
 TEST(RasterDevice, FogFactors) {
@@ -227,14 +232,14 @@ TEST(RasterDevice, FogFactors) {
         const float x0 = static_cast<float>(i * 8), x1 = x0 + 8;
         b.quad(V(x0, 0, .5f, ~0u, cases[i].fog), V(x1, 0, .5f, ~0u, cases[i].fog), V(x1, 8, .5f, ~0u, cases[i].fog),
                V(x0, 8, .5f, ~0u, cases[i].fog));
-        EXPECT_EQ(b.s.row(4)[i * 8 + 4], cases[i].expect) << cases[i].fog;
+        EXPECT_EQ(b.img().row(4)[i * 8 + 4], cases[i].expect) << cases[i].fog;
     }
     // A fog ramp from 0 to 255 across a textured triangle.
     auto t = checker(b.d, 4, 4, TexFormat::RGB565, 0xFFE0, 0xF81F);
     b.d.set_texture(t.get());
     b.d.clear_depth();
     b.tri(V(0, 0, .5f, ~0u, 0, 0, 0), V(24, 0, .5f, ~0u, 255, 3, 0), V(0, 8, .5f, ~0u, 128, 0, 1));
-    EXPECT_TRUE(matches_golden("fog", b.s));
+    EXPECT_TRUE(matches_golden("fog", b.img()));
 }
 
 TEST(RasterDevice, ColourKeyDiscardsKeyTexels) {
@@ -261,11 +266,11 @@ TEST(RasterDevice, ColourKeyDiscardsKeyTexels) {
                V(0, 16, .5f, ~0u, 255, 0, 1));
         for (int y = 0; y < 16; ++y) {
             for (int x = 0; x < 8; ++x) {
-                ASSERT_EQ(b.s.row(y)[x], 0x0010) << x;
+                ASSERT_EQ(b.img().row(y)[x], 0x0010) << x;
                 ASSERT_EQ(b.d.depth_row(y)[x], 0.0f) << x;
             }
-            EXPECT_EQ(b.s.row(y)[10], 0xF800);
-            EXPECT_EQ(b.s.row(y)[14], 0x07E0);
+            EXPECT_EQ(b.img().row(y)[10], 0xF800);
+            EXPECT_EQ(b.img().row(y)[14], 0x07E0);
             EXPECT_EQ(b.d.depth_row(y)[10], 0.5f);
         }
         // Without COLORKEYENABLE the key texel draws (opaque black).
@@ -274,8 +279,8 @@ TEST(RasterDevice, ColourKeyDiscardsKeyTexels) {
         b.quad(V(0, 0, .5f, ~0u, 255, 0, 0), V(4, 0, .5f, ~0u, 255, 0.25f, 0), V(4, 4, .5f, ~0u, 255, 0.25f, 1),
                V(0, 4, .5f, ~0u, 255, 0, 1));
         if (f == Filter::Nearest) {
-            EXPECT_EQ(b.s.row(1)[0], 0x0000);
-            EXPECT_TRUE(matches_golden("colour_key", b.s));
+            EXPECT_EQ(b.img().row(1)[0], 0x0000);
+            EXPECT_TRUE(matches_golden("colour_key", b.img()));
         }
     }
 }
@@ -293,7 +298,7 @@ TEST(RasterDevice, BlendModes) {
     Bench b(40, 16);
     // Background: a horizontal ramp.
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 40; ++x) b.s.row(y)[x] = rgb_to_pixel(static_cast<uint32_t>(x * 6) * 0x010101u, PixelFormat::RGB565);
+        for (int x = 0; x < 40; ++x) b.img().row(y)[x] = rgb_to_pixel(static_cast<uint32_t>(x * 6) * 0x010101u, PixelFormat::RGB565);
     auto t = b.d.create_texture(2, 2, TexFormat::ARGB4444, 1);
     uint16_t* p = t->lock();
     p[0] = 0x8F80;
@@ -311,7 +316,7 @@ TEST(RasterDevice, BlendModes) {
         b.quad(V(x0, 0, .5f, 0xFFC0C0C0, 255, 0, 0), V(x1, 0, .5f, 0xFFC0C0C0, 255, 1, 0),
                V(x1, 16, .5f, 0xFF8080FF, 255, 1, 1), V(x0, 16, .5f, 0xFF8080FF, 255, 0, 1));
     }
-    EXPECT_TRUE(matches_golden("blend_modes", b.s));
+    EXPECT_TRUE(matches_golden("blend_modes", b.img()));
     // Blending a white opaque texel over black with ZERO/SRCCOLOR leaves black;
     // additive over white stays white.
     Bench m(4, 4);
@@ -323,12 +328,12 @@ TEST(RasterDevice, BlendModes) {
     m.d.set(RS::SrcBlend, Blend::Zero);
     m.d.set(RS::DestBlend, Blend::SrcColor);
     m.quad(V(0, 0), V(4, 0), V(4, 4), V(0, 4));
-    EXPECT_EQ(m.s.row(2)[2], 0x0000);
+    EXPECT_EQ(m.img().row(2)[2], 0x0000);
     m.s.fill(0xFFFF);
     m.d.set(RS::SrcBlend, Blend::SrcAlpha);
     m.d.set(RS::DestBlend, Blend::One);
     m.quad(V(0, 0, .6f), V(4, 0, .6f), V(4, 4, .6f), V(0, 4, .6f));
-    EXPECT_EQ(m.s.row(2)[2], 0xFFFF);
+    EXPECT_EQ(m.img().row(2)[2], 0xFFFF);
 }
 
 TEST(RasterDevice, ClipsToTheSurface) {
@@ -339,10 +344,10 @@ TEST(RasterDevice, ClipsToTheSurface) {
     b.tri(V(-5000, -5000, .5f, kCount), V(-4000, -5000, .5f, kCount), V(-5000, -4000, .5f, kCount));
     b.tri(V(1e7f, 5, .5f, kCount), V(2e7f, 5, .5f, kCount), V(1e7f, 9, .5f, kCount));
     b.tri(V(NAN, 5, .5f, kCount), V(8, 5, .5f, kCount), V(1, 9, .5f, kCount));
-    for (int i = 0; i < 240; ++i) ASSERT_EQ(b.s.pixels()[i], 0);
+    for (int i = 0; i < 240; ++i) ASSERT_EQ(b.img().pixels()[i], 0);
     // A triangle much larger than the surface covers every pixel once.
     b.tri(V(-30000, -30000, .5f, kCount), V(90000, -30000, .5f, kCount), V(-30000, 90000, .5f, kCount));
-    for (int i = 0; i < 240; ++i) ASSERT_EQ(b.s.pixels()[i], 1) << i;
+    for (int i = 0; i < 240; ++i) ASSERT_EQ(b.img().pixels()[i], 1) << i;
     // Straddling the right and bottom edges.
     b.tri(V(15, 8, .5f, kCount), V(40, 8, .5f, kCount), V(15, 30, .5f, kCount));
     EXPECT_EQ(b.count(19, 11), 2);
@@ -357,22 +362,59 @@ TEST(RasterDevice, LineStripsAndZBias) {
     const TLVertex strip[5] = {V(2, 2, .5f, 0xFFFF0000), V(29, 5, .5f, 0xFF00FF00), V(16, 29, .5f, 0xFF0000FF),
                                V(2.5f, 2.5f, .5f, 0xFFFFFFFF), V(30, 30, .5f, 0xFFFFFF00)};
     EXPECT_TRUE(b.d.draw(Primitive::LineStrip, strip, 5, true));
-    EXPECT_TRUE(matches_golden("line_strip", b.s));
+    EXPECT_TRUE(matches_golden("line_strip", b.img()));
     // With z bias a coplanar second face passes the depth test where an
     // equal-depth face of lower bias would fail under GREATER.
     Bench z(8, 8);
     z.d.set(RS::ZFunc, Cmp::Greater);
     z.quad(V(0, 0, .5f, 0xFFFF0000), V(8, 0, .5f, 0xFFFF0000), V(8, 8, .5f, 0xFFFF0000), V(0, 8, .5f, 0xFFFF0000));
     z.quad(V(0, 0, .5f, 0xFF00FF00), V(8, 0, .5f, 0xFF00FF00), V(8, 8, .5f, 0xFF00FF00), V(0, 8, .5f, 0xFF00FF00));
-    EXPECT_EQ(z.s.row(4)[4], 0xF800);
+    EXPECT_EQ(z.img().row(4)[4], 0xF800);
     z.d.set(RS::ZBias, 1);
     z.quad(V(0, 0, .5f, 0xFF00FF00), V(8, 0, .5f, 0xFF00FF00), V(8, 8, .5f, 0xFF00FF00), V(0, 8, .5f, 0xFF00FF00));
-    EXPECT_EQ(z.s.row(4)[4], 0x07E0);
+    EXPECT_EQ(z.img().row(4)[4], 0x07E0);
 }
 
 TEST(RasterDevice, FifteenBitSurface) {
     Bench b(16, 16, PixelFormat::RGB555);
     b.tri(V(0, 0, .5f, 0xFFFF0000), V(16, 0, .5f, 0xFF00FF00), V(0, 16, .5f, 0xFF0000FF));
-    EXPECT_EQ(b.s.row(0)[0], 0x7C00);
-    EXPECT_TRUE(matches_golden("rgb555", b.s));
+    EXPECT_EQ(b.img().row(0)[0], 0x7C00);
+    EXPECT_TRUE(matches_golden("rgb555", b.img()));
+}
+
+TEST(RasterDevice, DrawsInBulkButInOrder) {
+    // Changing a texture after a draw does not change what that draw made;
+    // destroying one with draws pending is safe.
+    Bench b(16, 8);
+    auto t = b.d.create_texture(1, 1, TexFormat::RGB565, 1);
+    t->lock()[0] = 0xF800;
+    t->unlock();
+    b.d.set_texture(t.get());
+    b.quad(V(0, 0), V(8, 0), V(8, 8), V(0, 8));
+    t->lock()[0] = 0x07E0;
+    t->unlock();
+    b.quad(V(8, 0), V(16, 0), V(16, 8), V(8, 8));
+    {
+        auto gone = b.d.create_texture(1, 1, TexFormat::RGB565, 1);
+        gone->lock()[0] = 0x001F;
+        gone->unlock();
+        b.d.set_texture(gone.get());
+        b.tri(V(0, 0, .9f), V(2, 0, .9f), V(0, 2, .9f));
+        b.d.set_texture(nullptr);
+    }
+    EXPECT_EQ(b.img().row(4)[2], 0xF800);
+    EXPECT_EQ(b.img().row(4)[12], 0x07E0);
+    EXPECT_EQ(b.img().row(0)[0], 0x001F);
+    // A device dropped with draws pending leaves its textures usable.
+    auto keep = std::make_unique<Surface>(4, 4);
+    auto tex = std::make_unique<Texture>(1, 1, TexFormat::RGB565, 1);
+    {
+        RasterDevice d(keep.get());
+        d.begin_scene();
+        d.set_texture(tex.get());
+        const TLVertex v[3] = {V(0, 0), V(4, 0), V(0, 4)};
+        d.draw(Primitive::TriangleList, v, 3, true);
+    }
+    EXPECT_EQ(tex->pending_user, nullptr);
+    EXPECT_NE(tex->lock(), nullptr);
 }

@@ -169,6 +169,9 @@ TEST_F(SysSprites, TextItemsCentredMeasuredOnceAndDrawnAsTheyRead) {
     EXPECT_EQ(sys->text_items[t].x, 96);
     const int r = sys->add_text(100, 30, text, f, 0x10);
     EXPECT_EQ(sys->text_items[r].x, 92);
+    const int odd = sys->add_text(100, 60, "AB", f, 0x08);  // width 5: half 2
+    EXPECT_EQ(sys->text_items[odd].x, 98);
+    sys->remove_text(odd);
     std::strcpy(text, "A");  // rewritten in place: drawn as it reads, not re-centred
     sys->present_text_items();
     EXPECT_NE(at(96, 20), 0);

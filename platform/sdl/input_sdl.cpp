@@ -2,6 +2,7 @@
 // and the translation of SDL events into the input feed.
 #include <cstdlib>
 
+#include "platform/platform.h"
 #include "platform/sdl/input_sdl.h"
 
 namespace plat {
@@ -55,7 +56,8 @@ void open_first() {
 
 bool open() {
     if (g_active) return true;
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;  // headless: fed events only
+    // Headless runs, and anything without the SDL window, use the fed events only.
+    if (headless() || !SDL_WasInit(SDL_INIT_VIDEO)) return false;
     g_active = true;
     SDL_SetRelativeMouseMode(SDL_TRUE);
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0) {
