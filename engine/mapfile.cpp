@@ -146,7 +146,8 @@ std::vector<Cell> build_cells(const std::vector<vertex>& vertices, const std::ve
     return std::move(b.cells);
 }
 
-bool build(const o3d::File& scene, int max_faces, const bake_fn& bake, Data& out, std::string* error) {
+bool build(const o3d::File& scene, int max_faces, const bake_fn& bake, Data& out, std::string* error,
+           const std::function<void()>& progress) {
     out = Data{};
     size_t nv = 0, nf = 0;
     for (const o3d::Object& o : scene.objects) {
@@ -202,7 +203,7 @@ bool build(const o3d::File& scene, int max_faces, const bake_fn& bake, Data& out
     for (Face& f : out.faces)
         face_normal(out.vertices[static_cast<size_t>(f.v[0])], out.vertices[static_cast<size_t>(f.v[1])],
                     out.vertices[static_cast<size_t>(f.v[2])], &f.nx, &f.ny, &f.nz);
-    out.cells = build_cells(out.vertices, out.faces, max_faces);
+    out.cells = build_cells(out.vertices, out.faces, max_faces, progress);
     return true;
 }
 
