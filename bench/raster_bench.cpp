@@ -20,6 +20,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/device3d.h"
@@ -333,7 +334,7 @@ int main(int argc, char** argv) {
     }
     const double ours_ms = median(to);
     if (only_ours) {
-        std::printf("ours %.2f ms\n", ours_ms);
+        std::printf("ours %.2f ms (fastest %.2f ms)\n", ours_ms, *std::min_element(to.begin(), to.end()));
         return 0;
     }
     const double mesa_ms = median(tm);
@@ -348,6 +349,20 @@ int main(int argc, char** argv) {
             close += dr <= 2 && dg <= 4 && db <= 2;
         }
     std::printf("pixels within a small difference of each other: %.1f %%\n", 100.0 * close / (W * H));
+    // Our banded mode on more threads, for reference (the same picture).
+    const int hw = static_cast<int>(std::thread::hardware_concurrency());
+    if (hw > 1) {
+        const int n = std::min(hw, 4);
+        ours.d.set_threads(n);
+        std::vector<double> tt;
+        for (int i = 0; i < frames; ++i) {
+            const double a = now_ms();
+            ours.draw(f);
+            tt.push_back(now_ms() - a);
+        }
+        std::printf("ours on %d threads: %.2f ms\n", n, median(tt));
+        ours.d.set_threads(1);
+    }
     std::printf("raster_vs_llvmpipe: ours %.2f ms, llvmpipe %.2f ms, ratio %.2f\n", ours_ms, mesa_ms, mesa_ms / ours_ms);
     return 0;
 }

@@ -162,6 +162,10 @@ public:
         return depth_.data() + static_cast<size_t>(y) * width_;
     }
     Surface* target() const { return target_; }
+    // Threads drawing the bands (1 = only the caller's); the picture is the
+    // same for any count.
+    void set_threads(int n);
+    int threads() const { return threads_; }
 
     struct Impl;
 
@@ -178,6 +182,7 @@ private:
     Texture* texture_ = nullptr;
     std::unique_ptr<Impl> impl_;
     bool state_dirty_ = true;
+    int threads_ = 1;
 };
 
 // The display adapters. There is one: "the primary display", with 3D.

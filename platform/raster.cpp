@@ -13,6 +13,11 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <cmath>
 #include <cstring>
 
@@ -356,6 +361,19 @@ struct Walk {
     int kind;  // 0 horizontal, 1 upper bound, 2 lower bound
     int64_t n;  // horizontal: N itself
     int64_t q, r, d, sq, sr, step;
+    // The same walk moved on by rows (from its first row).
+    Walk after(int64_t rows) const {
+        Walk w = *this;
+        if (rows == 0) return w;
+        if (kind == 0) {
+            w.n = n + step * rows;
+            return w;
+        }
+        const int64_t n1 = n + step * rows;
+        w.q = floor_div(n1, d);
+        w.r = n1 - w.q * d;
+        return w;
+    }
     void init(int64_t n0, int64_t den, int64_t stp) {
         n = n0;
         step = stp;
@@ -391,60 +409,136 @@ struct Frame {
 };
 
 // Colours and fog step along a span in 16-bit fixed point (7 fraction bits).
-inline __m128i fixed_start(__m128 v) {
-    // Rounded: half a unit is added before the truncating shift.
-    const __m128 f = _mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(128.0f)), _mm_set1_ps(64.0f));
-    return _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(f, _mm_setzero_ps()), _mm_set1_ps(32767.0f)));
-}
 inline short fixed_step(float dx) {
     const float s = std::clamp(dx * 512.0f, -32767.0f, 32767.0f);
     return static_cast<short>(_mm_cvtss_si32(_mm_set_ss(s)));
 }
 inline __m128i fixed_value(__m128i f) { return _mm_max_epi16(_mm_srai_epi16(f, 7), _mm_setzero_si128()); }
 
-template <TexMode M>
-void span(const Frame& fb, int y, int x0, int x1, const Setup& st, const Ctx& c, const Sampler& s, const float base[9]) {
+// What a triangle's spans share: per-lane offsets and per-group steps.
+struct SpanConsts {
+    __m128 lane_z, lane_q, lane_u, lane_v;  // dx x {0, 1, 2, 3}
+    __m128 step_z, step_q, step_u, step_v;  // dx x 4
+    __m128 lane_c[5];                       // b, g, r, a, fog: 128 dx x {0, 1, 2, 3}
+    __m128i step_bg, step_ra, step_f;
+};
+
+// The running values of a span, at its next group.
+struct SpanVals {
+    __m128 z, q, uq, vq;
+    __m128i bg, ra, f;
+};
+
+SpanConsts span_consts(const Setup& st) {
+    SpanConsts k;
     const __m128 lane = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
-    uint16_t* crow = fb.pixels + static_cast<size_t>(y) * fb.width;
-    float* zrow = fb.depth + static_cast<size_t>(y) * fb.width;
-    const __m128 dz = _mm_set1_ps(st.p[PZ].dx), dq = _mm_set1_ps(st.p[PQ].dx);
-    const __m128 du = _mm_set1_ps(st.p[PU].dx), dv = _mm_set1_ps(st.p[PV].dx);
-    const __m128 bz = _mm_set1_ps(base[PZ]), bq = _mm_set1_ps(base[PQ]);
-    const __m128 bu = _mm_set1_ps(base[PU]), bv = _mm_set1_ps(base[PV]);
-    const __m128 x0v = _mm_add_ps(_mm_set1_ps(static_cast<float>(x0)), lane);
-    auto start = [&](int k) { return fixed_start(_mm_add_ps(_mm_set1_ps(base[k]), _mm_mul_ps(_mm_set1_ps(st.p[k].dx), x0v))); };
-    __m128i cbg = _mm_packs_epi32(start(PB), start(PG));
-    __m128i cra = _mm_packs_epi32(start(PR), start(PA));
-    const __m128i f0 = start(PF);
-    __m128i cf = _mm_packs_epi32(f0, f0);
+    auto l = [&](int i) { return _mm_mul_ps(_mm_set1_ps(st.p[i].dx), lane); };
+    auto g = [&](int i) { return _mm_set1_ps(st.p[i].dx * 4.0f); };
+    k.lane_z = l(PZ);
+    k.lane_q = l(PQ);
+    k.lane_u = l(PU);
+    k.lane_v = l(PV);
+    k.step_z = g(PZ);
+    k.step_q = g(PQ);
+    k.step_u = g(PU);
+    k.step_v = g(PV);
+    for (int i = 0; i < 5; ++i) k.lane_c[i] = _mm_mul_ps(_mm_set1_ps(st.p[PB + i].dx * 128.0f), lane);
     const short sb = fixed_step(st.p[PB].dx), sg = fixed_step(st.p[PG].dx), sr = fixed_step(st.p[PR].dx),
                 sa = fixed_step(st.p[PA].dx), sf = fixed_step(st.p[PF].dx);
-    const __m128i sbg = _mm_set_epi16(sg, sg, sg, sg, sb, sb, sb, sb);
-    const __m128i sra = _mm_set_epi16(sa, sa, sa, sa, sr, sr, sr, sr);
-    const __m128i sff = _mm_set1_epi16(sf);
-    const __m128 last = _mm_set1_ps(static_cast<float>(x1));
-    for (int x = x0; x <= x1; x += 4) {
-        const __m128 xv = _mm_add_ps(_mm_set1_ps(static_cast<float>(x)), lane);
+    k.step_bg = _mm_set_epi16(sg, sg, sg, sg, sb, sb, sb, sb);
+    k.step_ra = _mm_set_epi16(sa, sa, sa, sa, sr, sr, sr, sr);
+    k.step_f = _mm_set1_epi16(sf);
+    return k;
+}
+
+// Values at the start x0 of a row, from the attributes at (x0, y).
+// The planes of a triangle as vectors: z, 1/w, u/w, v/w in one, the four
+// diffuse channels in another, the fog factor in a third (lane 0).
+struct RowPlanes {
+    __m128 p_zquv, dy_zquv, dx_zquv;
+    __m128 p_bgra, dy_bgra, dx_bgra;
+    __m128 p_f, dy_f, dx_f;
+};
+
+RowPlanes row_planes(const float plane0[9], const Setup& st) {
+    RowPlanes r;
+    auto pick = [&](int a, int b, int c, int d, auto field) {
+        return _mm_set_ps(field(d), field(c), field(b), field(a));
+    };
+    auto p0 = [&](int i) { return plane0[i]; };
+    auto dy = [&](int i) { return st.p[i].dy; };
+    auto dx = [&](int i) { return st.p[i].dx; };
+    r.p_zquv = pick(PZ, PQ, PU, PV, p0);
+    r.dy_zquv = pick(PZ, PQ, PU, PV, dy);
+    r.dx_zquv = pick(PZ, PQ, PU, PV, dx);
+    r.p_bgra = pick(PB, PG, PR, PA, p0);
+    r.dy_bgra = pick(PB, PG, PR, PA, dy);
+    r.dx_bgra = pick(PB, PG, PR, PA, dx);
+    r.p_f = _mm_set_ss(p0(PF));
+    r.dy_f = _mm_set_ss(dy(PF));
+    r.dx_f = _mm_set_ss(dx(PF));
+    return r;
+}
+
+template <int I>
+inline __m128 splat(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(I, I, I, I)); }
+
+// Values at the start x0 of row y: value = plane0 + dy y + dx x0.
+VEL_ALWAYS_INLINE SpanVals span_start(const SpanConsts& k, const RowPlanes& r, float y, float x0) {
+    const __m128 yv = _mm_set1_ps(y), xv = _mm_set1_ps(x0);
+    const __m128 a = _mm_add_ps(_mm_add_ps(r.p_zquv, _mm_mul_ps(r.dy_zquv, yv)), _mm_mul_ps(r.dx_zquv, xv));
+    SpanVals v;
+    v.z = _mm_add_ps(splat<0>(a), k.lane_z);
+    v.q = _mm_add_ps(splat<1>(a), k.lane_q);
+    v.uq = _mm_add_ps(splat<2>(a), k.lane_u);
+    v.vq = _mm_add_ps(splat<3>(a), k.lane_v);
+    // Fixed point, rounded: half a unit is added before the truncating shift.
+    const __m128 s128 = _mm_set1_ps(128.0f), h64 = _mm_set1_ps(64.0f);
+    const __m128 c = _mm_add_ps(
+        _mm_mul_ps(_mm_add_ps(_mm_add_ps(r.p_bgra, _mm_mul_ps(r.dy_bgra, yv)), _mm_mul_ps(r.dx_bgra, xv)), s128), h64);
+    const __m128 f = _mm_add_ps(
+        _mm_mul_ps(_mm_add_ps(_mm_add_ps(r.p_f, _mm_mul_ps(r.dy_f, yv)), _mm_mul_ps(r.dx_f, xv)), s128), h64);
+    const __m128i cb = _mm_cvtps_epi32(_mm_add_ps(splat<0>(c), k.lane_c[0]));
+    const __m128i cg = _mm_cvtps_epi32(_mm_add_ps(splat<1>(c), k.lane_c[1]));
+    const __m128i cr = _mm_cvtps_epi32(_mm_add_ps(splat<2>(c), k.lane_c[2]));
+    const __m128i ca = _mm_cvtps_epi32(_mm_add_ps(splat<3>(c), k.lane_c[3]));
+    const __m128i cf = _mm_cvtps_epi32(_mm_add_ps(splat<0>(f), k.lane_c[4]));
+    v.bg = _mm_packs_epi32(cb, cg);
+    v.ra = _mm_packs_epi32(cr, ca);
+    v.f = _mm_packs_epi32(cf, cf);
+    return v;
+}
+
+// Shades groups of four from x to x1 of one row, advancing v.
+template <TexMode M>
+void span(uint16_t* crow, float* zrow, int width, int x, int x1, SpanVals& v, const SpanConsts& k, const Ctx& c,
+          const Sampler& s) {
+    const __m128i lane_i = _mm_set_epi32(3, 2, 1, 0);
+    for (; x <= x1; x += 4) {
         Attr4 at;
-        at.z = _mm_add_ps(bz, _mm_mul_ps(dz, xv));
+        at.z = v.z;
+        at.q = v.q;
+        at.uq = v.uq;
+        at.vq = v.vq;
+        at.bg = fixed_value(v.bg);
+        at.ra = fixed_value(v.ra);
+        at.fog = fixed_value(v.f);
+        v.z = _mm_add_ps(v.z, k.step_z);
         if constexpr (M != TexMode::None) {
-            at.q = _mm_add_ps(bq, _mm_mul_ps(dq, xv));
-            at.uq = _mm_add_ps(bu, _mm_mul_ps(du, xv));
-            at.vq = _mm_add_ps(bv, _mm_mul_ps(dv, xv));
+            v.q = _mm_add_ps(v.q, k.step_q);
+            v.uq = _mm_add_ps(v.uq, k.step_u);
+            v.vq = _mm_add_ps(v.vq, k.step_v);
         }
-        at.bg = fixed_value(cbg);
-        at.ra = fixed_value(cra);
-        at.fog = fixed_value(cf);
-        cbg = _mm_adds_epi16(cbg, sbg);
-        cra = _mm_adds_epi16(cra, sra);
-        cf = _mm_adds_epi16(cf, sff);
-        const __m128 cover = _mm_cmple_ps(xv, last);
-        if (x + 4 <= fb.width) {
+        v.bg = _mm_adds_epi16(v.bg, k.step_bg);
+        v.ra = _mm_adds_epi16(v.ra, k.step_ra);
+        v.f = _mm_adds_epi16(v.f, k.step_f);
+        const __m128 cover = _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_set1_epi32(x1 - x + 1), lane_i));
+        if (x + 4 <= width) {
             shade4<M>(crow + x, zrow + x, cover, at, c, s);
         } else {
             alignas(16) uint16_t ct[4] = {};
             alignas(16) float zt[4] = {};
-            const int n = fb.width - x;
+            const int n = width - x;
             std::memcpy(ct, crow + x, n * sizeof(uint16_t));
             std::memcpy(zt, zrow + x, n * sizeof(float));
             shade4<M>(ct, zt, cover, at, c, s);
@@ -496,7 +590,7 @@ struct DrawState {
 struct TriRec {
     Setup st;
     float plane0[9];  // value(x, y) = plane0 + dx x + dy y
-    Walk w[3];
+    Walk w[3];        // at row y
     int y, yend;
     int state;
 };
@@ -532,13 +626,16 @@ Ctx make_context(const uint32_t* states, const Texture* tex, PixelFormat format)
 }
 
 // Rasterizes the rows of t up to row ylast.
-void draw_rows(TriRec& t, const DrawState& ds, const Frame& fb, int ylast) {
+template <TexMode M>
+void draw_rows_mode(const TriRec& t, Walk* w, int y, const DrawState& ds, const Frame& fb, int stop) {
     const Ctx& c = ds.c;
-    const int stop = std::min(t.yend, ylast);
-    for (; t.y <= stop; ++t.y) {
+    const SpanConsts k = span_consts(t.st);
+    const RowPlanes rp = row_planes(t.plane0, t.st);
+    for (; y <= stop; ++y) {
         int64_t lo = 0, hi = fb.width - 1;
         bool row = true;
-        for (auto& e : t.w) {
+        for (int ei = 0; ei < 3; ++ei) {
+            const Walk& e = w[ei];
             if (e.kind == 0) {
                 row = row && e.n >= 0;
             } else if (e.kind == 1) {
@@ -548,35 +645,45 @@ void draw_rows(TriRec& t, const DrawState& ds, const Frame& fb, int ylast) {
             }
         }
         if (row && lo <= hi) {
-            float base[9];
-            const float yf = static_cast<float>(t.y);
-            for (int k = 0; k < 9; ++k) base[k] = t.plane0[k] + t.st.p[k].dy * yf;
-            const int yi = t.y, x0 = static_cast<int>(lo), x1 = static_cast<int>(hi);
-            if (!c.tex) {
-                span<TexMode::None>(fb, yi, x0, x1, t.st, c, ds.smp, base);
-            } else if (!c.dynamic_filter) {
-                if (ds.mode == TexMode::Nearest) {
-                    span<TexMode::Nearest>(fb, yi, x0, x1, t.st, c, ds.smp, base);
-                } else {
-                    span<TexMode::Bilinear>(fb, yi, x0, x1, t.st, c, ds.smp, base);
-                }
+            const int yi = y, x0 = static_cast<int>(lo), x1 = static_cast<int>(hi);
+            const float yf = static_cast<float>(yi), xf = static_cast<float>(x0);
+            SpanVals v = span_start(k, rp, yf, xf);
+            uint16_t* crow = fb.pixels + static_cast<size_t>(yi) * fb.width;
+            float* zrow = fb.depth + static_cast<size_t>(yi) * fb.width;
+            if (M == TexMode::None || !c.dynamic_filter) {
+                span<M>(crow, zrow, fb.width, x0, x1, v, k, c, ds.smp);
             } else {
                 // Level and filter per run of 8 pixels.
                 for (int xs = x0; xs <= x1; xs += 8) {
                     const int xe = std::min(xs + 7, x1);
                     int level;
                     TexMode m;
-                    choose_level(c, t.st, static_cast<float>(xs + xe) * 0.5f, static_cast<float>(yi), level, m);
+                    choose_level(c, t.st, static_cast<float>(xs + xe) * 0.5f, yf, level, m);
                     const Sampler ls = make_sampler(c.tex->level(level), c.key && c.tex->has_colour_key());
                     if (m == TexMode::Nearest) {
-                        span<TexMode::Nearest>(fb, yi, xs, xe, t.st, c, ls, base);
+                        span<TexMode::Nearest>(crow, zrow, fb.width, xs, xe, v, k, c, ls);
                     } else {
-                        span<TexMode::Bilinear>(fb, yi, xs, xe, t.st, c, ls, base);
+                        span<TexMode::Bilinear>(crow, zrow, fb.width, xs, xe, v, k, c, ls);
                     }
                 }
             }
         }
-        for (auto& e : t.w) e.next();
+        for (int ei = 0; ei < 3; ++ei) w[ei].next();
+    }
+}
+
+// Rasterizes the rows of t that lie in rows first..last.
+void draw_band_rows(const TriRec& t, const DrawState& ds, const Frame& fb, int first, int last) {
+    const int y = std::max(first, t.y), stop = std::min(t.yend, last);
+    if (y > stop) return;
+    Walk w[3];
+    for (int i = 0; i < 3; ++i) w[i] = t.w[i].after(y - t.y);
+    if (!ds.c.tex) {
+        draw_rows_mode<TexMode::None>(t, w, y, ds, fb, stop);
+    } else if (ds.mode == TexMode::Nearest) {
+        draw_rows_mode<TexMode::Nearest>(t, w, y, ds, fb, stop);
+    } else {
+        draw_rows_mode<TexMode::Bilinear>(t, w, y, ds, fb, stop);
     }
 }
 
@@ -585,8 +692,71 @@ void draw_rows(TriRec& t, const DrawState& ds, const Frame& fb, int ylast) {
 struct RasterDevice::Impl {
     std::vector<DrawState> states;
     std::vector<TriRec> tris;
+    std::vector<std::pair<int, int>> rows;  // first and last row of each triangle
     std::vector<Texture*> textures;  // textures the waiting draws use
+
+    // Bands of one flush: every band is drawn by one thread, its triangles
+    // in drawing order, so the picture is the same for any thread count.
+    const Frame* fb = nullptr;
+    int first_band = 0, bands = 0;
+    std::atomic<int> next_band{0};
+
+    void draw_bands() {
+        for (int b = next_band++; b < bands; b = next_band++) {
+            const int first = first_band + b * kBandRows, last = first + kBandRows - 1;
+            const size_t n = tris.size();
+            for (size_t i = 0; i < n; ++i)
+                if (rows[i].first <= last && rows[i].second >= first)
+                    draw_band_rows(tris[i], states[tris[i].state], *fb, first, last);
+        }
+    }
+
+    // Helper threads, started on first use.
+    std::vector<std::thread> workers;
+    std::mutex mu;
+    std::condition_variable wake, idle;
+    int generation = 0, busy = 0;
+    bool quit = false;
+
+    void worker() {
+        int seen = 0;
+        std::unique_lock<std::mutex> lock(mu);
+        for (;;) {
+            wake.wait(lock, [&] { return quit || generation != seen; });
+            if (quit) return;
+            seen = generation;
+            lock.unlock();
+            draw_bands();
+            lock.lock();
+            if (--busy == 0) idle.notify_all();
+        }
+    }
+    void run(int threads) {
+        while (static_cast<int>(workers.size()) < threads - 1) workers.emplace_back([this] { worker(); });
+        {
+            std::lock_guard<std::mutex> lock(mu);
+            busy = static_cast<int>(workers.size());
+            ++generation;
+        }
+        wake.notify_all();
+        draw_bands();
+        std::unique_lock<std::mutex> lock(mu);
+        idle.wait(lock, [&] { return busy == 0; });
+    }
+    ~Impl() {
+        {
+            std::lock_guard<std::mutex> lock(mu);
+            quit = true;
+        }
+        wake.notify_all();
+        for (auto& t : workers) t.join();
+    }
 };
+
+void RasterDevice::set_threads(int n) {
+    flush();
+    threads_ = std::clamp(n, 1, 64);
+}
 
 RasterDevice::RasterDevice(Surface* target)
     : target_(target),
@@ -693,13 +863,18 @@ void RasterDevice::flush() {
         }
         // Band by band, every triangle in drawing order: the rows of a band
         // stay in the cache while all their triangles are drawn.
-        for (int band = first - first % kBandRows; band <= last; band += kBandRows) {
-            const int band_last = band + kBandRows - 1;
-            for (TriRec& t : m.tris)
-                if (t.y <= band_last && t.y <= t.yend) draw_rows(t, m.states[t.state], fb, band_last);
+        m.fb = &fb;
+        m.first_band = first - first % kBandRows;
+        m.bands = (last - m.first_band) / kBandRows + 1;
+        m.next_band = 0;
+        if (threads_ > 1 && m.bands > 1) {
+            m.run(std::min(threads_, m.bands));
+        } else {
+            m.draw_bands();
         }
     }
     m.tris.clear();
+    m.rows.clear();
     m.states.clear();
     for (Texture* t : m.textures)
         if (t->pending_user == this) t->pending_user = nullptr;
@@ -740,6 +915,7 @@ void RasterDevice::draw_triangle(const TLVertex& a, const TLVertex& b0, const TL
     t.y = static_cast<int>(ystart);
     t.yend = static_cast<int>(yend);
     t.state = static_cast<int>(impl_->states.size()) - 1;
+    impl_->rows.emplace_back(t.y, t.yend);
 
     // Edge walks for the first row.
     for (int e = 0; e < 3; ++e) {
