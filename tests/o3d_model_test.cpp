@@ -131,6 +131,14 @@ TEST_F(ModelTest, RunCycleMovesByRootMotionAlongTheHeading) {
     c->set_rotation(0, 0, 0);
     c->move(50);
     EXPECT_NEAR(c->z, -4034 - 50, 0.01);
+    // played in place: the clip's root keys lose their steps (and heights)
+    c->clear_root_motion();
+    const float x = c->x, z = c->z;
+    c->advance();
+    c->move(0);
+    EXPECT_EQ(c->x, x);
+    EXPECT_EQ(c->z, z);
+    EXPECT_EQ(lib.get(1)->keys[0][3].pz, 0.0f);
 }
 
 TEST_F(ModelTest, BlendGoesFromTheOldPoseToTheNew) {
