@@ -54,8 +54,11 @@ const bool bodies_registered = [] {
                               [vest, shorts, tone] { return kit::write_bmp(athlete::skin_texture(vest, shorts, tone)); }});
             }
     // the bibs that replace "dorsal.bmp"
-    for (int n = 0; n < 32; ++n)
-        kit::add_row({"data.dat", "d" + std::to_string(n) + ".bmp", [n] { return kit::write_bmp(athlete::bib_texture(n)); }});
+    for (int n = 0; n < 32; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "d%d.bmp", n);
+        kit::add_row({"data.dat", name, [n] { return kit::write_bmp(athlete::bib_texture(n)); }});
+    }
     return true;
 }();
 
