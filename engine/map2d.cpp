@@ -8,6 +8,7 @@
 #include "engine/math3d.h"
 #include "engine/pipeline.h"
 #include "engine/renderer.h"
+#include "engine/shell.h"
 #include "engine/sys.h"
 
 namespace {
@@ -74,7 +75,7 @@ void map2d::construct(const std::string& name, const std::vector<uint8_t>& data,
         if (!o3d::parse(data.data(), data.size(), f, &why)) {
             debug_log("objeto %s no valido.", name.c_str());
             debug_log("%s: %s", name.c_str(), why.c_str());
-        } else if (!mapfile::build(f, max_faces_, bake_with_pipelines, d, &why)) {
+        } else if (!mapfile::build(f, max_faces_, bake_with_pipelines, d, &why, poll_messages)) {
             debug_log("objeto %s no valido.", name.c_str());
             debug_log("%s: %s", name.c_str(), why.c_str());
         } else {

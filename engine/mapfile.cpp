@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/bin_reader.h"
+#include "engine/math3d.h"
 
 namespace mapfile {
 
@@ -14,42 +15,18 @@ bool fail(std::string* error, const char* what) {
     return false;
 }
 
-bool inside(const float* p, const float* box) {
-    return p[0] > box[0] && p[0] < box[3] && p[1] > box[1] && p[1] < box[4] && p[2] > box[2] && p[2] < box[5];
-}
-
-bool all_outside_one_axis(const float* p0, const float* p1, const float* p2, const float* box) {
-    for (int a = 0; a < 3; ++a) {
-        if (p0[a] < box[a] && p1[a] < box[a] && p2[a] < box[a]) return true;
-        if (p0[a] > box[a + 3] && p1[a] > box[a + 3] && p2[a] > box[a + 3]) return true;
+// The placement of an object by its key: rotation times scale (row vectors).
+void placement(const o3d::Key& k, float m[16]) {
+    const float q[4] = {k.qx, k.qy, k.qz, k.qw};
+    float r[16];
+    mat_identity(r);
+    quat_to_mat(q, r);
+    std::memcpy(m, r, 16 * sizeof(float));
+    for (int i = 0; i < 3; ++i) {
+        m[i * 4 + 0] = r[i * 4 + 0] * k.sx;
+        m[i * 4 + 1] = r[i * 4 + 1] * k.sy;
+        m[i * 4 + 2] = r[i * 4 + 2] * k.sz;
     }
-    return false;
-}
-
-bool tri_box_split(const float* p0, const float* p1, const float* p2, const float* box, int depth) {
-    if (depth == 0) return false;
-    if (all_outside_one_axis(p0, p1, p2, box)) return false;
-    if (inside(p2, box)) return true;
-    float c[3];
-    for (int a = 0; a < 3; ++a) c[a] = (p0[a] + p1[a] + p2[a]) * 0.33333334f;
-    return tri_box_split(p0, p1, c, box, depth - 1) || tri_box_split(p1, p2, c, box, depth - 1) ||
-           tri_box_split(p2, p0, c, box, depth - 1);
-}
-
-void quat_matrix(const o3d::Key& k, float m[16]) {
-    const float x = k.qx, y = k.qy, z = k.qz, w = k.qw;
-    m[0] = 1 - 2 * (y * y + z * z);
-    m[1] = 2 * x * y - 2 * z * w;
-    m[2] = 2 * x * z + 2 * y * w;
-    m[4] = 2 * x * y + 2 * z * w;
-    m[5] = 1 - 2 * (x * x + z * z);
-    m[6] = 2 * y * z - 2 * x * w;
-    m[8] = 2 * x * z - 2 * y * w;
-    m[9] = 2 * y * z + 2 * x * w;
-    m[10] = 1 - 2 * (x * x + y * y);
-    m[3] = m[7] = m[11] = 0;
-    m[12] = m[13] = m[14] = 0;
-    m[15] = 1;
 }
 
 struct cell_builder {
@@ -98,9 +75,16 @@ struct cell_builder {
 }  // namespace
 
 bool tri_box(const float* p0, const float* p1, const float* p2, const float* box, int depth) {
-    if (inside(p0, box) || inside(p1, box) || inside(p2, box)) return true;
-    if (all_outside_one_axis(p0, p1, p2, box)) return false;
-    return tri_box_split(p0, p1, p2, box, depth);
+    vertex v[3]{};
+    const float* p[3] = {p0, p1, p2};
+    face f{};
+    for (int i = 0; i < 3; ++i) {
+        v[i].x = p[i][0];
+        v[i].y = p[i][1];
+        v[i].z = p[i][2];
+        f.c[i].v = &v[i];
+    }
+    return tri_box_overlap(&f, box, depth) != 0;
 }
 
 void face_normal(const vertex& a, const vertex& b, const vertex& c, float* nx, float* ny, float* nz) {
@@ -146,7 +130,8 @@ std::vector<Cell> build_cells(const std::vector<vertex>& vertices, const std::ve
     return std::move(b.cells);
 }
 
-bool build(const o3d::File& scene, int max_faces, const bake_fn& bake, Data& out, std::string* error) {
+bool build(const o3d::File& scene, int max_faces, const bake_fn& bake, Data& out, std::string* error,
+           const std::function<void()>& progress) {
     out = Data{};
     size_t nv = 0, nf = 0;
     for (const o3d::Object& o : scene.objects) {
@@ -158,14 +143,8 @@ bool build(const o3d::File& scene, int max_faces, const bake_fn& bake, Data& out
     for (const o3d::Material& m : scene.materials) out.materials.push_back(m.texture);
     for (const o3d::Object& o : scene.objects) {
         const o3d::Key k = o.keys.empty() ? o3d::Key{} : o.keys[0];
-        float r[16], m[16];
-        quat_matrix(k, r);
-        std::memcpy(m, r, sizeof m);
-        for (int i = 0; i < 3; ++i) {
-            m[i * 4 + 0] = r[i * 4 + 0] * k.sx;
-            m[i * 4 + 1] = r[i * 4 + 1] * k.sy;
-            m[i * 4 + 2] = r[i * 4 + 2] * k.sz;
-        }
+        float m[16];
+        placement(k, m);
         const size_t base = out.vertices.size();
         const bool prelit = (o.flags & o3d::kObjectPrelit) != 0;
         for (const o3d::Vertex& s : o.vertices) {
@@ -202,7 +181,7 @@ bool build(const o3d::File& scene, int max_faces, const bake_fn& bake, Data& out
     for (Face& f : out.faces)
         face_normal(out.vertices[static_cast<size_t>(f.v[0])], out.vertices[static_cast<size_t>(f.v[1])],
                     out.vertices[static_cast<size_t>(f.v[2])], &f.nx, &f.ny, &f.nz);
-    out.cells = build_cells(out.vertices, out.faces, max_faces);
+    out.cells = build_cells(out.vertices, out.faces, max_faces, progress);
     return true;
 }
 

@@ -57,7 +57,8 @@ using bake_fn = std::function<void(vertex* vertices, int count, const float* mat
 // Places, lights and merges the objects of an O3D scene by their first key,
 // recomputes the face normals and splits the cells (max_faces per leaf).
 // Returns false when the merged scene passes the int16 counts.
-bool build(const o3d::File& scene, int max_faces, const bake_fn& bake, Data& out, std::string* error = nullptr);
+bool build(const o3d::File& scene, int max_faces, const bake_fn& bake, Data& out, std::string* error = nullptr,
+           const std::function<void()>& progress = {});
 
 // The cell tree over the faces (positions from the vertices): the root box is
 // the bounding box of all vertices widened by 10; cells split at their centre

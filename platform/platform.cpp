@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/clock.h"
@@ -108,6 +110,21 @@ void stop() {
 bool started() { return g_started; }
 const Options& options() { return g_options; }
 bool headless() { return !g_backend || g_backend->is_headless(); }
+
+std::string make_temp_dir(const std::string& tag) {
+    std::error_code ec;
+    std::string base = (fs::temp_directory_path(ec) / ("velmora-" + tag + "-XXXXXX")).string();
+    std::vector<char> buf(base.begin(), base.end());
+    buf.push_back('\0');
+    const char* d = ::mkdtemp(buf.data());
+    return d ? std::string(d) : std::string();
+}
+
+int run_command(const std::string& command) {
+    const int status = std::system(command.c_str());
+    if (status == -1 || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
 
 bool acquire_instance_lock(const std::string& user_dir) {
     release_instance_lock();

@@ -20,6 +20,11 @@ bool headless();
 std::string program_dir();
 std::string default_user_dir();
 
+// For tools and tests: a new empty folder in the system's temporary folder
+// ("" on failure), and a shell command's exit code (-1 when it did not exit).
+std::string make_temp_dir(const std::string& tag);
+int run_command(const std::string& command);
+
 // One game per user directory: an advisory lock on a file there. false when
 // another process holds it.
 bool acquire_instance_lock(const std::string& user_dir);

@@ -18,14 +18,7 @@
 
 namespace test {
 
-inline std::string make_temp_dir(const char* tag) {
-    namespace fs = std::filesystem;
-    std::string base = (fs::temp_directory_path() / (std::string("velmora-") + tag + "-XXXXXX")).string();
-    std::vector<char> buf(base.begin(), base.end());
-    buf.push_back('\0');
-    const char* d = mkdtemp(buf.data());
-    return d ? std::string(d) : std::string();
-}
+inline std::string make_temp_dir(const char* tag) { return plat::make_temp_dir(tag); }
 
 class HeadlessPlatform : public ::testing::Test {
 protected:

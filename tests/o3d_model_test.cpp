@@ -131,6 +131,14 @@ TEST_F(ModelTest, RunCycleMovesByRootMotionAlongTheHeading) {
     c->set_rotation(0, 0, 0);
     c->move(50);
     EXPECT_NEAR(c->z, -4034 - 50, 0.01);
+    // played in place: the clip's root keys lose their steps (and heights)
+    c->clear_root_motion();
+    const float x = c->x, z = c->z;
+    c->advance();
+    c->move(0);
+    EXPECT_EQ(c->x, x);
+    EXPECT_EQ(c->z, z);
+    EXPECT_EQ(lib.get(1)->keys[0][3].pz, 0.0f);
 }
 
 TEST_F(ModelTest, BlendGoesFromTheOldPoseToTheNew) {
@@ -256,14 +264,18 @@ TEST_F(ModelTest, DetachKeepsTheOthersFollowingTheirSubObjects) {
 }
 
 TEST_F(ModelTest, TruncatedAndCorruptFilesGiveAnEmptyLevel) {
-    std::vector<uint8_t> bytes = level_bytes(3);
+    const o3d::File source = athlete::model(3);
+    const std::vector<uint8_t> bytes = kit::write_o3d(source);
     std::vector<uint8_t> truncated(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 2));
+    // the first face's first corner points past the object's vertices
     std::vector<uint8_t> corrupt = bytes;
-    corrupt[24 + 68 + 16 * 44] = 0xFF;  // somewhere in the first object's data
-    const int32_t zero_keys = 0;
+    const size_t first_face = 24 + 68 + source.objects[0].vertices.size() * 44;
+    const int32_t past = static_cast<int32_t>(source.objects[0].vertices.size());
+    std::memcpy(corrupt.data() + first_face, &past, 4);
     std::vector<uint8_t> no_keys = bytes;
+    const int32_t zero_keys = 0;
     std::memcpy(no_keys.data() + 20, &zero_keys, 4);
-    for (const auto* b : {&truncated, &no_keys}) {
+    for (const auto* b : {&truncated, &corrupt, &no_keys}) {
         complex2 c("bad.o3d", *b, 2);
         EXPECT_EQ(c.level_count(), 1);
         EXPECT_EQ(c.object_count(), 0);
@@ -271,9 +283,10 @@ TEST_F(ModelTest, TruncatedAndCorruptFilesGiveAnEmptyLevel) {
         c.draw();
         EXPECT_TRUE(sink.faces.empty());
         EXPECT_EQ(c.get_subobj_index("BASE"), -1);
+        float x = 1, y = 1, z = 1;
+        c.get_subobj_world(0, 0, &x, &y, &z);
+        EXPECT_EQ(x + y + z, 0.0f);
     }
-    complex2 maybe("corrupt.o3d", corrupt, 2);  // refused or loaded: never a crash
-    maybe.draw();
 }
 
 TEST_F(ModelTest, HeadingOfASubObjectWithoutDivisionByZero) {

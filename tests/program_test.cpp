@@ -1,7 +1,6 @@
 // The built program, run headless as a player or CI would run it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,9 +18,7 @@ std::string slurp(const std::string& path) {
 
 // Runs build/velmora with a time limit (a run that hangs fails, not waits).
 int run_velmora(const std::string& args) {
-    const std::string cmd = "timeout 120 " VELMORA_BINARY_DIR "/velmora " + args + " >/dev/null 2>&1";
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return plat::run_command("timeout 120 " VELMORA_BINARY_DIR "/velmora " + args + " >/dev/null 2>&1");
 }
 
 class Program : public ::testing::Test {
@@ -71,6 +68,19 @@ TEST_F(Program, SecondInstanceReturnsAtOnce) {
     // Once the lock is free, a game starts there.
     EXPECT_EQ(run_velmora("--headless --frames 2 --log --user " + dir), 0);
     EXPECT_NE(slurp(dir + "/debug.txt").find("LOG: Inicializacion"), std::string::npos);
+}
+
+TEST_F(Program, WindowOnAnXServer) {
+    if (plat::run_command("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    // The players' backend end to end: window, display pages, presentation,
+    // event pump; stopped by the frame limit. Leaks inside the X libraries
+    // are not ours to report.
+    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 timeout 120 xvfb-run -a -s '-screen 0 800x600x24' " VELMORA_BINARY_DIR
+                            "/velmora --window --frames 30 --log --user " + dir + " >/dev/null 2>&1";
+    EXPECT_EQ(plat::run_command(cmd), 0);
+    const std::string log = slurp(dir + "/debug.txt");
+    EXPECT_NE(log.find("LOG: Ventana creada"), std::string::npos) << log;
+    EXPECT_NE(log.find("LOG: Fin"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ TEST_F(SceneGolden, FinishLineWithTwoRunners) {
     pack race("100m.dat");
     animlib lib;
     for (const char* clip : {"estatico.o3d", "correr.o3d"}) ASSERT_GE(lib.add_anim(clip, &race, 1), 0) << clip;
-    pack body("models\\atleta1.dat");
+    pack body("models\\hombre1.dat");
     struct runner {
         std::unique_ptr<complex2> shadow, model;
     };

@@ -380,7 +380,7 @@ const char* model_member(int level) {
     return kNames[level];
 }
 
-o3d::File model(int level) {
+o3d::File model(int level, build shape) {
     static const int kSides[4] = {10, 7, 5, 4};
     if (level < 0 || level > 3) throw std::invalid_argument("detail level 0..3");
     o3d::File f;
@@ -395,6 +395,13 @@ o3d::File model(int level) {
         o.name = kBones[i].name;
         mesh_builder m{o};
         build_part(i, m, kSides[level]);
+        // girth across the body part (x and z), never its length; the feet stay
+        const float girth = shape == build::heavy ? 1.3f : (shape == build::slim ? 0.88f : 1.0f);
+        if (i != TALOND && i != TALONI)
+            for (o3d::Vertex& v : o.vertices) {
+                v.x *= girth;
+                v.z *= girth;
+            }
         set_box(o);
         o.keys = keys[static_cast<size_t>(i)];
         f.objects.push_back(std::move(o));
@@ -405,9 +412,9 @@ o3d::File model(int level) {
 o3d::File run_cycle() { return clip(kRunFrames, run_pose); }
 o3d::File idle() { return clip(kIdleFrames, idle_pose); }
 
-kit::Image24 skin_texture(uint32_t vest, uint32_t shorts) {
+kit::Image24 skin_texture(uint32_t vest, uint32_t shorts, uint32_t skin) {
     kit::Image24 p(64, 64);
-    const uint32_t skin = 0xC08A68, dark = 0x2A201A;
+    const uint32_t dark = 0x2A201A;
     for (int y = 0; y < 32; ++y) {
         p.fill_rect(0, y, 32, 1, shade(skin, 0.9f + 0.1f * static_cast<float>(y % 8) / 8));
         p.fill_rect(32, y, 32, 1, shade(vest, 0.92f + 0.08f * static_cast<float>(y % 4) / 4));

@@ -21,8 +21,12 @@ int index_of(const std::string& name);  // -1 when missing
 // first key of every clip).
 constexpr float kHipHeight = 97.0f;
 
+// Builds of body: the skeleton is the same (the animations carry it), only
+// the girth of the body parts differs.
+enum class build { normal, slim, heavy };
+
 // The body. level 0 "alta.o3d" .. 3 "rebaja.o3d". One key: the rest pose.
-o3d::File model(int level);
+o3d::File model(int level, build b = build::normal);
 const char* model_member(int level);
 
 // Clips, in the skeleton's order. The run covers two strides in 20 frames;
@@ -35,7 +39,7 @@ o3d::File idle();
 
 // The pictures: "skin1.bmp" (skin, vest, shorts, hair and shoes in four
 // quarters) and "dorsal.bmp" (a bib with its number).
-kit::Image24 skin_texture(uint32_t vest_rgb = 0x2050C0, uint32_t shorts_rgb = 0x202028);
+kit::Image24 skin_texture(uint32_t vest_rgb = 0x2050C0, uint32_t shorts_rgb = 0x202028, uint32_t skin_rgb = 0xC08A68);
 kit::Image24 bib_texture(int number = 1);
 
 }  // namespace athlete

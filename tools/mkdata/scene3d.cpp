@@ -1,6 +1,7 @@
 // The 3D scene's members: the athlete's body archive (four levels of detail
 // and its two pictures), the first animations of the races, and the
 // athletics venue (sky dome, scenery, shadow layer, TV cameras, pictures).
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,14 +14,55 @@
 
 namespace {
 
-// The athlete's body: the archive named by the athlete records' model field.
-const kit::Table athlete_table({
-    {"models\\atleta1.dat", "alta.o3d", [] { return kit::write_o3d(athlete::model(0)); }},
-    {"models\\atleta1.dat", "media.o3d", [] { return kit::write_o3d(athlete::model(1)); }},
-    {"models\\atleta1.dat", "baja.o3d", [] { return kit::write_o3d(athlete::model(2)); }},
-    {"models\\atleta1.dat", "rebaja.o3d", [] { return kit::write_o3d(athlete::model(3)); }},
-    {"models\\atleta1.dat", "skin1.bmp", [] { return kit::write_bmp(athlete::skin_texture()); }},
-    {"models\\atleta1.dat", "dorsal.bmp", [] { return kit::write_bmp(athlete::bib_texture(1)); }},
+// The bodies, by the archive names of the model lists: four levels of detail
+// and the two pictures that the events replace (skin and bib).
+struct body {
+    const char* archive;
+    athlete::build shape;
+};
+const body kBodies[] = {
+    {"models\\hombre1.dat", athlete::build::normal}, {"models\\hombre2.dat", athlete::build::slim},
+    {"models\\mujer1.dat", athlete::build::slim},    {"models\\mujer2.dat", athlete::build::normal},
+    {"models\\hgordo.dat", athlete::build::heavy},   {"models\\mgorda.dat", athlete::build::heavy},
+};
+
+// Vest and shorts per country number 1..10 (the order of the country list).
+const uint32_t kKit[10][2] = {
+    {0x202020, 0xC02020}, {0xF0D020, 0x2040A0}, {0xC02020, 0x2040A0}, {0xC01818, 0x18204A}, {0x2040B0, 0xE8E8E8},
+    {0x2060C0, 0xE8E8E8}, {0xF0F0F0, 0xC02020}, {0x20A040, 0xC02020}, {0x1A2A80, 0xC02020}, {0x1A2A80, 0xE8E8E8},
+};
+const uint32_t kSkinTones[4] = {0xC08A68, 0xE0B090, 0x8A5A3C, 0x5A3A28};
+
+const bool bodies_registered = [] {
+    for (const body& b : kBodies) {
+        const athlete::build shape = b.shape;
+        for (int level = 0; level < 4; ++level)
+            kit::add_row({b.archive, athlete::model_member(level), [shape, level] {
+                              return kit::write_o3d(athlete::model(level, shape));
+                          }});
+        kit::add_row({b.archive, "skin1.bmp", [] { return kit::write_bmp(athlete::skin_texture()); }});
+        kit::add_row({b.archive, "dorsal.bmp", [] { return kit::write_bmp(athlete::bib_texture(1)); }});
+    }
+    // the countries' skins: "h%02d_%d.bmp" (men) and "m%02d_%d.bmp" (women)
+    for (int women = 0; women < 2; ++women)
+        for (int c = 1; c <= 10; ++c)
+            for (int k = 1; k <= 4; ++k) {
+                char name[16];
+                std::snprintf(name, sizeof name, "%c%02d_%d.bmp", women ? 'm' : 'h', c, k);
+                const uint32_t vest = kKit[c - 1][0], shorts = kKit[c - 1][1], tone = kSkinTones[(c + k) % 4];
+                kit::add_row({"models\\skins.dat", name,
+                              [vest, shorts, tone] { return kit::write_bmp(athlete::skin_texture(vest, shorts, tone)); }});
+            }
+    // the bibs that replace "dorsal.bmp"
+    for (int n = 0; n < 32; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "d%d.bmp", n);
+        kit::add_row({"data.dat", name, [n] { return kit::write_bmp(athlete::bib_texture(n)); }});
+    }
+    return true;
+}();
+
+const kit::Table clips_table({
     // the sprint's first clips: standing and the run cycle
     {"100m.dat", "estatico.o3d", [] { return kit::write_o3d(athlete::idle()); }},
     {"100m.dat", "correr.o3d", [] { return kit::write_o3d(athlete::run_cycle()); }},
