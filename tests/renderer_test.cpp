@@ -163,6 +163,20 @@ TEST(RendererCreation, StatesOfEachPath) {
             EXPECT_EQ(dev->log, (std::vector<std::string>{"TEXTUREMAG=4", "TEXTUREMIN=4", "TEXTUREMAG=2", "TEXTUREMIN=2"}));
         }
     }
+    // Fog and mono states go in a scene of their own, or the open one.
+    Rig fog;
+    fog.r->fog_on(0x12C0C0C0);
+    fog.r->mono_on();
+    fog.r->begin_scene();
+    fog.r->fog_off();
+    EXPECT_EQ(fog.dev->log, (std::vector<std::string>{"begin", "FOGENABLE=1", "end", "begin", "FOGCOLOR=12632256", "end",
+                                                       "begin", "MONOENABLE=1", "end", "begin", "FOGENABLE=0"}));
+    fog.dev->log.clear();
+    fog.r->log_batches();
+    fog.r->reserved(1, 2, 3, 4, 5);
+    fog.r->no_op();
+    fog.r->no_op_2();
+    EXPECT_TRUE(fog.dev->log.empty());
     // Without destination ONE the translucent faces blend with INVSRCALPHA.
     plat::DeviceCaps caps;
     caps.dest_blend_one = false;
