@@ -39,6 +39,7 @@ enum class TexMode { None, Nearest, Bilinear };
 struct Attr4 {
     __m128 z, q, uq, vq;
     __m128i bg, ra, fog;
+    bool fog_on = true;  // false: the triangle's fog factors are all 255
 };
 
 // What a draw needs, gathered once from the render states and the texture.
@@ -264,7 +265,7 @@ VEL_ALWAYS_INLINE void shade4(uint16_t* cp, float* zp, __m128 cover, const Attr4
         const __m128i alpha_hi = _mm_srli_si128(tra, 8);
         ra = _mm_unpacklo_epi64(mul255(tra, ra), alpha_hi);
     }
-    if (c.fog) {
+    if (c.fog && at.fog_on) {
         const __m128i ff = at.fog;
         const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), ff);
         bg = div255(_mm_add_epi16(_mm_mullo_epi16(bg, ff), _mm_mullo_epi16(c.fog_bg, inv)));
@@ -504,10 +505,11 @@ VEL_ALWAYS_INLINE SpanVals span_start(const SpanConsts& k, const RowPlanes& r, f
 // Shades groups of four from x to x1 of one row, advancing v.
 template <TexMode M>
 void span(uint16_t* crow, float* zrow, int width, int x, int x1, SpanVals& v, const SpanConsts& k, const Ctx& c,
-          const Sampler& s) {
+          const Sampler& s, bool fog_on) {
     const __m128i lane_i = _mm_set_epi32(3, 2, 1, 0);
     for (; x <= x1; x += 4) {
         Attr4 at;
+        at.fog_on = fog_on;
         at.z = v.z;
         at.q = v.q;
         at.uq = v.uq;
@@ -585,6 +587,7 @@ struct TriRec {
     Walk w[3];        // at row y
     int y, yend;
     int state;
+    bool no_fog;  // every corner has fog factor 255: fog changes nothing
 };
 
 constexpr int kBandRows = 64;
@@ -643,7 +646,7 @@ void draw_rows_mode(const TriRec& t, Walk* w, int y, const DrawState& ds, const 
             uint16_t* crow = fb.pixels + static_cast<size_t>(yi) * fb.width;
             float* zrow = fb.depth + static_cast<size_t>(yi) * fb.width;
             if (M == TexMode::None || !c.dynamic_filter) {
-                span<M>(crow, zrow, fb.width, x0, x1, v, k, c, ds.smp);
+                span<M>(crow, zrow, fb.width, x0, x1, v, k, c, ds.smp, !t.no_fog);
             } else {
                 // Level and filter per run of 8 pixels.
                 for (int xs = x0; xs <= x1; xs += 8) {
@@ -653,9 +656,9 @@ void draw_rows_mode(const TriRec& t, Walk* w, int y, const DrawState& ds, const 
                     choose_level(c, t.st, static_cast<float>(xs + xe) * 0.5f, yf, level, m);
                     const Sampler ls = make_sampler(c.tex->level(level), c.key && c.tex->has_colour_key());
                     if (m == TexMode::Nearest) {
-                        span<TexMode::Nearest>(crow, zrow, fb.width, xs, xe, v, k, c, ls);
+                        span<TexMode::Nearest>(crow, zrow, fb.width, xs, xe, v, k, c, ls, !t.no_fog);
                     } else {
-                        span<TexMode::Bilinear>(crow, zrow, fb.width, xs, xe, v, k, c, ls);
+                        span<TexMode::Bilinear>(crow, zrow, fb.width, xs, xe, v, k, c, ls, !t.no_fog);
                     }
                 }
             }
@@ -908,6 +911,7 @@ void RasterDevice::draw_triangle(const TLVertex& a, const TLVertex& b0, const TL
     t.y = static_cast<int>(ystart);
     t.yend = static_cast<int>(yend);
     t.state = static_cast<int>(impl_->states.size()) - 1;
+    t.no_fog = (a.specular >> 24) == 255 && (b0.specular >> 24) == 255 && (c0.specular >> 24) == 255;
     impl_->rows.emplace_back(t.y, t.yend);
 
     // Edge walks for the first row.
