@@ -233,15 +233,19 @@ inline __m128 depth_pass(Cmp f, __m128 z, __m128 zb) {
 }
 
 // Shades four pixels at cp/zp; lanes outside cover are left alone.
-template <TexMode M>
+// Fast: the opaque batch's states (depth test GREATEREQUAL with writes, no
+// bias, no blending, no key, a 5-6-5 surface), known when compiling.
+template <TexMode M, bool Fast = false>
 VEL_ALWAYS_INLINE void shade4(uint16_t* cp, float* zp, __m128 cover, const Attr4& at, const Ctx& c, const Sampler& s) {
+    const bool ztest = Fast || c.ztest, zwrite = Fast || c.zwrite, blend = !Fast && c.blend;
+    const bool rgb565 = Fast || c.rgb565;
     __m128 zv = at.z;
-    if (c.zbias != 0.0f) zv = _mm_add_ps(zv, _mm_set1_ps(c.zbias));
+    if (!Fast && c.zbias != 0.0f) zv = _mm_add_ps(zv, _mm_set1_ps(c.zbias));
     __m128 zb = _mm_setzero_ps();
     __m128 mask = cover;
-    if (c.ztest) {
+    if (ztest) {
         zb = _mm_loadu_ps(zp);
-        mask = _mm_and_ps(mask, c.zfunc == Cmp::GreaterEqual ? _mm_cmpge_ps(zv, zb) : depth_pass(c.zfunc, zv, zb));
+        mask = _mm_and_ps(mask, Fast || c.zfunc == Cmp::GreaterEqual ? _mm_cmpge_ps(zv, zb) : depth_pass(c.zfunc, zv, zb));
     }
     if (_mm_movemask_ps(mask) == 0) return;
 
@@ -256,7 +260,7 @@ VEL_ALWAYS_INLINE void shade4(uint16_t* cp, float* zp, __m128 cover, const Attr4
         } else {
             fetch_bilinear(s, u, v, tbg, tra, keyed);
         }
-        if (s.keyed && c.key) {
+        if (!Fast && s.keyed && c.key) {
             mask = _mm_andnot_ps(_mm_castsi128_ps(keyed), mask);
             if (_mm_movemask_ps(mask) == 0) return;
         }
@@ -276,11 +280,11 @@ VEL_ALWAYS_INLINE void shade4(uint16_t* cp, float* zp, __m128 cover, const Attr4
     }
 
     const __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cp));
-    if (c.blend) {
+    if (blend) {
         // Destination channels, 8 bits by replication.
         const __m128i p = _mm_unpacklo_epi64(old, old);
         __m128i db, dg, dr;
-        if (c.rgb565) {
+        if (rgb565) {
             dr = _mm_srli_epi16(p, 11);
             dr = _mm_or_si128(_mm_slli_epi16(dr, 3), _mm_srli_epi16(dr, 2));
             dg = _mm_and_si128(_mm_srli_epi16(p, 5), _mm_set1_epi16(0x3F));
@@ -302,7 +306,7 @@ VEL_ALWAYS_INLINE void shade4(uint16_t* cp, float* zp, __m128 cover, const Attr4
     }
     const __m128i b = bg, g = _mm_srli_si128(bg, 8), r = ra;
     __m128i px;
-    if (c.rgb565) {
+    if (rgb565) {
         px = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(r, 3), 11), _mm_slli_epi16(_mm_srli_epi16(g, 2), 5)),
                           _mm_srli_epi16(b, 3));
     } else {
@@ -312,7 +316,7 @@ VEL_ALWAYS_INLINE void shade4(uint16_t* cp, float* zp, __m128 cover, const Attr4
     const __m128i m16 = _mm_packs_epi32(_mm_castps_si128(mask), _mm_castps_si128(mask));
     const __m128i out = _mm_or_si128(_mm_and_si128(m16, px), _mm_andnot_si128(m16, old));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(cp), out);
-    if (c.ztest && c.zwrite) _mm_storeu_ps(zp, _mm_or_ps(_mm_and_ps(mask, zv), _mm_andnot_ps(mask, zb)));
+    if (ztest && zwrite) _mm_storeu_ps(zp, _mm_or_ps(_mm_and_ps(mask, zv), _mm_andnot_ps(mask, zb)));
 }
 
 // Plane of one attribute: value = base(y) + dx * x.
@@ -503,7 +507,7 @@ VEL_ALWAYS_INLINE SpanVals span_start(const SpanConsts& k, const RowPlanes& r, f
 }
 
 // Shades groups of four from x to x1 of one row, advancing v.
-template <TexMode M>
+template <TexMode M, bool Fast = false>
 void span(uint16_t* crow, float* zrow, int width, int x, int x1, SpanVals& v, const SpanConsts& k, const Ctx& c,
           const Sampler& s, bool fog_on) {
     const __m128i lane_i = _mm_set_epi32(3, 2, 1, 0);
@@ -528,14 +532,14 @@ void span(uint16_t* crow, float* zrow, int width, int x, int x1, SpanVals& v, co
         v.f = _mm_adds_epi16(v.f, k.step_f);
         const __m128 cover = _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_set1_epi32(x1 - x + 1), lane_i));
         if (x + 4 <= width) {
-            shade4<M>(crow + x, zrow + x, cover, at, c, s);
+            shade4<M, Fast>(crow + x, zrow + x, cover, at, c, s);
         } else {
             alignas(16) uint16_t ct[4] = {};
             alignas(16) float zt[4] = {};
             const int n = width - x;
             std::memcpy(ct, crow + x, n * sizeof(uint16_t));
             std::memcpy(zt, zrow + x, n * sizeof(float));
-            shade4<M>(ct, zt, cover, at, c, s);
+            shade4<M, Fast>(ct, zt, cover, at, c, s);
             std::memcpy(crow + x, ct, n * sizeof(uint16_t));
             std::memcpy(zrow + x, zt, n * sizeof(float));
         }
@@ -577,6 +581,7 @@ struct DrawState {
     Ctx c;
     TexMode mode;
     Sampler smp;
+    bool fast;  // the opaque batch's states
 };
 
 // A triangle set up and waiting for its rows: planes, edge walks at its next
@@ -646,7 +651,11 @@ void draw_rows_mode(const TriRec& t, Walk* w, int y, const DrawState& ds, const 
             uint16_t* crow = fb.pixels + static_cast<size_t>(yi) * fb.width;
             float* zrow = fb.depth + static_cast<size_t>(yi) * fb.width;
             if (M == TexMode::None || !c.dynamic_filter) {
-                span<M>(crow, zrow, fb.width, x0, x1, v, k, c, ds.smp, !t.no_fog);
+                if (ds.fast) {
+                    span<M, true>(crow, zrow, fb.width, x0, x1, v, k, c, ds.smp, !t.no_fog);
+                } else {
+                    span<M>(crow, zrow, fb.width, x0, x1, v, k, c, ds.smp, !t.no_fog);
+                }
             } else {
                 // Level and filter per run of 8 pixels.
                 for (int xs = x0; xs <= x1; xs += 8) {
@@ -844,6 +853,9 @@ void RasterDevice::record_state() {
             impl_->textures.push_back(texture_);
         }
     }
+    const Ctx& c = ds.c;
+    ds.fast = c.ztest && c.zwrite && c.zfunc == Cmp::GreaterEqual && c.zbias == 0.0f && !c.blend && c.rgb565 &&
+              !ds.smp.keyed;
     impl_->states.push_back(ds);
     state_dirty_ = false;
 }
