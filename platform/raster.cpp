@@ -508,7 +508,7 @@ VEL_ALWAYS_INLINE SpanVals span_start(const SpanConsts& k, const RowPlanes& r, f
 
 // Shades groups of four from x to x1 of one row, advancing v.
 template <TexMode M, bool Fast = false>
-void span(uint16_t* crow, float* zrow, int width, int x, int x1, SpanVals& v, const SpanConsts& k, const Ctx& c,
+VEL_ALWAYS_INLINE void span(uint16_t* crow, float* zrow, int width, int x, int x1, SpanVals& v, const SpanConsts& k, const Ctx& c,
           const Sampler& s, bool fog_on) {
     const __m128i lane_i = _mm_set_epi32(3, 2, 1, 0);
     for (; x <= x1; x += 4) {
