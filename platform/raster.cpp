@@ -6,10 +6,17 @@
 // Spans come from exact integer edge walks, so two triangles sharing an edge
 // never both draw, nor both miss, a pixel along it.
 //
-// Shading, four pixels at a time with SSE2: depth, 1/w, u/w, v/w, the diffuse
-// channels and the fog factor are planes evaluated at each pixel centre;
-// u and v are divided per pixel. Colours are 8-bit integers from there on:
-// texel x diffuse, fog, blend, then truncated to the surface format.
+// Shading, four pixels at a time with SSE2: depth, 1/w, u/w, v/w are planes,
+// evaluated at the start of each span and stepped along it; the diffuse
+// channels and the fog factor step in 16-bit fixed point. u and v are divided
+// per pixel. Colours are 8-bit integers from there on: texel x diffuse, fog,
+// blend, then truncated to the surface format.
+//
+// Draws are set up at once and rasterized at flush time band by band (64
+// rows), each band's triangles in drawing order, so a band's pixels and
+// depths stay in the cache and bands can go to several threads with the same
+// result. Everything is IEEE single precision without contraction and integer
+// arithmetic, so every build gives the same bits.
 #include <emmintrin.h>
 
 #include <algorithm>
