@@ -34,14 +34,15 @@ int fog_byte(float f) {
     return static_cast<int>(f);
 }
 
-// The texture's key name: the two renamed files, then upper case. False when
-// the name does not fit the 12-character name fields.
+// Names compared without regard to case.
 bool same_name(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b)
         if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b))) return false;
     return *a == *b;
 }
 
+// The texture's key name: the two renamed files, then upper case. False when
+// the name does not fit the 12-character name fields.
 bool texture_key_name(const char* name, char out[renderer::NAME_CHARS + 1]) {
     if (!name) return false;
     static const struct { const char* from; const char* to; } renames[] = {

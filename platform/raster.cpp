@@ -594,12 +594,12 @@ struct DrawState {
 // A triangle set up and waiting for its rows: planes, edge walks at its next
 // row, the rows left.
 struct TriRec {
-    Setup st;
-    float plane0[9];  // value(x, y) = plane0 + dx x + dy y
-    Walk w[3];        // at row y
     int y, yend;
     int state;
-    bool no_fog;  // every corner has fog factor 255: fog changes nothing
+    bool no_fog;      // every corner has fog factor 255: fog changes nothing
+    Walk w[3];        // at row y
+    float plane0[9];  // value(x, y) = plane0 + dx x + dy y
+    Setup st;
 };
 
 constexpr int kBandRows = 64;
