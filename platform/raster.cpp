@@ -20,6 +20,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -105,9 +106,10 @@ inline __m128i floor_epi32(__m128 x) {
 }
 
 // Rounded x / 255 of 16-bit lanes holding products up to 255 x 255.
+// ((x + 128) x 257) >> 16 is the same as (x + 128 + ((x + 128) >> 8)) >> 8
+// for every x up to 255 x 255, in one multiply.
 inline __m128i div255(__m128i x) {
-    x = _mm_add_epi16(x, _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
 inline __m128i mul255(__m128i a, __m128i b) { return div255(_mm_mullo_epi16(a, b)); }
 
@@ -583,12 +585,20 @@ void choose_level(const Ctx& c, const Setup& st, float x, float y, int& level, T
 }
 
 
+// What the compiled paths take from the states and the texture.
+struct PackedCtx {
+    __m128i fog_rb, fog_ag;  // fog colour as [b r] x 4, [g 0] x 4
+    __m128i wmask, hmask, wshift;
+};
+
 // One draw call's states, shared by its triangles.
 struct DrawState {
     Ctx c;
     TexMode mode;
     Sampler smp;
     bool fast;  // the opaque batch's states
+    int packed = -1;  // a compiled path (blend x 8 + key x 4 + depth write x 2), or -1
+    PackedCtx pc;
 };
 
 // A triangle set up and waiting for its rows: planes, edge walks at its next
@@ -683,13 +693,267 @@ void draw_rows_mode(const TriRec& t, Walk* w, int y, const DrawState& ds, const 
     }
 }
 
+// ---------------------------------------------------------------- compiled paths
+// The states of nearly every game draw get loops of their own: bilinear
+// filtering of a power-of-two texture with prescaled coordinates, depth test
+// GREATEREQUAL without bias, a 5-6-5 surface, and no blending, SRCALPHA /
+// INVSRCALPHA or SRCALPHA / ONE; colour key, depth writes and fog chosen when
+// compiling. Channels travel two to a 32-bit lane, [b r] and [g a] of four
+// pixels, which saves most of the shuffling; every channel goes through the
+// same integer arithmetic as in shade4, so the pictures are identical.
+
+enum class BlendK { Opaque, Over, Add };
+
+struct PackedConsts {
+    __m128 lane_z, lane_q, lane_u, lane_v;
+    __m128 step_z, step_q, step_u, step_v;
+    __m128 lane_rb01, lane_rb23, lane_g, lane_f;  // the fixed-point lane offsets of b, r; g; fog
+    __m128i step_rb, step_ag, step_f;
+};
+
+// A group's values: floats as in SpanVals; [b r] x 4 and [g a] x 4 with the
+// alpha lanes held at 255, fog [f f] x 4, 16-bit fixed point.
+struct PackedVals {
+    __m128 z, q, uq, vq;
+    __m128i rb, ag, f;
+};
+
+PackedConsts packed_consts(const Setup& st) {
+    const SpanConsts s = span_consts(st);
+    PackedConsts k;
+    k.lane_z = s.lane_z;
+    k.lane_q = s.lane_q;
+    k.lane_u = s.lane_u;
+    k.lane_v = s.lane_v;
+    k.step_z = s.step_z;
+    k.step_q = s.step_q;
+    k.step_u = s.step_u;
+    k.step_v = s.step_v;
+    alignas(16) float lb[4], lr[4];
+    _mm_store_ps(lb, s.lane_c[0]);
+    _mm_store_ps(lr, s.lane_c[2]);
+    k.lane_rb01 = _mm_set_ps(lr[1], lb[1], lr[0], lb[0]);
+    k.lane_rb23 = _mm_set_ps(lr[3], lb[3], lr[2], lb[2]);
+    k.lane_g = s.lane_c[1];
+    k.lane_f = s.lane_c[4];
+    const short sb = fixed_step(st.p[PB].dx), sg = fixed_step(st.p[PG].dx), sr = fixed_step(st.p[PR].dx),
+                sf = fixed_step(st.p[PF].dx);
+    k.step_rb = _mm_set_epi16(sr, sb, sr, sb, sr, sb, sr, sb);
+    k.step_ag = _mm_set_epi16(0, sg, 0, sg, 0, sg, 0, sg);
+    k.step_f = _mm_set1_epi16(sf);
+    return k;
+}
+
+VEL_ALWAYS_INLINE PackedVals packed_start(const PackedConsts& k, const RowPlanes& r, float y, float x0) {
+    const __m128 yv = _mm_set1_ps(y), xv = _mm_set1_ps(x0);
+    const __m128 a = _mm_add_ps(_mm_add_ps(r.p_zquv, _mm_mul_ps(r.dy_zquv, yv)), _mm_mul_ps(r.dx_zquv, xv));
+    PackedVals v;
+    v.z = _mm_add_ps(splat<0>(a), k.lane_z);
+    v.q = _mm_add_ps(splat<1>(a), k.lane_q);
+    v.uq = _mm_add_ps(splat<2>(a), k.lane_u);
+    v.vq = _mm_add_ps(splat<3>(a), k.lane_v);
+    const __m128 s128 = _mm_set1_ps(128.0f), h64 = _mm_set1_ps(64.0f);
+    const __m128 c = _mm_add_ps(
+        _mm_mul_ps(_mm_add_ps(_mm_add_ps(r.p_bgra, _mm_mul_ps(r.dy_bgra, yv)), _mm_mul_ps(r.dx_bgra, xv)), s128), h64);
+    const __m128 f = _mm_add_ps(
+        _mm_mul_ps(_mm_add_ps(_mm_add_ps(r.p_f, _mm_mul_ps(r.dy_f, yv)), _mm_mul_ps(r.dx_f, xv)), s128), h64);
+    const __m128 crb = _mm_shuffle_ps(c, c, _MM_SHUFFLE(2, 0, 2, 0));
+    v.rb = _mm_packs_epi32(_mm_cvtps_epi32(_mm_add_ps(crb, k.lane_rb01)), _mm_cvtps_epi32(_mm_add_ps(crb, k.lane_rb23)));
+    const __m128i g = _mm_cvtps_epi32(_mm_add_ps(splat<1>(c), k.lane_g));
+    v.ag = _mm_unpacklo_epi16(_mm_packs_epi32(g, g), _mm_set1_epi16(255 << 7));
+    const __m128i cf = _mm_cvtps_epi32(_mm_add_ps(splat<0>(f), k.lane_f));
+    const __m128i fp = _mm_packs_epi32(cf, cf);
+    v.f = _mm_unpacklo_epi16(fp, fp);
+    return v;
+}
+
+template <BlendK B, bool Key, bool ZWrite, bool Fog>
+VEL_ALWAYS_INLINE void shade4_packed(uint16_t* cp, float* zp, __m128 cover, const PackedVals& at, const PackedCtx& pc,
+                                     const Sampler& s) {
+    const __m128 zb = _mm_loadu_ps(zp);
+    __m128 mask = _mm_and_ps(cover, _mm_cmpge_ps(at.z, zb));
+    if (_mm_movemask_ps(mask) == 0) return;
+
+    const __m128 w = _mm_div_ps(_mm_set1_ps(1.0f), at.q);
+    const __m128i tu = _mm_cvtps_epi32(_mm_mul_ps(at.uq, w)), tv = _mm_cvtps_epi32(_mm_mul_ps(at.vq, w));
+    const __m128i ym = _mm_and_si128(_mm_srai_epi32(tv, 8), pc.hmask);
+    const __m128i xm = _mm_and_si128(_mm_srai_epi32(tu, 8), pc.wmask);
+    const __m128i idxv = _mm_add_epi32(_mm_add_epi32(_mm_sll_epi32(ym, pc.wshift), ym), xm);
+    const __m128i m255 = _mm_set1_epi32(255);
+    const __m128i fx = _mm_and_si128(tu, m255), fy = _mm_and_si128(tv, m255);
+    if constexpr (Key) {
+        // The key is judged on the texel nearest to the sample point.
+        const __m128i right = _mm_srli_epi32(fx, 7);
+        const __m128i down = _mm_and_si128(_mm_cmpgt_epi32(fy, _mm_set1_epi32(127)), _mm_set1_epi32(s.stride));
+        alignas(16) int32_t k[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(k), _mm_add_epi32(idxv, _mm_add_epi32(right, down)));
+        const __m128i keyed = _mm_set_epi32(-static_cast<int>(s.keyed[k[3]]), -static_cast<int>(s.keyed[k[2]]),
+                                            -static_cast<int>(s.keyed[k[1]]), -static_cast<int>(s.keyed[k[0]]));
+        mask = _mm_andnot_ps(_mm_castsi128_ps(keyed), mask);
+        if (_mm_movemask_ps(mask) == 0) return;
+    }
+    alignas(16) int32_t idx[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(idx), idxv);
+    const uint32_t* a = s.argb;
+    const size_t st = static_cast<size_t>(s.stride);
+    auto ld = [&](int i, size_t off) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + idx[i] + off)); };
+    // [t00 t10] of pixels 0 and 1, 2 and 3; [t01 t11] likewise.
+    const __m128i a01 = _mm_unpacklo_epi64(ld(0, 0), ld(1, 0)), a23 = _mm_unpacklo_epi64(ld(2, 0), ld(3, 0));
+    const __m128i b01 = _mm_unpacklo_epi64(ld(0, st), ld(1, st)), b23 = _mm_unpacklo_epi64(ld(2, st), ld(3, st));
+    const __m128i m00ff = _mm_set1_epi16(0xFF);
+    const __m128i c256 = _mm_set1_epi16(256);
+    auto lerp = [](__m128i p, __m128i q, __m128i ip, __m128i wq) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(p, ip), _mm_mullo_epi16(q, wq)), 8);
+    };
+    // Down, per pixel with its fy in the four lanes of its two texels.
+    const __m128i fy2 = _mm_or_si128(fy, _mm_slli_epi32(fy, 16));
+    const __m128i wy01 = _mm_unpacklo_epi32(fy2, fy2), wy23 = _mm_unpackhi_epi32(fy2, fy2);
+    const __m128i iy01 = _mm_sub_epi16(c256, wy01), iy23 = _mm_sub_epi16(c256, wy23);
+    const __m128i vrb01 = lerp(_mm_and_si128(a01, m00ff), _mm_and_si128(b01, m00ff), iy01, wy01);
+    const __m128i vag01 = lerp(_mm_srli_epi16(a01, 8), _mm_srli_epi16(b01, 8), iy01, wy01);
+    const __m128i vrb23 = lerp(_mm_and_si128(a23, m00ff), _mm_and_si128(b23, m00ff), iy23, wy23);
+    const __m128i vag23 = lerp(_mm_srli_epi16(a23, 8), _mm_srli_epi16(b23, 8), iy23, wy23);
+    // Across: the left and right columns of the four pixels.
+    auto left = [](__m128i p, __m128i q) {
+        return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(p), _mm_castsi128_ps(q), _MM_SHUFFLE(2, 0, 2, 0)));
+    };
+    auto right = [](__m128i p, __m128i q) {
+        return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(p), _mm_castsi128_ps(q), _MM_SHUFFLE(3, 1, 3, 1)));
+    };
+    const __m128i fx2 = _mm_or_si128(fx, _mm_slli_epi32(fx, 16));
+    const __m128i ix2 = _mm_sub_epi16(c256, fx2);
+    __m128i rb = lerp(left(vrb01, vrb23), right(vrb01, vrb23), ix2, fx2);
+    __m128i ag = lerp(left(vag01, vag23), right(vag01, vag23), ix2, fx2);
+
+    // Colour = texel x diffuse; the diffuse alpha lanes hold 255: alpha = the texel's.
+    rb = mul255(rb, at.rb);
+    ag = mul255(ag, at.ag);
+    const __m128i c255 = _mm_set1_epi16(255);
+    if constexpr (Fog) {
+        // Alpha lanes: factor 255 and fog colour 0 keep the alpha as it is.
+        const __m128i ff = at.f;
+        const __m128i inv = _mm_sub_epi16(c255, ff);
+        rb = div255(_mm_add_epi16(_mm_mullo_epi16(rb, ff), _mm_mullo_epi16(pc.fog_rb, inv)));
+        ag = div255(_mm_add_epi16(_mm_mullo_epi16(ag, _mm_or_si128(ff, _mm_set1_epi32(0x00FF0000))),
+                                  _mm_mullo_epi16(pc.fog_ag, inv)));
+    }
+
+    const __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cp));
+    const __m128i p32 = _mm_unpacklo_epi16(old, _mm_setzero_si128());
+    if constexpr (B != BlendK::Opaque) {
+        // Destination channels, 8 bits by replication.
+        const __m128i rb5 = _mm_or_si128(_mm_and_si128(p32, _mm_set1_epi32(0x1F)),
+                                         _mm_and_si128(_mm_slli_epi32(p32, 5), _mm_set1_epi32(0x1F0000)));
+        const __m128i drb = _mm_or_si128(_mm_slli_epi16(rb5, 3), _mm_srli_epi16(rb5, 2));
+        const __m128i g6 = _mm_and_si128(_mm_srli_epi32(p32, 5), _mm_set1_epi32(0x3F));
+        const __m128i dag = _mm_or_si128(_mm_slli_epi16(g6, 2), _mm_srli_epi16(g6, 4));
+        const __m128i al =
+            _mm_shufflehi_epi16(_mm_shufflelo_epi16(ag, _MM_SHUFFLE(3, 3, 1, 1)), _MM_SHUFFLE(3, 3, 1, 1));
+        if constexpr (B == BlendK::Over) {
+            const __m128i ia = _mm_sub_epi16(c255, al);
+            rb = _mm_min_epi16(_mm_adds_epu16(mul255(rb, al), mul255(drb, ia)), c255);
+            ag = _mm_min_epi16(_mm_adds_epu16(mul255(ag, al), mul255(dag, ia)), c255);
+        } else {
+            rb = _mm_min_epi16(_mm_adds_epu16(mul255(rb, al), drb), c255);
+            ag = _mm_min_epi16(_mm_adds_epu16(mul255(ag, al), dag), c255);
+        }
+    }
+    const __m128i px = _mm_or_si128(
+        _mm_or_si128(_mm_and_si128(_mm_srli_epi32(rb, 3), _mm_set1_epi32(0x1F)),
+                     _mm_and_si128(_mm_srli_epi32(rb, 8), _mm_set1_epi32(0xF800))),
+        _mm_and_si128(_mm_slli_epi32(ag, 3), _mm_set1_epi32(0x7E0)));
+    const __m128i mi = _mm_castps_si128(mask);
+    const __m128i out = _mm_sub_epi32(_mm_or_si128(_mm_and_si128(mi, px), _mm_andnot_si128(mi, p32)), _mm_set1_epi32(0x8000));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(cp), _mm_add_epi16(_mm_packs_epi32(out, out), _mm_set1_epi16(-0x8000)));
+    if constexpr (ZWrite) _mm_storeu_ps(zp, _mm_or_ps(_mm_and_ps(mask, at.z), _mm_andnot_ps(mask, zb)));
+}
+
+template <BlendK B, bool Key, bool ZWrite, bool Fog>
+VEL_ALWAYS_INLINE void span_packed(uint16_t* crow, float* zrow, int width, int x, int x1, PackedVals& v,
+                                   const PackedConsts& k, const PackedCtx& pc, const Sampler& s) {
+    const __m128i lane_i = _mm_set_epi32(3, 2, 1, 0);
+    for (; x <= x1; x += 4) {
+        PackedVals at;
+        at.z = v.z;
+        at.q = v.q;
+        at.uq = v.uq;
+        at.vq = v.vq;
+        at.rb = fixed_value(v.rb);
+        at.ag = fixed_value(v.ag);
+        if constexpr (Fog) at.f = fixed_value(v.f);
+        v.z = _mm_add_ps(v.z, k.step_z);
+        v.q = _mm_add_ps(v.q, k.step_q);
+        v.uq = _mm_add_ps(v.uq, k.step_u);
+        v.vq = _mm_add_ps(v.vq, k.step_v);
+        v.rb = _mm_adds_epi16(v.rb, k.step_rb);
+        v.ag = _mm_adds_epi16(v.ag, k.step_ag);
+        if constexpr (Fog) v.f = _mm_adds_epi16(v.f, k.step_f);
+        const __m128 cover = _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_set1_epi32(x1 - x + 1), lane_i));
+        if (x + 4 <= width) [[likely]] {
+            shade4_packed<B, Key, ZWrite, Fog>(crow + x, zrow + x, cover, at, pc, s);
+        } else {
+            alignas(16) uint16_t ct[4] = {};
+            alignas(16) float zt[4] = {};
+            const int n = width - x;
+            std::memcpy(ct, crow + x, n * sizeof(uint16_t));
+            std::memcpy(zt, zrow + x, n * sizeof(float));
+            shade4_packed<B, Key, ZWrite, Fog>(ct, zt, cover, at, pc, s);
+            std::memcpy(crow + x, ct, n * sizeof(uint16_t));
+            std::memcpy(zrow + x, zt, n * sizeof(float));
+        }
+    }
+}
+
+template <BlendK B, bool Key, bool ZWrite, bool Fog>
+void draw_rows_packed(const TriRec& t, Walk* w, int y, const DrawState& ds, const Frame& fb, int stop) {
+    const PackedConsts k = packed_consts(t.st);
+    const RowPlanes rp = row_planes(t.plane0, t.st);
+    for (; y <= stop; ++y) {
+        int64_t lo = 0, hi = fb.width - 1;
+        bool row = true;
+        for (int ei = 0; ei < 3; ++ei) {
+            const Walk& e = w[ei];
+            if (e.kind == 0) {
+                row = row && e.n >= 0;
+            } else if (e.kind == 1) {
+                hi = std::min(hi, e.q);
+            } else {
+                lo = std::max(lo, -e.q);
+            }
+        }
+        if (row && lo <= hi) {
+            const int x0 = static_cast<int>(lo), x1 = static_cast<int>(hi);
+            PackedVals v = packed_start(k, rp, static_cast<float>(y), static_cast<float>(x0));
+            uint16_t* crow = fb.pixels + static_cast<size_t>(y) * fb.width;
+            float* zrow = fb.depth + static_cast<size_t>(y) * fb.width;
+            span_packed<B, Key, ZWrite, Fog>(crow, zrow, fb.width, x0, x1, v, k, ds.pc, ds.smp);
+        }
+        for (int ei = 0; ei < 3; ++ei) w[ei].next();
+    }
+}
+
+using RowsFn = void (*)(const TriRec&, Walk*, int, const DrawState&, const Frame&, int);
+
+template <int I>
+constexpr RowsFn packed_fn() {
+    return &draw_rows_packed<static_cast<BlendK>(I >> 3), ((I >> 2) & 1) != 0, ((I >> 1) & 1) != 0, (I & 1) != 0>;
+}
+template <int... I>
+constexpr std::array<RowsFn, sizeof...(I)> packed_table(std::integer_sequence<int, I...>) {
+    return {packed_fn<I>()...};
+}
+// Index: blend x 8 + key x 4 + depth write x 2 + fog.
+constexpr std::array<RowsFn, 24> kPackedRows = packed_table(std::make_integer_sequence<int, 24>{});
+
 // Rasterizes the rows of t that lie in rows first..last.
 void draw_band_rows(const TriRec& t, const DrawState& ds, const Frame& fb, int first, int last) {
     const int y = std::max(first, t.y), stop = std::min(t.yend, last);
     if (y > stop) return;
     Walk w[3];
     for (int i = 0; i < 3; ++i) w[i] = t.w[i].after(y - t.y);
-    if (!ds.c.tex) {
+    if (ds.packed >= 0) {
+        kPackedRows[ds.packed | (ds.c.fog && !t.no_fog ? 1 : 0)](t, w, y, ds, fb, stop);
+    } else if (!ds.c.tex) {
         draw_rows_mode<TexMode::None>(t, w, y, ds, fb, stop);
     } else if (ds.mode == TexMode::Nearest) {
         draw_rows_mode<TexMode::Nearest>(t, w, y, ds, fb, stop);
@@ -863,6 +1127,24 @@ void RasterDevice::record_state() {
     const Ctx& c = ds.c;
     ds.fast = c.ztest && c.zwrite && c.zfunc == Cmp::GreaterEqual && c.zbias == 0.0f && !c.blend && c.rgb565 &&
               !ds.smp.keyed;
+    if (texture_ && ds.mode == TexMode::Bilinear && ds.smp.prescaled && ds.smp.pow2 && c.rgb565 && c.ztest &&
+        c.zfunc == Cmp::GreaterEqual && c.zbias == 0.0f) {
+        int b = -1;
+        if (!c.blend) {
+            b = 0;
+        } else if (c.src == Blend::SrcAlpha && c.dst == Blend::InvSrcAlpha) {
+            b = 1;
+        } else if (c.src == Blend::SrcAlpha && c.dst == Blend::One) {
+            b = 2;
+        }
+        if (b >= 0) ds.packed = b * 8 + (ds.smp.keyed ? 4 : 0) + (c.zwrite ? 2 : 0);
+        const uint32_t fc = states_[static_cast<int>(RS::FogColor)];
+        ds.pc.fog_rb = _mm_set1_epi32(static_cast<int>((fc & 0xFF) | (((fc >> 16) & 0xFF) << 16)));
+        ds.pc.fog_ag = _mm_set1_epi32(static_cast<int>((fc >> 8) & 0xFF));
+        ds.pc.wmask = _mm_set1_epi32(ds.smp.wmask);
+        ds.pc.hmask = _mm_set1_epi32(ds.smp.hmask);
+        ds.pc.wshift = _mm_cvtsi32_si128(ds.smp.wshift);
+    }
     impl_->states.push_back(ds);
     state_dirty_ = false;
 }
