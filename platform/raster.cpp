@@ -28,6 +28,7 @@
 #include <utility>
 #include <cmath>
 #include <cstring>
+#include <cstdint>
 
 #include "platform/device3d.h"
 
@@ -744,7 +745,26 @@ PackedConsts packed_consts(const Setup& st) {
     return k;
 }
 
-VEL_ALWAYS_INLINE PackedVals packed_start(const PackedConsts& k, const RowPlanes& r, float y, float x0) {
+// The planes for the compiled paths: z, 1/w, u/w, v/w in one vector; b, g, r
+// and the fog factor in another (the textured paths take alpha from the texel).
+struct PackedPlanes {
+    __m128 p_zquv, dy_zquv, dx_zquv;
+    __m128 p_bgrf, dy_bgrf, dx_bgrf;
+};
+
+PackedPlanes packed_planes(const float plane0[9], const Setup& st) {
+    PackedPlanes r;
+    r.p_zquv = _mm_set_ps(plane0[PV], plane0[PU], plane0[PQ], plane0[PZ]);
+    r.dy_zquv = _mm_set_ps(st.p[PV].dy, st.p[PU].dy, st.p[PQ].dy, st.p[PZ].dy);
+    r.dx_zquv = _mm_set_ps(st.p[PV].dx, st.p[PU].dx, st.p[PQ].dx, st.p[PZ].dx);
+    r.p_bgrf = _mm_set_ps(plane0[PF], plane0[PR], plane0[PG], plane0[PB]);
+    r.dy_bgrf = _mm_set_ps(st.p[PF].dy, st.p[PR].dy, st.p[PG].dy, st.p[PB].dy);
+    r.dx_bgrf = _mm_set_ps(st.p[PF].dx, st.p[PR].dx, st.p[PG].dx, st.p[PB].dx);
+    return r;
+}
+
+// The same values as span_start, lane for lane.
+VEL_ALWAYS_INLINE PackedVals packed_start(const PackedConsts& k, const PackedPlanes& r, float y, float x0) {
     const __m128 yv = _mm_set1_ps(y), xv = _mm_set1_ps(x0);
     const __m128 a = _mm_add_ps(_mm_add_ps(r.p_zquv, _mm_mul_ps(r.dy_zquv, yv)), _mm_mul_ps(r.dx_zquv, xv));
     PackedVals v;
@@ -752,27 +772,39 @@ VEL_ALWAYS_INLINE PackedVals packed_start(const PackedConsts& k, const RowPlanes
     v.q = _mm_add_ps(splat<1>(a), k.lane_q);
     v.uq = _mm_add_ps(splat<2>(a), k.lane_u);
     v.vq = _mm_add_ps(splat<3>(a), k.lane_v);
-    const __m128 s128 = _mm_set1_ps(128.0f), h64 = _mm_set1_ps(64.0f);
+    // Fixed point, rounded: half a unit is added before the truncating shift.
     const __m128 c = _mm_add_ps(
-        _mm_mul_ps(_mm_add_ps(_mm_add_ps(r.p_bgra, _mm_mul_ps(r.dy_bgra, yv)), _mm_mul_ps(r.dx_bgra, xv)), s128), h64);
-    const __m128 f = _mm_add_ps(
-        _mm_mul_ps(_mm_add_ps(_mm_add_ps(r.p_f, _mm_mul_ps(r.dy_f, yv)), _mm_mul_ps(r.dx_f, xv)), s128), h64);
+        _mm_mul_ps(_mm_add_ps(_mm_add_ps(r.p_bgrf, _mm_mul_ps(r.dy_bgrf, yv)), _mm_mul_ps(r.dx_bgrf, xv)),
+                   _mm_set1_ps(128.0f)),
+        _mm_set1_ps(64.0f));
     const __m128 crb = _mm_shuffle_ps(c, c, _MM_SHUFFLE(2, 0, 2, 0));
     v.rb = _mm_packs_epi32(_mm_cvtps_epi32(_mm_add_ps(crb, k.lane_rb01)), _mm_cvtps_epi32(_mm_add_ps(crb, k.lane_rb23)));
     const __m128i g = _mm_cvtps_epi32(_mm_add_ps(splat<1>(c), k.lane_g));
     v.ag = _mm_unpacklo_epi16(_mm_packs_epi32(g, g), _mm_set1_epi16(255 << 7));
-    const __m128i cf = _mm_cvtps_epi32(_mm_add_ps(splat<0>(f), k.lane_f));
+    const __m128i cf = _mm_cvtps_epi32(_mm_add_ps(splat<3>(c), k.lane_f));
     const __m128i fp = _mm_packs_epi32(cf, cf);
     v.f = _mm_unpacklo_epi16(fp, fp);
     return v;
 }
 
-template <BlendK B, bool Key, bool ZWrite, bool Fog>
-VEL_ALWAYS_INLINE void shade4_packed(uint16_t* cp, float* zp, __m128 cover, const PackedVals& at, const PackedCtx& pc,
+// Shades four pixels at cp/zp from the running values v (the colours and fog
+// still in fixed point); lanes outside cover are left alone. Full: all four
+// are covered.
+template <BlendK B, bool Key, bool ZWrite, bool Fog, bool Full>
+VEL_ALWAYS_INLINE void shade4_packed(uint16_t* cp, float* zp, __m128 cover, const PackedVals& v, const PackedCtx& pc,
                                      const Sampler& s) {
     const __m128 zb = _mm_loadu_ps(zp);
-    __m128 mask = _mm_and_ps(cover, _mm_cmpge_ps(at.z, zb));
+    __m128 mask = _mm_cmpge_ps(v.z, zb);
+    if constexpr (!Full) mask = _mm_and_ps(cover, mask);
     if (_mm_movemask_ps(mask) == 0) return;
+    PackedVals at;
+    at.z = v.z;
+    at.q = v.q;
+    at.uq = v.uq;
+    at.vq = v.vq;
+    at.rb = fixed_value(v.rb);
+    at.ag = fixed_value(v.ag);
+    if constexpr (Fog) at.f = fixed_value(v.f);
 
     const __m128 w = _mm_div_ps(_mm_set1_ps(1.0f), at.q);
     const __m128i tu = _mm_cvtps_epi32(_mm_mul_ps(at.uq, w)), tv = _mm_cvtps_epi32(_mm_mul_ps(at.vq, w));
@@ -871,16 +903,7 @@ VEL_ALWAYS_INLINE void shade4_packed(uint16_t* cp, float* zp, __m128 cover, cons
 template <BlendK B, bool Key, bool ZWrite, bool Fog>
 VEL_ALWAYS_INLINE void span_packed(uint16_t* crow, float* zrow, int width, int x, int x1, PackedVals& v,
                                    const PackedConsts& k, const PackedCtx& pc, const Sampler& s) {
-    const __m128i lane_i = _mm_set_epi32(3, 2, 1, 0);
-    for (; x <= x1; x += 4) {
-        PackedVals at;
-        at.z = v.z;
-        at.q = v.q;
-        at.uq = v.uq;
-        at.vq = v.vq;
-        at.rb = fixed_value(v.rb);
-        at.ag = fixed_value(v.ag);
-        if constexpr (Fog) at.f = fixed_value(v.f);
+    auto step = [&] {
         v.z = _mm_add_ps(v.z, k.step_z);
         v.q = _mm_add_ps(v.q, k.step_q);
         v.uq = _mm_add_ps(v.uq, k.step_u);
@@ -888,18 +911,45 @@ VEL_ALWAYS_INLINE void span_packed(uint16_t* crow, float* zrow, int width, int x
         v.rb = _mm_adds_epi16(v.rb, k.step_rb);
         v.ag = _mm_adds_epi16(v.ag, k.step_ag);
         if constexpr (Fog) v.f = _mm_adds_epi16(v.f, k.step_f);
-        const __m128 cover = _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_set1_epi32(x1 - x + 1), lane_i));
-        if (x + 4 <= width) [[likely]] {
-            shade4_packed<B, Key, ZWrite, Fog>(crow + x, zrow + x, cover, at, pc, s);
+    };
+    // Whole groups (x1 < width, so they lie inside the surface), then the rest.
+    for (; x + 3 <= x1; x += 4) {
+        shade4_packed<B, Key, ZWrite, Fog, true>(crow + x, zrow + x, _mm_setzero_ps(), v, pc, s);
+        step();
+    }
+    if (x > x1) return;
+    const __m128 cover =
+        _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_set1_epi32(x1 - x + 1), _mm_set_epi32(3, 2, 1, 0)));
+    if (x + 4 <= width) {
+        shade4_packed<B, Key, ZWrite, Fog, false>(crow + x, zrow + x, cover, v, pc, s);
+    } else {
+        alignas(16) uint16_t ct[4] = {};
+        alignas(16) float zt[4] = {};
+        const int n = width - x;
+        std::memcpy(ct, crow + x, n * sizeof(uint16_t));
+        std::memcpy(zt, zrow + x, n * sizeof(float));
+        shade4_packed<B, Key, ZWrite, Fog, false>(ct, zt, cover, v, pc, s);
+        std::memcpy(crow + x, ct, n * sizeof(uint16_t));
+        std::memcpy(zrow + x, zt, n * sizeof(float));
+    }
+}
+
+// The first and last pixel of rows y..stop (at most a band), edge by edge;
+// an empty row gets first > last.
+void row_extents(Walk* w, int rows, int width, int64_t* lo, int64_t* hi) {
+    for (int i = 0; i < rows; ++i) {
+        lo[i] = 0;
+        hi[i] = width - 1;
+    }
+    for (int ei = 0; ei < 3; ++ei) {
+        Walk e = w[ei];
+        if (e.kind == 0) {
+            for (int i = 0; i < rows; ++i, e.next())
+                if (e.n < 0) lo[i] = INT64_MAX;
+        } else if (e.kind == 1) {
+            for (int i = 0; i < rows; ++i, e.next()) hi[i] = std::min(hi[i], e.q);
         } else {
-            alignas(16) uint16_t ct[4] = {};
-            alignas(16) float zt[4] = {};
-            const int n = width - x;
-            std::memcpy(ct, crow + x, n * sizeof(uint16_t));
-            std::memcpy(zt, zrow + x, n * sizeof(float));
-            shade4_packed<B, Key, ZWrite, Fog>(ct, zt, cover, at, pc, s);
-            std::memcpy(crow + x, ct, n * sizeof(uint16_t));
-            std::memcpy(zrow + x, zt, n * sizeof(float));
+            for (int i = 0; i < rows; ++i, e.next()) lo[i] = std::max(lo[i], -e.q);
         }
     }
 }
@@ -907,28 +957,17 @@ VEL_ALWAYS_INLINE void span_packed(uint16_t* crow, float* zrow, int width, int x
 template <BlendK B, bool Key, bool ZWrite, bool Fog>
 void draw_rows_packed(const TriRec& t, Walk* w, int y, const DrawState& ds, const Frame& fb, int stop) {
     const PackedConsts k = packed_consts(t.st);
-    const RowPlanes rp = row_planes(t.plane0, t.st);
-    for (; y <= stop; ++y) {
-        int64_t lo = 0, hi = fb.width - 1;
-        bool row = true;
-        for (int ei = 0; ei < 3; ++ei) {
-            const Walk& e = w[ei];
-            if (e.kind == 0) {
-                row = row && e.n >= 0;
-            } else if (e.kind == 1) {
-                hi = std::min(hi, e.q);
-            } else {
-                lo = std::max(lo, -e.q);
-            }
-        }
-        if (row && lo <= hi) {
-            const int x0 = static_cast<int>(lo), x1 = static_cast<int>(hi);
-            PackedVals v = packed_start(k, rp, static_cast<float>(y), static_cast<float>(x0));
-            uint16_t* crow = fb.pixels + static_cast<size_t>(y) * fb.width;
-            float* zrow = fb.depth + static_cast<size_t>(y) * fb.width;
-            span_packed<B, Key, ZWrite, Fog>(crow, zrow, fb.width, x0, x1, v, k, ds.pc, ds.smp);
-        }
-        for (int ei = 0; ei < 3; ++ei) w[ei].next();
+    const PackedPlanes rp = packed_planes(t.plane0, t.st);
+    int64_t lo[kBandRows], hi[kBandRows];
+    const int rows = stop - y + 1;
+    row_extents(w, rows, fb.width, lo, hi);
+    for (int i = 0; i < rows; ++i) {
+        if (lo[i] > hi[i]) continue;
+        const int yi = y + i, x0 = static_cast<int>(lo[i]), x1 = static_cast<int>(hi[i]);
+        PackedVals v = packed_start(k, rp, static_cast<float>(yi), static_cast<float>(x0));
+        uint16_t* crow = fb.pixels + static_cast<size_t>(yi) * fb.width;
+        float* zrow = fb.depth + static_cast<size_t>(yi) * fb.width;
+        span_packed<B, Key, ZWrite, Fog>(crow, zrow, fb.width, x0, x1, v, k, ds.pc, ds.smp);
     }
 }
 
