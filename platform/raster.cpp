@@ -936,21 +936,28 @@ VEL_ALWAYS_INLINE void span_packed(uint16_t* crow, float* zrow, int width, int x
 
 // The first and last pixel of rows y..stop (at most a band), edge by edge;
 // an empty row gets first > last.
-void row_extents(Walk* w, int rows, int width, int64_t* lo, int64_t* hi) {
-    for (int i = 0; i < rows; ++i) {
-        lo[i] = 0;
-        hi[i] = width - 1;
-    }
-    for (int ei = 0; ei < 3; ++ei) {
-        Walk e = w[ei];
-        if (e.kind == 0) {
-            for (int i = 0; i < rows; ++i, e.next())
-                if (e.n < 0) lo[i] = INT64_MAX;
-        } else if (e.kind == 1) {
-            for (int i = 0; i < rows; ++i, e.next()) hi[i] = std::min(hi[i], e.q);
-        } else {
-            for (int i = 0; i < rows; ++i, e.next()) lo[i] = std::max(lo[i], -e.q);
+void row_extents(const Walk* w, int rows, int width, int64_t* lo, int64_t* hi) {
+    // The three walks side by side in registers: their carries are independent.
+    Walk e0 = w[0], e1 = w[1], e2 = w[2];
+    auto bound = [](const Walk& e, int64_t& l, int64_t& h) {
+        if (e.kind == 1) {
+            h = std::min(h, e.q);
+        } else if (e.kind == 2) {
+            l = std::max(l, -e.q);
+        } else if (e.n < 0) {
+            l = INT64_MAX;
         }
+    };
+    for (int i = 0; i < rows; ++i) {
+        int64_t l = 0, h = width - 1;
+        bound(e0, l, h);
+        bound(e1, l, h);
+        bound(e2, l, h);
+        lo[i] = l;
+        hi[i] = h;
+        e0.next();
+        e1.next();
+        e2.next();
     }
 }
 
