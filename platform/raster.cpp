@@ -827,24 +827,27 @@ VEL_ALWAYS_INLINE void shade4_packed(uint16_t* cp, float* zp, __m128 cover, cons
     alignas(16) int32_t idx[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(idx), idxv);
     const uint32_t* a = s.argb;
-    const size_t st = static_cast<size_t>(s.stride);
-    auto ld = [&](int i, size_t off) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + idx[i] + off)); };
+    const uint32_t* b = s.argb + s.stride;
+    auto ld = [](const uint32_t* p, int i) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i)); };
     // [t00 t10] of pixels 0 and 1, 2 and 3; [t01 t11] likewise.
-    const __m128i a01 = _mm_unpacklo_epi64(ld(0, 0), ld(1, 0)), a23 = _mm_unpacklo_epi64(ld(2, 0), ld(3, 0));
-    const __m128i b01 = _mm_unpacklo_epi64(ld(0, st), ld(1, st)), b23 = _mm_unpacklo_epi64(ld(2, st), ld(3, st));
+    const __m128i a01 = _mm_unpacklo_epi64(ld(a, idx[0]), ld(a, idx[1]));
+    const __m128i a23 = _mm_unpacklo_epi64(ld(a, idx[2]), ld(a, idx[3]));
+    const __m128i b01 = _mm_unpacklo_epi64(ld(b, idx[0]), ld(b, idx[1]));
+    const __m128i b23 = _mm_unpacklo_epi64(ld(b, idx[2]), ld(b, idx[3]));
     const __m128i m00ff = _mm_set1_epi16(0xFF);
-    const __m128i c256 = _mm_set1_epi16(256);
-    auto lerp = [](__m128i p, __m128i q, __m128i ip, __m128i wq) {
-        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(p, ip), _mm_mullo_epi16(q, wq)), 8);
+    // (p (256 - w) + q w) >> 8 = p + floor((q - p) w / 256), the product
+    // taken as 2 (q - p) x 128 w in a signed high multiply; w128 = 128 w.
+    auto lerp = [](__m128i p, __m128i q, __m128i w128) {
+        const __m128i d = _mm_sub_epi16(q, p);
+        return _mm_add_epi16(p, _mm_mulhi_epi16(_mm_add_epi16(d, d), w128));
     };
     // Down, per pixel with its fy in the four lanes of its two texels.
-    const __m128i fy2 = _mm_or_si128(fy, _mm_slli_epi32(fy, 16));
+    const __m128i fy2 = _mm_or_si128(_mm_slli_epi32(fy, 7), _mm_slli_epi32(fy, 23));
     const __m128i wy01 = _mm_unpacklo_epi32(fy2, fy2), wy23 = _mm_unpackhi_epi32(fy2, fy2);
-    const __m128i iy01 = _mm_sub_epi16(c256, wy01), iy23 = _mm_sub_epi16(c256, wy23);
-    const __m128i vrb01 = lerp(_mm_and_si128(a01, m00ff), _mm_and_si128(b01, m00ff), iy01, wy01);
-    const __m128i vag01 = lerp(_mm_srli_epi16(a01, 8), _mm_srli_epi16(b01, 8), iy01, wy01);
-    const __m128i vrb23 = lerp(_mm_and_si128(a23, m00ff), _mm_and_si128(b23, m00ff), iy23, wy23);
-    const __m128i vag23 = lerp(_mm_srli_epi16(a23, 8), _mm_srli_epi16(b23, 8), iy23, wy23);
+    const __m128i vrb01 = lerp(_mm_and_si128(a01, m00ff), _mm_and_si128(b01, m00ff), wy01);
+    const __m128i vag01 = lerp(_mm_srli_epi16(a01, 8), _mm_srli_epi16(b01, 8), wy01);
+    const __m128i vrb23 = lerp(_mm_and_si128(a23, m00ff), _mm_and_si128(b23, m00ff), wy23);
+    const __m128i vag23 = lerp(_mm_srli_epi16(a23, 8), _mm_srli_epi16(b23, 8), wy23);
     // Across: the left and right columns of the four pixels.
     auto left = [](__m128i p, __m128i q) {
         return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(p), _mm_castsi128_ps(q), _MM_SHUFFLE(2, 0, 2, 0)));
@@ -852,10 +855,9 @@ VEL_ALWAYS_INLINE void shade4_packed(uint16_t* cp, float* zp, __m128 cover, cons
     auto right = [](__m128i p, __m128i q) {
         return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(p), _mm_castsi128_ps(q), _MM_SHUFFLE(3, 1, 3, 1)));
     };
-    const __m128i fx2 = _mm_or_si128(fx, _mm_slli_epi32(fx, 16));
-    const __m128i ix2 = _mm_sub_epi16(c256, fx2);
-    __m128i rb = lerp(left(vrb01, vrb23), right(vrb01, vrb23), ix2, fx2);
-    __m128i ag = lerp(left(vag01, vag23), right(vag01, vag23), ix2, fx2);
+    const __m128i fx2 = _mm_or_si128(_mm_slli_epi32(fx, 7), _mm_slli_epi32(fx, 23));
+    __m128i rb = lerp(left(vrb01, vrb23), right(vrb01, vrb23), fx2);
+    __m128i ag = lerp(left(vag01, vag23), right(vag01, vag23), fx2);
 
     // Colour = texel x diffuse; the diffuse alpha lanes hold 255: alpha = the texel's.
     rb = mul255(rb, at.rb);
