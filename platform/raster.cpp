@@ -791,8 +791,8 @@ VEL_ALWAYS_INLINE PackedVals packed_start(const PackedConsts& k, const PackedPla
 // still in fixed point); lanes outside cover are left alone. Full: all four
 // are covered.
 template <BlendK B, bool Key, bool ZWrite, bool Fog, bool Full>
-VEL_ALWAYS_INLINE void shade4_packed(uint16_t* cp, float* zp, __m128 cover, const PackedVals& v, const PackedCtx& pc,
-                                     const Sampler& s) {
+VEL_ALWAYS_INLINE void shade4_packed(uint16_t* cp, float* zp, __m128 cover, const PackedVals& v, __m128i tu, __m128i tv,
+                                     const PackedCtx& pc, const Sampler& s) {
     const __m128 zb = _mm_loadu_ps(zp);
     __m128 mask = _mm_cmpge_ps(v.z, zb);
     if constexpr (!Full) mask = _mm_and_ps(cover, mask);
@@ -806,8 +806,6 @@ VEL_ALWAYS_INLINE void shade4_packed(uint16_t* cp, float* zp, __m128 cover, cons
     at.ag = fixed_value(v.ag);
     if constexpr (Fog) at.f = fixed_value(v.f);
 
-    const __m128 w = _mm_div_ps(_mm_set1_ps(1.0f), at.q);
-    const __m128i tu = _mm_cvtps_epi32(_mm_mul_ps(at.uq, w)), tv = _mm_cvtps_epi32(_mm_mul_ps(at.vq, w));
     const __m128i ym = _mm_and_si128(_mm_srai_epi32(tv, 8), pc.hmask);
     const __m128i xm = _mm_and_si128(_mm_srai_epi32(tu, 8), pc.wmask);
     const __m128i idxv = _mm_add_epi32(_mm_add_epi32(_mm_sll_epi32(ym, pc.wshift), ym), xm);
@@ -902,6 +900,13 @@ VEL_ALWAYS_INLINE void shade4_packed(uint16_t* cp, float* zp, __m128 cover, cons
     if constexpr (ZWrite) _mm_storeu_ps(zp, _mm_or_ps(_mm_and_ps(mask, at.z), _mm_andnot_ps(mask, zb)));
 }
 
+// Texel coordinates of a group (in 1/256 texel, prescaled).
+VEL_ALWAYS_INLINE void packed_uv(const PackedVals& v, __m128i& tu, __m128i& tv) {
+    const __m128 w = _mm_div_ps(_mm_set1_ps(1.0f), v.q);
+    tu = _mm_cvtps_epi32(_mm_mul_ps(v.uq, w));
+    tv = _mm_cvtps_epi32(_mm_mul_ps(v.vq, w));
+}
+
 template <BlendK B, bool Key, bool ZWrite, bool Fog>
 VEL_ALWAYS_INLINE void span_packed(uint16_t* crow, float* zrow, int width, int x, int x1, PackedVals& v,
                                    const PackedConsts& k, const PackedCtx& pc, const Sampler& s) {
@@ -914,23 +919,30 @@ VEL_ALWAYS_INLINE void span_packed(uint16_t* crow, float* zrow, int width, int x
         v.ag = _mm_adds_epi16(v.ag, k.step_ag);
         if constexpr (Fog) v.f = _mm_adds_epi16(v.f, k.step_f);
     };
+    // The divide of the next group is started before this one is shaded:
+    // it is off the critical path.
+    __m128i tu, tv;
+    packed_uv(v, tu, tv);
     // Whole groups (x1 < width, so they lie inside the surface), then the rest.
     for (; x + 3 <= x1; x += 4) {
-        shade4_packed<B, Key, ZWrite, Fog, true>(crow + x, zrow + x, _mm_setzero_ps(), v, pc, s);
+        const PackedVals cur = v;
+        const __m128i ctu = tu, ctv = tv;
         step();
+        packed_uv(v, tu, tv);
+        shade4_packed<B, Key, ZWrite, Fog, true>(crow + x, zrow + x, _mm_setzero_ps(), cur, ctu, ctv, pc, s);
     }
     if (x > x1) return;
     const __m128 cover =
         _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_set1_epi32(x1 - x + 1), _mm_set_epi32(3, 2, 1, 0)));
     if (x + 4 <= width) {
-        shade4_packed<B, Key, ZWrite, Fog, false>(crow + x, zrow + x, cover, v, pc, s);
+        shade4_packed<B, Key, ZWrite, Fog, false>(crow + x, zrow + x, cover, v, tu, tv, pc, s);
     } else {
         alignas(16) uint16_t ct[4] = {};
         alignas(16) float zt[4] = {};
         const int n = width - x;
         std::memcpy(ct, crow + x, n * sizeof(uint16_t));
         std::memcpy(zt, zrow + x, n * sizeof(float));
-        shade4_packed<B, Key, ZWrite, Fog, false>(ct, zt, cover, v, pc, s);
+        shade4_packed<B, Key, ZWrite, Fog, false>(ct, zt, cover, v, tu, tv, pc, s);
         std::memcpy(crow + x, ct, n * sizeof(uint16_t));
         std::memcpy(zrow + x, zt, n * sizeof(float));
     }
