@@ -1036,13 +1036,28 @@ struct RasterDevice::Impl {
     int first_band = 0, bands = 0;
     std::atomic<int> next_band{0};
 
+    // The triangles of each band, in drawing order (built once per flush).
+    std::vector<uint32_t> band_tris, band_start;
+    void sort_into_bands() {
+        band_start.assign(static_cast<size_t>(bands) + 1, 0);
+        for (const auto& r : rows)
+            for (int b = (r.first - first_band) / kBandRows; b <= (r.second - first_band) / kBandRows; ++b)
+                ++band_start[static_cast<size_t>(b) + 1];
+        for (int b = 0; b < bands; ++b) band_start[b + 1] += band_start[b];
+        band_tris.resize(band_start[bands]);
+        std::vector<uint32_t> fill(band_start.begin(), band_start.end() - 1);
+        for (size_t i = 0; i < rows.size(); ++i)
+            for (int b = (rows[i].first - first_band) / kBandRows; b <= (rows[i].second - first_band) / kBandRows; ++b)
+                band_tris[fill[b]++] = static_cast<uint32_t>(i);
+    }
+
     void draw_bands() {
         for (int b = next_band++; b < bands; b = next_band++) {
             const int first = first_band + b * kBandRows, last = first + kBandRows - 1;
-            const size_t n = tris.size();
-            for (size_t i = 0; i < n; ++i)
-                if (rows[i].first <= last && rows[i].second >= first)
-                    draw_band_rows(tris[i], states[tris[i].state], *fb, first, last);
+            for (uint32_t k = band_start[b]; k < band_start[b + 1]; ++k) {
+                const TriRec& t = tris[band_tris[k]];
+                draw_band_rows(t, states[t.state], *fb, first, last);
+            }
         }
     }
 
@@ -1224,6 +1239,7 @@ void RasterDevice::flush() {
         m.first_band = first - first % kBandRows;
         m.bands = (last - m.first_band) / kBandRows + 1;
         m.next_band = 0;
+        m.sort_into_bands();
         if (threads_ > 1 && m.bands > 1) {
             m.run(std::min(threads_, m.bands));
         } else {
@@ -1241,7 +1257,13 @@ void RasterDevice::flush() {
 
 void RasterDevice::draw_triangle(const TLVertex& a, const TLVertex& b0, const TLVertex& c0) {
     if (!finite_xy(a) || !finite_xy(b0) || !finite_xy(c0) || width_ <= 0 || height_ <= 0) return;
-    auto snap = [](float f) { return static_cast<int64_t>(std::floor(static_cast<double>(f) * 256.0 + 0.5)); };
+    // floor(f x 256 + 0.5) without a library call: |f| <= kGuard keeps the
+    // value well inside the exact range of doubles and of int64.
+    auto snap = [](float f) {
+        const double d = static_cast<double>(f) * 256.0 + 0.5;
+        const int64_t t = static_cast<int64_t>(d);
+        return t - (static_cast<double>(t) > d ? 1 : 0);
+    };
     const TLVertex* v[3] = {&a, &b0, &c0};
     int64_t X[3], Y[3];
     for (int i = 0; i < 3; ++i) {
