@@ -890,10 +890,9 @@ VEL_ALWAYS_INLINE void shade4_packed(uint16_t* cp, float* zp, __m128 cover, cons
             ag = _mm_min_epi16(_mm_adds_epu16(mul255(ag, al), dag), c255);
         }
     }
-    const __m128i px = _mm_or_si128(
-        _mm_or_si128(_mm_and_si128(_mm_srli_epi32(rb, 3), _mm_set1_epi32(0x1F)),
-                     _mm_and_si128(_mm_srli_epi32(rb, 8), _mm_set1_epi32(0xF800))),
-        _mm_and_si128(_mm_slli_epi32(ag, 3), _mm_set1_epi32(0x7E0)));
+    // 5-6-5: (b >> 3) + (r >> 3) x 2048 and (g >> 2) x 32 in multiply-adds.
+    const __m128i px = _mm_or_si128(_mm_madd_epi16(_mm_srli_epi16(rb, 3), _mm_set1_epi32(2048 << 16 | 1)),
+                                    _mm_madd_epi16(_mm_srli_epi16(ag, 2), _mm_set1_epi32(32)));
     const __m128i mi = _mm_castps_si128(mask);
     const __m128i out = _mm_sub_epi32(_mm_or_si128(_mm_and_si128(mi, px), _mm_andnot_si128(mi, p32)), _mm_set1_epi32(0x8000));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(cp), _mm_add_epi16(_mm_packs_epi32(out, out), _mm_set1_epi16(-0x8000)));
