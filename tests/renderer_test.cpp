@@ -366,10 +366,9 @@ TEST(RendererTextures, SharedNamesAndReferenceCounts) {
 
 TEST(RendererTextures, TableFullNamesAndFailures) {
     Rig rig;
-    char name[16];
     for (int i = 0; i < 256; ++i) {
-        std::snprintf(name, sizeof name, "t%d.bmp", i);
-        ASSERT_EQ(rig.load(name, 0) & 0xFF, i);
+        const std::string name = "t" + std::to_string(i) + ".bmp";
+        ASSERT_EQ(rig.load(name.c_str(), 0) & 0xFF, i);
     }
     EXPECT_EQ(rig.load("t256.bmp", 0), -1);
     EXPECT_EQ(rig.r->find_texture("t255.bmp"), 255);
