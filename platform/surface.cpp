@@ -17,7 +17,15 @@ uint16_t* Surface::lock(int* pitch_bytes) {
 
 void Surface::unlock() { locked_ = false; }
 
-void Surface::fill(uint16_t colour) { std::fill(pixels_.begin(), pixels_.end(), colour); }
+void Surface::fill(uint16_t colour) {
+    // Four pixels per store: this runs once per frame over the whole screen.
+    uint16_t* p = pixels_.data();
+    const size_t n = pixels_.size();
+    const uint64_t four = colour * 0x0001000100010001ull;
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) std::memcpy(p + i, &four, sizeof four);
+    for (; i < n; ++i) p[i] = colour;
+}
 
 bool Surface::blit(int dx, int dy, const Surface& src, const Rect& r, bool use_key, uint16_t key) {
     if (r.empty()) return false;
