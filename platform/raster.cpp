@@ -978,6 +978,9 @@ template <BlendK B, bool Key, bool ZWrite, bool Fog>
 void draw_rows_packed(const TriRec& t, Walk* w, int y, const DrawState& ds, const Frame& fb, int stop) {
     const PackedConsts k = packed_consts(t.st);
     const PackedPlanes rp = packed_planes(t.plane0, t.st);
+    // Local copies: the compiler knows that pixel stores leave them alone.
+    const PackedCtx pc = ds.pc;
+    const Sampler smp = ds.smp;
     int64_t lo[kBandRows], hi[kBandRows];
     const int rows = stop - y + 1;
     row_extents(w, rows, fb.width, lo, hi);
@@ -987,7 +990,7 @@ void draw_rows_packed(const TriRec& t, Walk* w, int y, const DrawState& ds, cons
         PackedVals v = packed_start(k, rp, static_cast<float>(yi), static_cast<float>(x0));
         uint16_t* crow = fb.pixels + static_cast<size_t>(yi) * fb.width;
         float* zrow = fb.depth + static_cast<size_t>(yi) * fb.width;
-        span_packed<B, Key, ZWrite, Fog>(crow, zrow, fb.width, x0, x1, v, k, ds.pc, ds.smp);
+        span_packed<B, Key, ZWrite, Fog>(crow, zrow, fb.width, x0, x1, v, k, pc, smp);
     }
 }
 
