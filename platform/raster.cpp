@@ -10,7 +10,10 @@
 // evaluated at the start of each span and stepped along it; the diffuse
 // channels and the fog factor step in 16-bit fixed point. u and v are divided
 // per pixel. Colours are 8-bit integers from there on: texel x diffuse, fog,
-// blend, then truncated to the surface format.
+// blend, then truncated to the surface format. The states of nearly every
+// game draw (bilinear, depth GREATEREQUAL, 5-6-5, no blending or the two
+// usual blends) have compiled loops that keep two channels to a 32-bit lane;
+// they give the same bits as the general path.
 //
 // Draws are set up at once and rasterized at flush time band by band (64
 // rows), each band's triangles in drawing order, so a band's pixels and
