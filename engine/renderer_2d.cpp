@@ -33,6 +33,22 @@ bool copy_name(char (&out)[renderer::NAME_CHARS + 1], const char* name) {
     return true;
 }
 
+// The first free bitmap slot, or -1 (logged) when the table is full.
+template <class Table>
+int free_bitmap_slot(const Table& bitmaps) {
+    for (int i = 0; i < renderer::MAX_BITMAPS; ++i)
+        if (!bitmaps[i]) return i;
+    debug_log("No pudo cargar mas bitmaps");
+    return -1;
+}
+
+// The upper-cased table name of a bitmap; false (logged) when it is too long.
+bool bitmap_key(char (&key)[renderer::NAME_CHARS + 1], const char* name) {
+    if (copy_name(key, name)) return true;
+    debug_log("Nombre de bitmap demasiado largo: %.40s", name ? name : "");
+    return false;
+}
+
 // A "BMP" member of the archive as 5-6-5 pixels.
 bool read_image(pack* pk, const char* name, std::vector<uint16_t>& px, int& w, int& h) {
     if (!pk || !name) return false;
@@ -69,20 +85,12 @@ plat::PixelFormat renderer::display_format() const {
 
 // ---------------------------------------------------------------- bitmaps
 
+
 int renderer::load_bmp(const char* name, pack* pk, uint16_t colour_key) {
     debug_log("load_bmp 1 %s", name ? name : "");
-    int slot = -1;
-    for (int i = 0; i < MAX_BITMAPS && slot < 0; ++i)
-        if (!bitmaps[i]) slot = i;
-    if (slot < 0) {
-        debug_log("No pudo cargar mas bitmaps");
-        return -1;
-    }
+    const int slot = free_bitmap_slot(bitmaps);
     char key[NAME_CHARS + 1];
-    if (!copy_name(key, name)) {
-        debug_log("Nombre de bitmap demasiado largo: %.40s", name ? name : "");
-        return -1;
-    }
+    if (slot < 0 || !bitmap_key(key, name)) return -1;
     debug_log("load_bmp 2 %s", key);
     std::vector<uint16_t> px;
     int w = 0, h = 0;
@@ -94,18 +102,9 @@ int renderer::load_bmp(const char* name, pack* pk, uint16_t colour_key) {
 }
 
 int renderer::load_bmp_pixels(const char* name, int w, int h, const uint16_t* pixels, uint16_t colour_key) {
-    int slot = -1;
-    for (int i = 0; i < MAX_BITMAPS && slot < 0; ++i)
-        if (!bitmaps[i]) slot = i;
-    if (slot < 0) {
-        debug_log("No pudo cargar mas bitmaps");
-        return -1;
-    }
+    const int slot = free_bitmap_slot(bitmaps);
     char key[NAME_CHARS + 1];
-    if (!copy_name(key, name)) {
-        debug_log("Nombre de bitmap demasiado largo: %.40s", name ? name : "");
-        return -1;
-    }
+    if (slot < 0 || !bitmap_key(key, name)) return -1;
     if (!pixels || w <= 0 || h <= 0) {
         debug_log("No puedo crear la superficie del bitmap.");
         return -1;  // a surface failure is no bitmap (0 is a valid one)

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/files.h"
 
 namespace testutil {
@@ -56,5 +58,26 @@ inline std::vector<uint8_t> read_host(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
+
+// Points the file layer at the data set built with the program (and at a user
+// directory that does not exist, so nothing a player wrote is read) for one
+// test; the member named must be there.
+class BuiltDataSet : public ::testing::Test {
+protected:
+    explicit BuiltDataSet(const char* must_exist) : must_exist_(must_exist) {}
+    void SetUp() override {
+        saved_ = plat::directories();
+        plat::Directories d;
+        d.game = VELMORA_DATA_DIR;
+        d.user = VELMORA_DATA_DIR "/no-user-dir";
+        plat::set_directories(d);
+        ASSERT_FALSE(plat::resolve_read(must_exist_).empty()) << "the data set is built with the program";
+    }
+    void TearDown() override { plat::set_directories(saved_); }
+
+private:
+    const char* must_exist_;
+    plat::Directories saved_;
+};
 
 }  // namespace testutil

@@ -10,20 +10,12 @@
 #include "engine/renderer.h"
 #include "platform/device3d.h"
 #include "platform/files.h"
+#include "datakit_util.h"
 
 namespace {
 
-struct DataSet : ::testing::Test {
-    plat::Directories saved;
-    void SetUp() override {
-        saved = plat::directories();
-        plat::Directories d;
-        d.game = VELMORA_DATA_DIR;
-        d.user = VELMORA_DATA_DIR "/no-user-dir";
-        plat::set_directories(d);
-        ASSERT_FALSE(plat::resolve_read("data.dat").empty()) << "the data set is built with the program";
-    }
-    void TearDown() override { plat::set_directories(saved); }
+struct DataSet : testutil::BuiltDataSet {
+    DataSet() : BuiltDataSet("data.dat") {}
 };
 
 int marker_runs(const image16& img) {

@@ -11,22 +11,14 @@
 #include "engine/o3d.h"
 #include "engine/pack.h"
 #include "platform/files.h"
+#include "datakit_util.h"
 #include "tools/kit/athlete.h"
 #include "tools/kit/stadium.h"
 
 namespace {
 
-struct SceneData : ::testing::Test {
-    plat::Directories saved;
-    void SetUp() override {
-        saved = plat::directories();
-        plat::Directories d;
-        d.game = VELMORA_DATA_DIR;
-        d.user = VELMORA_DATA_DIR "/no-user-dir";
-        plat::set_directories(d);
-        ASSERT_FALSE(plat::resolve_read("estadio.dat").empty()) << "the data set is built with the program";
-    }
-    void TearDown() override { plat::set_directories(saved); }
+struct SceneData : testutil::BuiltDataSet {
+    SceneData() : BuiltDataSet("estadio.dat") {}
 };
 
 o3d::File model(pack& p, const char* member) {
