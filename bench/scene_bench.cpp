@@ -2,14 +2,14 @@
 // walk, an athlete's pose and transform, and the scenery's load-time split.
 #include <benchmark/benchmark.h>
 
-#include "engine/anim.h"
-#include "engine/camera.h"
-#include "engine/complex2.h"
-#include "engine/map2d.h"
-#include "engine/mapfile.h"
-#include "engine/pipeline.h"
-#include "engine/shell.h"
-#include "engine/sys.h"
+#include "engine/scene/anim.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/complex2.h"
+#include "engine/scene/map2d.h"
+#include "engine/scene/mapfile.h"
+#include "engine/scene/pipeline.h"
+#include "engine/core/shell.h"
+#include "engine/core/sys.h"
 #include "tools/kit/athlete.h"
 #include "tools/kit/map_writer.h"
 #include "tools/kit/o3d_writer.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/inifile.h"
+#include "engine/files/inifile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (bool member : {false, true}) {

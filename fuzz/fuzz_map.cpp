@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/camera.h"
-#include "engine/map2d.h"
-#include "engine/pipeline.h"
-#include "engine/sys.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/map2d.h"
+#include "engine/scene/pipeline.h"
+#include "engine/core/sys.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static camera cam(64, 48);

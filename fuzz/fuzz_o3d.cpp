@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/anim.h"
-#include "engine/complex2.h"
-#include "engine/o3d.h"
-#include "engine/path.h"
+#include "engine/scene/anim.h"
+#include "engine/scene/complex2.h"
+#include "engine/scene/o3d.h"
+#include "engine/scene/path.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> bytes(data, data + size);

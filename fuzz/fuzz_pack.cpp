@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/pack.h"
+#include "engine/files/pack.h"
 #include "platform/files.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The animation library: base, animations, root preparation, refusals.
 #include <gtest/gtest.h>
 
-#include "engine/anim.h"
+#include "engine/scene/anim.h"
 #include "tools/kit/o3d_writer.h"
 
 namespace {

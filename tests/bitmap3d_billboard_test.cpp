@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "engine/bitmap3d.h"
-#include "engine/camera.h"
-#include "engine/sys.h"
+#include "engine/scene/bitmap3d.h"
+#include "engine/scene/camera.h"
+#include "engine/core/sys.h"
 #include "pipeline_test_util.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "datakit_util.h"
-#include "engine/image.h"
-#include "engine/pack.h"
+#include "engine/files/image.h"
+#include "engine/files/pack.h"
 #include "tools/kit/bmp_writer.h"
 #include "tools/kit/pack_writer.h"
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/camera.h"
-#include "engine/pipeline.h"
-#include "engine/sys.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/pipeline.h"
+#include "engine/core/sys.h"
 
 namespace {
 

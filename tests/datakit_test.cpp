@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "datakit_util.h"
-#include "engine/image.h"
-#include "engine/inifile.h"
-#include "engine/pack.h"
+#include "engine/files/image.h"
+#include "engine/files/inifile.h"
+#include "engine/files/pack.h"
 
 namespace fs = std::filesystem;
 using testutil::ScratchDirs;

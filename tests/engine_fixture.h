@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/debug_log.h"
-#include "engine/shell.h"
-#include "engine/sys.h"
+#include "engine/core/debug_log.h"
+#include "engine/core/shell.h"
+#include "engine/core/sys.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/events.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/bmpfont.h"
+#include "engine/draw2d/bmpfont.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "engine/bmpfont.h"
-#include "engine/font_tables.h"
-#include "engine/image.h"
-#include "engine/pack.h"
-#include "engine/renderer.h"
+#include "engine/draw2d/bmpfont.h"
+#include "engine/draw2d/font_tables.h"
+#include "engine/files/image.h"
+#include "engine/files/pack.h"
+#include "engine/render/renderer.h"
 #include "platform/device3d.h"
 #include "platform/files.h"
 #include "datakit_util.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/renderer.h"
-#include "engine/sys.h"
+#include "engine/render/renderer.h"
+#include "engine/core/sys.h"
 #include "platform/device3d.h"
 
 namespace {

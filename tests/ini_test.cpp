@@ -3,8 +3,8 @@
 #include <climits>
 
 #include "datakit_util.h"
-#include "engine/inifile.h"
-#include "engine/pack.h"
+#include "engine/files/inifile.h"
+#include "engine/files/pack.h"
 #include "tools/kit/ini_writer.h"
 #include "tools/kit/pack_writer.h"
 

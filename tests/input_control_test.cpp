@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/input.h"
-#include "engine/shell.h"
-#include "engine/sys.h"
+#include "engine/input/input.h"
+#include "engine/core/shell.h"
+#include "engine/core/sys.h"
 #include "platform/input.h"
 #include "platform/input_scancodes.h"
 

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/image.h"
-#include "engine/inifile.h"
-#include "engine/mapfile.h"
-#include "engine/o3d.h"
-#include "engine/pack.h"
+#include "engine/files/image.h"
+#include "engine/files/inifile.h"
+#include "engine/scene/mapfile.h"
+#include "engine/scene/o3d.h"
+#include "engine/files/pack.h"
 #include "platform/files.h"
 #include "datakit_util.h"
 #include "tools/kit/athlete.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <set>
 
-#include "engine/mapfile.h"
+#include "engine/scene/mapfile.h"
 #include "tools/kit/map_writer.h"
 #include "tools/kit/o3d_writer.h"
 

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "engine/camera.h"
-#include "engine/map2d.h"
-#include "engine/pipeline.h"
-#include "engine/sys.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/map2d.h"
+#include "engine/scene/pipeline.h"
+#include "engine/core/sys.h"
 #include "pipeline_test_util.h"
 #include "tools/kit/map_writer.h"
 #include "tools/kit/o3d_writer.h"

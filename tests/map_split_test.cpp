@@ -2,11 +2,11 @@
 // its own camera.
 #include <gtest/gtest.h>
 
-#include "engine/camera.h"
-#include "engine/complex2.h"
-#include "engine/map2d.h"
-#include "engine/pipeline.h"
-#include "engine/renderer.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/complex2.h"
+#include "engine/scene/map2d.h"
+#include "engine/scene/pipeline.h"
+#include "engine/render/renderer.h"
 #include "engine_fixture.h"
 #include "tools/kit/athlete.h"
 #include "tools/kit/map_writer.h"

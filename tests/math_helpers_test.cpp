@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/geometry.h"
-#include "engine/math3d.h"
+#include "engine/render/geometry.h"
+#include "engine/scene/math3d.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/memfile.h"
-#include "engine/pack.h"
+#include "engine/core/memfile.h"
+#include "engine/files/pack.h"
 #include "tools/kit/pack_writer.h"
 #include "engine_fixture.h"
 #include "platform/files.h"

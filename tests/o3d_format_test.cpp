@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "engine/o3d.h"
+#include "engine/scene/o3d.h"
 #include "tools/kit/o3d_writer.h"
 
 namespace {

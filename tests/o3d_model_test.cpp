@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/anim.h"
-#include "engine/camera.h"
-#include "engine/complex2.h"
-#include "engine/pipeline.h"
-#include "engine/sys.h"
+#include "engine/scene/anim.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/complex2.h"
+#include "engine/scene/pipeline.h"
+#include "engine/core/sys.h"
 #include "pipeline_test_util.h"
 #include "tools/kit/o3d_writer.h"
 #include "tools/kit/athlete.h"

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/complex2.h"
-#include "engine/pack.h"
-#include "engine/renderer.h"
+#include "engine/scene/complex2.h"
+#include "engine/files/pack.h"
+#include "engine/render/renderer.h"
 #include "engine_fixture.h"
 #include "platform/files.h"
 

@@ -5,7 +5,7 @@
 #include <zlib.h>
 
 #include "datakit_util.h"
-#include "engine/pack.h"
+#include "engine/files/pack.h"
 #include "tools/kit/bmp_writer.h"
 #include "tools/kit/pack_writer.h"
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "engine/path.h"
+#include "engine/scene/path.h"
 #include "tools/kit/stadium.h"
 #include "tools/kit/o3d_writer.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/camera.h"
+#include "engine/scene/camera.h"
 #include "pipeline_test_util.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "engine/camera.h"
-#include "engine/renderer.h"
+#include "engine/scene/camera.h"
+#include "engine/render/renderer.h"
 #include "pipeline_test_util.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/geometry.h"
-#include "engine/math3d.h"
-#include "engine/pipeline.h"
-#include "engine/renderer.h"
-#include "engine/shell.h"
+#include "engine/render/geometry.h"
+#include "engine/scene/math3d.h"
+#include "engine/scene/pipeline.h"
+#include "engine/render/renderer.h"
+#include "engine/core/shell.h"
 #include "platform/surface.h"
 
 // One face as the renderer saw it, with copies of its corners (clipped faces'

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/camera.h"
+#include "engine/scene/camera.h"
 #include "pipeline_test_util.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "datakit_util.h"
-#include "engine/pack.h"
-#include "engine/renderer.h"
+#include "engine/files/pack.h"
+#include "engine/render/renderer.h"
 #include "tools/kit/bmp_writer.h"
 #include "tools/kit/pack_writer.h"
 #include "tests/raster_golden.h"

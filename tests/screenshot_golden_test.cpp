@@ -11,11 +11,11 @@
 #include <memory>
 #include <vector>
 
-#include "engine/bmpfont.h"
-#include "engine/font_tables.h"
-#include "engine/input.h"
-#include "engine/pack.h"
-#include "engine/renderer.h"
+#include "engine/draw2d/bmpfont.h"
+#include "engine/draw2d/font_tables.h"
+#include "engine/input/input.h"
+#include "engine/files/pack.h"
+#include "engine/render/renderer.h"
 #include "engine_fixture.h"
 
 namespace {

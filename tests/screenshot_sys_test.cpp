@@ -5,7 +5,7 @@
 #include <iterator>
 #include <vector>
 
-#include "engine/renderer.h"
+#include "engine/render/renderer.h"
 #include "engine_fixture.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/camera.h"
-#include "engine/input.h"
-#include "engine/renderer.h"
-#include "engine/object3d.h"
+#include "engine/scene/camera.h"
+#include "engine/input/input.h"
+#include "engine/render/renderer.h"
+#include "engine/core/object3d.h"
 #include "engine_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/renderer.h"
+#include "engine/render/renderer.h"
 #include "engine_fixture.h"
 
 namespace {

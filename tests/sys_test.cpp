@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/object3d.h"
-#include "engine/renderer.h"
-#include "engine/settings.h"
+#include "engine/core/object3d.h"
+#include "engine/render/renderer.h"
+#include "engine/core/settings.h"
 #include "platform/registry.h"
 #include "engine_fixture.h"
 

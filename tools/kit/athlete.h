@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/o3d.h"
+#include "engine/scene/o3d.h"
 #include "tools/kit/bmp_writer.h"
 
 namespace athlete {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/mapfile.h"
+#include "engine/scene/mapfile.h"
 
 namespace kit {
 

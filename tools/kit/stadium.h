@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/o3d.h"
+#include "engine/scene/o3d.h"
 #include "tools/kit/bmp_writer.h"
 #include "tools/kit/bytes.h"
 #include "tools/kit/o3d_writer.h"

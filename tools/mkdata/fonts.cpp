@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/font_tables.h"
+#include "engine/draw2d/font_tables.h"
 #include "tools/kit/bmp_writer.h"
 #include "tools/kit/font_writer.h"
 #include "tools/kit/registry.h"

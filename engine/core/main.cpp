@@ -1,0 +1,3 @@
+#include "engine/core/shell.h"
+
+int main(int argc, char** argv) { return WinMain(argc, argv); }

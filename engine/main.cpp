@@ -1,3 +1,0 @@
-#include "engine/shell.h"
-
-int main(int argc, char** argv) { return WinMain(argc, argv); }
