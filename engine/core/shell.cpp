@@ -174,7 +174,7 @@ int doInit(void* instance, int /*show*/) {
 
     debug_log("LOG: Sonido");
     debug_log("LOG: InitSys");
-    if (!InitSys(instance, g_hwnd)) return 0;
+    if (!InitSys()) return 0;
     debug_log("LOG: InitSys OK");
     return 1;
 }

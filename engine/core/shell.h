@@ -42,7 +42,7 @@ void poll_messages();
 void no_op();
 
 // The game's own start-up and shutdown steps.
-int InitSys(void* instance, void* window);
+int InitSys();
 void EndSys();
 
 // True when the game's command line, upper-cased, is exactly "/SETUP".

@@ -108,6 +108,8 @@ public:
     plat::Surface* sysmem_back = nullptr;
     int32_t system_memory_mode = 0;
     int32_t clearing_enabled = 1;
+    // While 0 the text items are not drawn (the races switch it off and on).
+    int32_t text_enabled = 1;
     int16_t background_bitmap = -1;
     int32_t last_result = 0;
 

@@ -224,6 +224,7 @@ void sys::remove_all_texts() {
 }
 
 void sys::present_text_items() {
+    if (!text_enabled) return;
     if (!rend) return;
     rend->no_op();
     for (const auto& t : text_items)

@@ -74,7 +74,7 @@ int Init_TestPattern() {
 
 }  // namespace
 
-int InitSys(void*, void*) {
+int InitSys() {
     sys->set_fps(60);
     sys->clearing_enabled = 0;
     sys->set_clear_color(0x9090B0);
