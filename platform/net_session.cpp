@@ -27,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/log.h"
@@ -227,9 +228,10 @@ ENetHost* EnetTransport::make_host(const ENetAddress* bind, size_t peers, std::s
         error = bind ? "cannot open the session port " + std::to_string(bind->port) : "cannot open a network socket";
         return nullptr;
     }
-    // Nothing larger than the largest message is taken in, and a peer cannot
-    // make us buffer more than a few megabytes.
-    h->maximumPacketSize = kNetMaxMessage + kDataHeader;
+    // A message somewhat over the agreed size is still taken in whole (and
+    // refused with a log line); nothing far larger is put together at all,
+    // and a peer cannot make us buffer more than a few megabytes.
+    h->maximumPacketSize = 4 * g_config.max_message + kDataHeader;
     h->maximumWaitingData = 8u << 20;
     return h;
 }
@@ -495,7 +497,7 @@ bool EnetTransport::send_packet(ENetPeer* peer, uint8_t channel, const std::vect
 
 bool EnetTransport::send(uint32_t from, uint32_t to, bool guaranteed, const void* data, size_t size,
                          std::string& error) {
-    if (!data || size == 0 || size > kNetMaxMessage) {
+    if (!data || size == 0 || size > g_config.max_message) {
         error = "message of " + std::to_string(size) + " bytes not sent";
         return false;
     }
@@ -619,7 +621,7 @@ void EnetTransport::host_packet(ENetPeer* peer, const ENetPacket* packet, uint8_
             log("network: message from %s, which has no player, ignored", who.c_str());
             return;
         }
-        if (n < kDataHeader || n - kDataHeader > kNetMaxMessage) {
+        if (n < kDataHeader || n - kDataHeader > g_config.max_message) {
             log("network: malformed message (%zu bytes) from player %u ignored", n, state.player);
             return;
         }
@@ -654,7 +656,7 @@ void EnetTransport::client_packet(const ENetPacket* packet, uint8_t channel) {
         if (!my_player_) my_player_ = get32(d + 1);
         return;
     case DATA: {
-        if (n < kDataHeader || n - kDataHeader > kNetMaxMessage) break;
+        if (n < kDataHeader || n - kDataHeader > g_config.max_message) break;
         NetMessage m;
         m.from = get32(d + 1);
         m.to = my_player_;
@@ -752,6 +754,8 @@ uint32_t net_clock_ms() {
     using namespace std::chrono;
     return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
+
+void net_sleep_ms(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 std::unique_ptr<NetTransport> make_net_transport() { return std::make_unique<EnetTransport>(); }
 

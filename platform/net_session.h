@@ -20,7 +20,7 @@ namespace plat {
 constexpr int kNetMaxPlayers = 64;       // players of one session, host included
 constexpr int kNetNameSize = 64;         // names: 63 characters and the zero
 constexpr int kNetMinMessage = 4;        // the game's framing needs 4 bytes
-constexpr size_t kNetMaxMessage = 65536; // the largest message either side accepts
+constexpr size_t kNetMaxMessage = 65536; // the largest message by default
 constexpr uint16_t kNetDefaultPort = 28711;
 
 // Identifies the game (its sessions) and one session.
@@ -59,12 +59,15 @@ struct NetConfig {
     uint16_t port = kNetDefaultPort;  // the session port (0: any free port)
     uint32_t drop_after_ms = 8000;    // a peer silent this long has left
     bool loopback = false;            // host and search on 127.0.0.1 only
+    size_t max_message = kNetMaxMessage;  // the agreed largest message
 };
 void net_configure(const NetConfig& config);
 const NetConfig& net_config();
 
-// Real milliseconds (the network keeps real time in headless runs too).
+// Real milliseconds and a real wait (the network keeps real time in headless
+// runs too).
 uint32_t net_clock_ms();
+void net_sleep_ms(uint32_t ms);
 
 class NetTransport {
 public:

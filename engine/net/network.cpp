@@ -5,7 +5,6 @@
 
 #include "engine/core/debug_log.h"
 #include "engine/core/shell.h"
-#include "platform/clock.h"
 
 session_info g_sessions[kMaxSessions];
 int g_nsessions = 0;
@@ -232,7 +231,7 @@ int network::create_player(char* name) {
             debug_log("network: the host did not announce this player within %u ms", kSlotWaitMs);
             return 0;
         }
-        plat::sleep_ms(1);
+        plat::net_sleep_ms(1);
     }
     return 1;
 }
@@ -254,7 +253,7 @@ int32_t network::send(int32_t flags, const void* message, int32_t size) {
         debug_log("network: nothing sent, not in a session");
         return NET_SEND_FAILED;
     }
-    if (!message || size < plat::kNetMinMessage || size_t(size) > plat::kNetMaxMessage) {
+    if (!message || size < plat::kNetMinMessage || size_t(size) > plat::net_config().max_message) {
         debug_log("network: a message of %d bytes is not sent", size);
         return NET_SEND_FAILED;
     }
@@ -277,7 +276,7 @@ int32_t network::send_to_host(int32_t flags, const void* message, int32_t size) 
         debug_log("network: nothing sent, not in a session");
         return NET_SEND_FAILED;
     }
-    if (!message || size < plat::kNetMinMessage || size_t(size) > plat::kNetMaxMessage) {
+    if (!message || size < plat::kNetMinMessage || size_t(size) > plat::net_config().max_message) {
         debug_log("network: a message of %d bytes is not sent", size);
         return NET_SEND_FAILED;
     }
@@ -306,7 +305,7 @@ bool network::receive_one() {
         debug_log("network: dropped a message of %d bytes from player %u", size, m.from);
         return true;
     }
-    if (size_t(size) > plat::kNetMaxMessage) {
+    if (size_t(size) > plat::net_config().max_message) {
         debug_log("network: dropped a message of %d bytes from player %u", size, m.from);
         return true;
     }
