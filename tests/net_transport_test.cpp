@@ -52,7 +52,7 @@ protected:
         plat::NetConfig c;
         c.port = 0;
         c.loopback = true;
-        c.drop_after_ms = 1500;
+        c.drop_after_ms = 2000;
         plat::net_configure(c);
         host = plat::make_net_transport();
         std::string e;

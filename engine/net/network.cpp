@@ -149,13 +149,7 @@ int network::create_session(const char* name, int32_t max_players, int32_t flags
         log_failure("Error al crear la sesion", connected ? why : "not connected", false);
         return 0;
     }
-    last_result = 0;
-    my_slot = -1;
-    TotPlayers = 0;
-    in_session = 1;
-    host = 1;
-    local_id = 0;
-    reset_players();
+    enter_session(1);
     if (g_nsessions < kMaxSessions) {
         session_info& s = g_sessions[g_nsessions++];
         std::memcpy(s.name, upper, sizeof s.name);
@@ -179,14 +173,18 @@ int network::join_session(int row) {
         log_failure("Error al conectarse a la sesion", connected ? why : "not connected", true);
         return 0;
     }
+    enter_session(0);
+    return 1;
+}
+
+void network::enter_session(int32_t as_host) {
     last_result = 0;
     my_slot = -1;
     TotPlayers = 0;
     in_session = 1;
-    host = 0;
+    host = as_host;
     local_id = 0;
     reset_players();
-    return 1;
 }
 
 int network::close_session() {
@@ -248,40 +246,37 @@ bool network::send_one(uint32_t to, bool guaranteed, const void* data, size_t si
     return true;
 }
 
-int32_t network::send(int32_t flags, const void* message, int32_t size) {
+bool network::frame(const void* message, int32_t size, int16_t slot, std::vector<uint8_t>& out) const {
     if (!connected || !in_session || !local_id) {
         debug_log("network: nothing sent, not in a session");
-        return NET_SEND_FAILED;
+        return false;
     }
     if (!message || size < plat::kNetMinMessage || size_t(size) > plat::net_config().max_message) {
         debug_log("network: a message of %d bytes is not sent", size);
-        return NET_SEND_FAILED;
+        return false;
     }
-    std::vector<uint8_t> m(static_cast<const uint8_t*>(message), static_cast<const uint8_t*>(message) + size);
+    out.assign(static_cast<const uint8_t*>(message), static_cast<const uint8_t*>(message) + size);
+    write_slot(out, slot);
+    return true;
+}
+
+int32_t network::send(int32_t flags, const void* message, int32_t size) {
+    std::vector<uint8_t> m;
+    if (!frame(message, size, host ? 0 : -1, m)) return NET_SEND_FAILED;
     const bool guaranteed = (flags & NET_GUARANTEED) != 0;
     if (host) {
-        write_slot(m, 0);
         if (TotPlayers <= 1) return 1;
         int32_t result = 0;
         for (int i = 1; i < TotPlayers; ++i)
             result = send_one(uint32_t(g_players[i].id), guaranteed, m.data(), m.size()) ? 0 : last_result;
         return result;
     }
-    write_slot(m, -1);
     return send_one(TotPlayers > 0 ? uint32_t(g_players[0].id) : 0, guaranteed, m.data(), m.size()) ? 0 : last_result;
 }
 
 int32_t network::send_to_host(int32_t flags, const void* message, int32_t size) {
-    if (!connected || !in_session || !local_id) {
-        debug_log("network: nothing sent, not in a session");
-        return NET_SEND_FAILED;
-    }
-    if (!message || size < plat::kNetMinMessage || size_t(size) > plat::net_config().max_message) {
-        debug_log("network: a message of %d bytes is not sent", size);
-        return NET_SEND_FAILED;
-    }
-    std::vector<uint8_t> m(static_cast<const uint8_t*>(message), static_cast<const uint8_t*>(message) + size);
-    write_slot(m, 0);
+    std::vector<uint8_t> m;
+    if (!frame(message, size, 0, m)) return NET_SEND_FAILED;
     const uint32_t to = host ? local_id : TotPlayers > 0 ? uint32_t(g_players[0].id) : 0;
     return send_one(to, (flags & NET_GUARANTEED) != 0, m.data(), m.size()) ? 0 : last_result;
 }

@@ -14,6 +14,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/net_session.h"
 
@@ -116,6 +117,9 @@ private:
     void system_message(const plat::NetMessage& m);
     void engine_message(const plat::NetMessage& m);
     void game_message(plat::NetMessage& m);
+    void enter_session(int32_t as_host);
+    // The message with its sender slot, when a send may go at all.
+    bool frame(const void* message, int32_t size, int16_t slot, std::vector<uint8_t>& out) const;
     bool send_one(uint32_t to, bool guaranteed, const void* data, size_t size);
     void send_joined(uint32_t to, const player_info& p);
     void reset_players();

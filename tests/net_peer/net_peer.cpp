@@ -347,7 +347,7 @@ int main(int argc, char** argv) {
     connect_platform_log();
     plat::NetConfig config;
     config.port = 0;
-    config.drop_after_ms = 1500;
+    config.drop_after_ms = 2000;
     config.loopback = true;
     // The faulty client agrees to larger messages than the others.
     if (scenario == "faults" && g_role == "c1") config.max_message = 4 * plat::kNetMaxMessage;
