@@ -61,7 +61,7 @@ void Arcade_Genera_Partida() {
                 for (int k = 0; k < 7; ++k) set_athlete_stat(base[c], k, 10.0f);
 
         const int first = checked_country_index(team_country, "team_country");
-        const int second = checked_country_index(team_country_p2, "team_country_p2");
+        const int second = split_mode ? checked_country_index(team_country_p2, "team_country_p2") : 0;
         std::vector<bool> used(static_cast<size_t>(country_count), false);
         for (int j = 0; j < kTeamCount; ++j) {
             int c;

@@ -138,6 +138,15 @@ TEST_F(StartUp, FirstScreenAndTheTextSwitch) {
     EXPECT_EQ(used, 0) << "the End frees its texts";
 }
 
+TEST_F(StartUp, ReturnScreen) {
+    boot(plat::PixelFormat::RGB565);
+    return_screen = init_animacion;
+    g_screen_init = nullptr;
+    go_return_screen();
+    EXPECT_EQ(g_screen_init, init_animacion);
+    return_screen = nullptr;
+}
+
 TEST_F(StartUp, ShutdownWithoutStartUp) {
     boot(plat::PixelFormat::RGB565);
     // EndSys after a start-up that never ran (or failed early) frees nothing twice.
