@@ -110,19 +110,6 @@ void free_athlete_tables() {
 
 std::string section_of(int country_index) { return std::to_string(country_index + 1); }
 
-// Base record of each country: its code and the 13 statistics of the file.
-std::vector<athlete_record> base_records(const char* stats_file) {
-    std::vector<athlete_record> base(static_cast<size_t>(country_count), athlete_record{});
-    inifile ini(stats_file, data_pack);
-    for (int c = 0; c < country_count; ++c) {
-        copy_text(base[c].initials, sizeof base[c].initials, country_initials[c]);
-        const std::string s = section_of(c);
-        for (int k = 0; k < kStatCount; ++k)
-            set_athlete_stat(base[c], k, static_cast<float>(ini.get_int(s.c_str(), k_stat_keys[k])));
-    }
-    return base;
-}
-
 // A country's skin names; the count was checked before any draw.
 std::vector<std::string> skin_list(inifile& skins, int country) {
     const std::string s = section_of(country);
@@ -158,12 +145,15 @@ void athlete_from(athlete_record& a, const athlete_record& base, int country, co
     copy_text(a.skin, sizeof a.skin, skin.c_str());
 }
 
-void build_sex(const sex_files& f) {
-    const std::vector<athlete_record> base = base_records(f.stats);
+// One athlete table of a sex: the normal one with the draw of a model and a
+// skin per athlete, or the heavy one in the first heavy model and skin.
+void build_table(const sex_files& f, bool heavy) {
+    const std::vector<athlete_record> base = country_base_records(f.stats);
     inifile names(f.names, data_pack);
     inifile skins(f.skins, data_pack);
     const size_t total = static_cast<size_t>(country_count) * static_cast<size_t>(athletes_per_country);
-    *f.table = new athlete_record[total]();
+    athlete_record* table = new athlete_record[total]();
+    *(heavy ? f.heavy_table : f.table) = table;
     for (int c = 0; c < country_count; ++c) {
         const std::vector<std::string> list = skin_list(skins, c);
         const int n_skins = static_cast<int>(list.size());
@@ -173,7 +163,7 @@ void build_sex(const sex_files& f) {
             int m = 0, s = 0;
             // Enough pairs exist (checked); the bound only guards against a
             // generator that would never reach one.
-            for (long tries = 0;; ++tries) {
+            for (long tries = 0; !heavy; ++tries) {
                 if (tries > 1000000) data_error("%s: pais %d: no queda pareja de modelo y piel", f.skins, c + 1);
                 m = plat::random15() % *f.model_count;
                 s = plat::random15() % n_skins;
@@ -183,27 +173,11 @@ void build_sex(const sex_files& f) {
             }
             used.push_back(m * 256 + s);
             const char* name = names.get_string(sec.c_str(), ("NOMBRE" + std::to_string(i + 1)).c_str());
-            athlete_from((*f.table)[c * athletes_per_country + i], base[c], c, name, f.models[m], list[s]);
+            athlete_from(table[c * athletes_per_country + i], base[c], c, name,
+                         heavy ? f.heavy_models[0] : f.models[m], n_skins ? list[s] : std::string());
         }
     }
-    *f.table_count = static_cast<int32_t>(total);
-}
-
-void build_heavy(const sex_files& f) {
-    const std::vector<athlete_record> base = base_records(f.stats);
-    inifile names(f.names, data_pack);
-    inifile skins(f.skins, data_pack);
-    const size_t total = static_cast<size_t>(country_count) * static_cast<size_t>(athletes_per_country);
-    *f.heavy_table = new athlete_record[total]();
-    for (int c = 0; c < country_count; ++c) {
-        const std::vector<std::string> list = skin_list(skins, c);
-        const std::string sec = section_of(c);
-        for (int i = 0; i < athletes_per_country; ++i) {
-            const char* name = names.get_string(sec.c_str(), ("NOMBRE" + std::to_string(i + 1)).c_str());
-            athlete_from((*f.heavy_table)[c * athletes_per_country + i], base[c], c, name, f.heavy_models[0],
-                         list.empty() ? std::string() : list[0]);
-        }
-    }
+    if (!heavy) *f.table_count = static_cast<int32_t>(total);
 }
 
 uint32_t read_u32(const uint8_t* p) {
@@ -247,6 +221,18 @@ void data_error(const char* format, ...) {
     debug_log("%s", msg);
     std::fprintf(stderr, "velmora: %s\n", msg);
     std::exit(1);
+}
+
+std::vector<athlete_record> country_base_records(const char* stats_file) {
+    std::vector<athlete_record> base(static_cast<size_t>(country_count), athlete_record{});
+    inifile ini(stats_file, data_pack);
+    for (int c = 0; c < country_count; ++c) {
+        copy_text(base[c].initials, sizeof base[c].initials, country_initials[c]);
+        const std::string s = section_of(c);
+        for (int k = 0; k < kStatCount; ++k)
+            set_athlete_stat(base[c], k, static_cast<float>(ini.get_int(s.c_str(), k_stat_keys[k])));
+    }
+    return base;
 }
 
 bool event_is_timed(int event) { return (event >= 0 && event <= 4) || (event >= 13 && event <= 26); }
@@ -294,8 +280,8 @@ void build_athlete_tables() {
         inifile skins(f.skins, data_pack);
         check_skins(f, skins);
     }
-    for (const sex_files& f : k_sexes) build_sex(f);
-    for (const sex_files& f : k_sexes) build_heavy(f);
+    for (const sex_files& f : k_sexes) build_table(f, false);
+    for (const sex_files& f : k_sexes) build_table(f, true);
 }
 
 void load_record_table(const char* member, float out[kEventCount]) {

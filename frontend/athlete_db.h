@@ -5,6 +5,7 @@
 // files of "data.dat"; the rest always comes from the ini files.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "events/common/competition.h"
 
@@ -51,6 +52,10 @@ void load_model_lists();       // "models.ini"
 void load_countries();         // "paises.ini"
 void build_athlete_tables();   // base records, names, skins, the draw, heavy tables
 void load_record_tables();     // the four record files
+
+// One record per country: its code and the 13 statistics of its section
+// (the country number) of a statistics file of data_pack.
+std::vector<athlete_record> country_base_records(const char* stats_file);
 
 // Section of each event in the record and minimum-mark files, and whether
 // the event is timed ("MIN", "SEG", "DEC") or measured ("DIS").

@@ -45,17 +45,9 @@ void Arcade_Genera_Partida() {
     const int heavy_count = women ? models_women_heavy_count : models_men_heavy_count;
 
     {
-        inifile stats(stats_file, data_pack);
+        std::vector<athlete_record> base = country_base_records(stats_file);
         inifile names(names_file, data_pack);
         inifile skins(skins_file, data_pack);
-
-        std::vector<athlete_record> base(static_cast<size_t>(country_count), athlete_record{});
-        for (int c = 0; c < country_count; ++c) {
-            copy_text(base[c].initials, sizeof base[c].initials, country_initials[c]);
-            const std::string sec = std::to_string(c + 1);
-            for (int k = 0; k < kStatCount; ++k)
-                set_athlete_stat(base[c], k, static_cast<float>(stats.get_int(sec.c_str(), k_stat_keys[k])));
-        }
         if (hidden_flags[0])
             for (int c = 1; c <= 7; ++c)
                 for (int k = 0; k < 7; ++k) set_athlete_stat(base[c], k, 10.0f);

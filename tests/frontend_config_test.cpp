@@ -190,7 +190,9 @@ TEST_F(Config, DerivedSoundSwitches) {
         EXPECT_EQ(cfg_music, c.want_music);
         EXPECT_EQ(cfg_sound, c.want_sound);
         EXPECT_EQ(g_music_applied, c.want_applied);
-        if (c.want_applied) EXPECT_EQ(g_music_seen, c.want_music) << "applied after the switch changed";
+        if (c.want_applied) {
+            EXPECT_EQ(g_music_seen, c.want_music) << "applied after the switch changed";
+        }
     }
     // Without a menu window nothing is applied, and nothing breaks.
     g_apply_menu_music = nullptr;

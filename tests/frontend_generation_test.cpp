@@ -73,7 +73,9 @@ TEST_F(Generation, TeamsAthletesAndEventStates) {
             std::memset(&MiVPartida, 0x5A, sizeof MiVPartida);
             Arcade_Genera_Partida();
             EXPECT_EQ(team_country_of(MiVPartida.e[0]), c.want0);
-            if (c.want1 >= 0) EXPECT_EQ(team_country_of(MiVPartida.e[1]), c.want1);
+            if (c.want1 >= 0) {
+                EXPECT_EQ(team_country_of(MiVPartida.e[1]), c.want1);
+            }
             std::set<int> seen;
             for (int j = 0; j < 10; ++j) {
                 const team_record& t = MiVPartida.e[j];
