@@ -1,0 +1,132 @@
+// The MPEG audio Layer III decoder (MPEG-1, and MPEG-2 at the lower
+// sampling frequencies): side information, the bit reservoir, scale
+// factors, Huffman decoding, requantisation, stereo processing, reordering,
+// alias reduction, the hybrid filter and the synthesis into PCM.
+#pragma once
+#include <cstdint>
+
+class Mp3Bitstream;
+class Mp3FrameHeader;
+class SubbandSynthesis;
+class PcmOutputBuffer;
+
+struct Layer3GranuleInfo {
+    unsigned part2_3_length = 0;
+    unsigned big_values = 0;
+    unsigned global_gain = 0;
+    unsigned scalefac_compress = 0;
+    unsigned window_switching_flag = 0;
+    unsigned block_type = 0;
+    unsigned mixed_block_flag = 0;
+    unsigned table_select[3] = {0, 0, 0};
+    unsigned subblock_gain[3] = {0, 0, 0};
+    unsigned region0_count = 0;
+    unsigned region1_count = 0;
+    unsigned preflag = 0;
+    unsigned scalefac_scale = 0;
+    unsigned count1table_select = 0;
+};
+
+struct Layer3SideInfo {
+    unsigned main_data_begin = 0;
+    unsigned private_bits = 0;
+    unsigned scfsi[2][4] = {};
+    Layer3GranuleInfo gr[2][2];  // [granule][channel]
+};
+
+// The main data of consecutive frames, in a ring.
+class BitReservoir {
+public:
+    static constexpr unsigned kSize = 4096;
+
+    void PushByte(uint8_t byte) { ring_[write_++ & (kSize - 1)] = byte; }
+    void PushBytes(const uint8_t* bytes, unsigned count);
+    unsigned ReadBits(int n);  // n <= 24
+    unsigned ReadBit() { return ReadBits(1); }
+    void BackBits(unsigned n);
+    void BackBytes(unsigned n);
+    void SkipBytes(unsigned n) { BackBytes(0u - n); }
+
+    // Total bits read so far.
+    uint64_t BitsRead() const { return total_bits_; }
+    // Byte index of the next read (modulo the ring).
+    unsigned ReadIndex() const { return byte_index_; }
+    void SetReadIndex(unsigned index);
+    unsigned WriteIndex() const { return write_; }
+    void Reset();
+
+    // Up to 32 bits from the current position without consuming them.
+    uint32_t Peek32() const;
+    void Consume(unsigned n) {
+        unsigned bit = (8 - bits_left_) + n;
+        byte_index_ = (byte_index_ + (bit >> 3)) & (kSize - 1);
+        bits_left_ = 8 - (bit & 7);
+        total_bits_ += n;
+    }
+
+private:
+    alignas(8) uint8_t ring_[kSize + 8] = {};
+    unsigned write_ = 0;       // free-running, used modulo kSize
+    unsigned byte_index_ = 0;  // modulo kSize
+    unsigned bits_left_ = 8;
+    uint64_t total_bits_ = 0;
+};
+
+class Layer3Decoder {
+public:
+    Layer3Decoder(Mp3Bitstream* reader, Mp3FrameHeader* header, SubbandSynthesis* filter0,
+                  SubbandSynthesis* filter1, PcmOutputBuffer* output, bool single_channel);
+
+    // Decodes the frame in the reader's buffer into the output. Returns the
+    // samples per channel written (0 when its main data is missing).
+    int DecodeFrame();
+
+    unsigned FrameCounter() const { return frame_counter_; }
+    const Layer3SideInfo& SideInfo() const { return side_; }
+
+private:
+    bool ReadSideInfo();
+    void ReadScaleFactors(int gr, int ch);
+    void ReadLsfScaleFactors(int ch);
+    void HuffmanDecode(int gr, int ch, uint64_t part2_start);
+    void Requantize(int gr, int ch);
+    void ProcessStereo(int gr);
+    void Reorder(int gr, int ch);
+    void ReduceAliases(int gr, int ch);
+    void HybridSynthesis(int gr, int ch);
+
+    Mp3Bitstream* reader_;
+    Mp3FrameHeader* header_;
+    SubbandSynthesis* filter_[2];
+    PcmOutputBuffer* output_;
+
+    BitReservoir reservoir_;
+    Layer3SideInfo side_;
+
+    alignas(16) int huff_[2][576 + 4];    // Huffman values
+    alignas(16) float xr_[2][576];       // requantised, then reordered
+    alignas(16) float hybrid_[2][576];   // hybrid output, [subband][18]
+    alignas(16) float overlap_[2][576];  // from the previous granule
+    int scalefac_l_[2][23];
+    int scalefac_s_[2][13][3];
+    int lsf_is_max_[40];                 // MPEG-2 intensity: illegal positions
+    int nonzero_[2];                     // values up to the last non-zero one
+    int channels_;
+    int granules_;
+    int sfreq_row_ = 3;                  // 0..5: 22050 24000 16000 44100 48000 32000
+    int first_channel_ = 0;
+    int last_channel_ = 1;
+    unsigned frame_counter_ = 0;
+    uint64_t bytes_pushed_ = 0;
+    bool single_channel_;
+};
+
+// One Huffman code word of table `table` (0..33) from the reservoir: with
+// linbits and signs into x and y, or for tables 32 and 33 a quadruple into
+// v, w, x, y. Returns false on a code the table does not have.
+bool HuffmanDecodeValues(BitReservoir& reservoir, int table, int* x, int* y, int* v = nullptr,
+                         int* w = nullptr);
+
+// 36-point inverse MDCT with the window of `block_type` (0..3), or for short
+// blocks (2) three 12-point transforms overlapped into 36 outputs.
+void InverseMdct(const float* in, float* out, int block_type);

@@ -1,0 +1,37 @@
+// The polyphase synthesis filter bank: 32 subband samples in, 32 PCM
+// samples out, per time slot and channel.
+#pragma once
+#include <cstdint>
+
+class PcmOutputBuffer;
+
+class SubbandSynthesis {
+public:
+    SubbandSynthesis(int channel, float scale = 32768.0f);
+
+    void Clear();
+    void SetSubbandSample(float sample, int subband) { samples_[subband & 31] = sample; }
+    // Filters the 32 subband samples set so far, writes 32 samples to the
+    // output and clears the subband samples.
+    void EmitSamples(PcmOutputBuffer& output);
+    // `slots` time slots at once from hybrid output laid out [subband][18]
+    // (the decoder's granule), slot `first` onwards.
+    void EmitGranule(const float* hybrid, int slots, PcmOutputBuffer& output);
+
+    int Channel() const { return channel_; }
+
+private:
+    void Filter(const float* in, int stride, int16_t* out);
+
+    alignas(16) float buffers_[2][512 + 32];
+    int current_ = 0;
+    int offset_ = 15;
+    alignas(16) float samples_[32];
+    int channel_;
+    float scale_;
+};
+
+// 1 / (2 cos(k pi / N)) for N = 64, 32, 16, 8, 4 and odd k < N / 2.
+extern const float* SynthesisCosConstants;
+// The 512 window coefficients.
+extern const float* SynthesisWindow;
