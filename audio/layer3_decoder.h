@@ -34,42 +34,42 @@ struct Layer3SideInfo {
     Layer3GranuleInfo gr[2][2];  // [granule][channel]
 };
 
-// The main data of consecutive frames, in a ring.
+// The main data of consecutive frames, in a ring. Positions count bits
+// from the start of the stream; the ring holds the last 4,096 bytes.
 class BitReservoir {
 public:
     static constexpr unsigned kSize = 4096;
 
-    void PushByte(uint8_t byte) { ring_[write_++ & (kSize - 1)] = byte; }
+    void PushByte(uint8_t byte) {
+        unsigned i = unsigned(write_++) & (kSize - 1);
+        ring_[i] = byte;
+        if (i < 8) ring_[kSize + i] = byte;
+    }
     void PushBytes(const uint8_t* bytes, unsigned count);
-    unsigned ReadBits(int n);  // n <= 24
+    unsigned ReadBits(int n);  // n <= 32
     unsigned ReadBit() { return ReadBits(1); }
-    void BackBits(unsigned n);
-    void BackBytes(unsigned n);
-    void SkipBytes(unsigned n) { BackBytes(0u - n); }
+    void BackBits(unsigned n) { pos_ = n > pos_ ? 0 : pos_ - n; }
+    void BackBytes(unsigned n) { BackBits(8 * n); }
 
-    // Total bits read so far.
-    uint64_t BitsRead() const { return total_bits_; }
-    // Byte index of the next read (modulo the ring).
-    unsigned ReadIndex() const { return byte_index_; }
-    void SetReadIndex(unsigned index);
-    unsigned WriteIndex() const { return write_; }
+    // Bits read so far (the read position).
+    uint64_t BitsRead() const { return pos_; }
+    void SetPosition(uint64_t bits) { pos_ = bits; }
+    // Bytes pushed so far.
+    uint64_t BytesPushed() const { return write_; }
     void Reset();
 
-    // Up to 32 bits from the current position without consuming them.
-    uint32_t Peek32() const;
-    void Consume(unsigned n) {
-        unsigned bit = (8 - bits_left_) + n;
-        byte_index_ = (byte_index_ + (bit >> 3)) & (kSize - 1);
-        bits_left_ = 8 - (bit & 7);
-        total_bits_ += n;
+    // 64 bits from bit position `pos`, left aligned; at least 57 are valid.
+    uint64_t Peek64(uint64_t pos) const {
+        const uint8_t* p = ring_ + ((pos >> 3) & (kSize - 1));
+        uint64_t w = uint64_t(p[0]) << 56 | uint64_t(p[1]) << 48 | uint64_t(p[2]) << 40 | uint64_t(p[3]) << 32 |
+                     uint64_t(p[4]) << 24 | uint64_t(p[5]) << 16 | uint64_t(p[6]) << 8 | uint64_t(p[7]);
+        return w << (pos & 7);
     }
 
 private:
-    alignas(8) uint8_t ring_[kSize + 8] = {};
-    unsigned write_ = 0;       // free-running, used modulo kSize
-    unsigned byte_index_ = 0;  // modulo kSize
-    unsigned bits_left_ = 8;
-    uint64_t total_bits_ = 0;
+    uint8_t ring_[kSize + 8] = {};  // the first 8 bytes repeated at the end
+    uint64_t write_ = 0;
+    uint64_t pos_ = 0;
 };
 
 class Layer3Decoder {
@@ -89,6 +89,7 @@ private:
     void ReadScaleFactors(int gr, int ch);
     void ReadLsfScaleFactors(int ch);
     void HuffmanDecode(int gr, int ch, uint64_t part2_start);
+    void IntensityStereo(int gr, bool ms);
     void Requantize(int gr, int ch);
     void ProcessStereo(int gr);
     void Reorder(int gr, int ch);
@@ -109,7 +110,10 @@ private:
     alignas(16) float overlap_[2][576];  // from the previous granule
     int scalefac_l_[2][23];
     int scalefac_s_[2][13][3];
-    int lsf_is_max_[40];                 // MPEG-2 intensity: illegal positions
+    int is_max_l_[23];                   // MPEG-2 intensity: illegal positions
+    int is_max_s_[13][3];
+    int region1_start_[2][2];
+    int region2_start_[2][2];
     int nonzero_[2];                     // values up to the last non-zero one
     int channels_;
     int granules_;

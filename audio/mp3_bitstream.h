@@ -66,6 +66,7 @@ private:
 
     int source_kind_ = GA_SOURCE_FILE;
     std::FILE* file_ = nullptr;
+    uint32_t file_pos_ = 0;
     const uint8_t* memory_ = nullptr;
     uint32_t source_size_ = 0;
     uint32_t read_offset_ = 0;

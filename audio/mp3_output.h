@@ -47,6 +47,11 @@ public:
     // the start of the (new) current half.
     void FlipHalves(bool restart);
     void SwapHalfPointers();
+    // Memory output: the samples written so far are taken; writing starts
+    // again at the beginning of the memory.
+    void RestartMemory() {
+        if (IsMemory()) RestartPositions();
+    }
     // Fills both halves with zeros and restarts the write positions.
     void ClearHalves();
 
@@ -59,7 +64,7 @@ public:
     uint8_t* OtherHalf() const { return other_; }
     size_t WritePosition(int channel) const { return write_pos_[channel]; }
     // Bytes written so far into the current half (or the memory).
-    size_t BytesWritten() const;
+    size_t BytesWritten() const { return write_pos_[0]; }
     size_t DroppedSamples() const { return dropped_; }
 
 private:
@@ -76,4 +81,5 @@ private:
     size_t step_ = 4;
     size_t write_pos_[2] = {0, 2};
     size_t dropped_ = 0;
+    bool locked_ = false;
 };

@@ -21,12 +21,15 @@ public:
     int Channel() const { return channel_; }
 
 private:
+    // Filters one time slot: 32 subband values (every `stride`-th of `in`)
+    // into 32 samples.
     void Filter(const float* in, int stride, int16_t* out);
 
-    alignas(16) float buffers_[2][512 + 32];
-    int current_ = 0;
+    // The last 16 matrixed vectors of 64 values, newest at `offset_`.
+    alignas(16) float v_[16][64];
     int offset_ = 15;
     alignas(16) float samples_[32];
+    alignas(16) float window_[512];  // the synthesis window times the scale
     int channel_;
     float scale_;
 };
