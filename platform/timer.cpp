@@ -36,6 +36,7 @@ TimerId g_firing = 0;  // the virtual timer whose callback runs
 std::thread::id g_firing_thread;
 std::function<void(uint32_t)> g_pump;
 bool g_in_move = false;
+bool g_refuse = false;
 
 TimerId new_id() {
     TimerId id = g_next_id++;
@@ -72,6 +73,10 @@ void thread_body(std::shared_ptr<TimerRec> rec) {
 
 TimerId timer_start(uint32_t period_ms, bool periodic, std::function<void()> callback) {
     if (!callback) return 0;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (g_refuse) return 0;
+    }
     auto rec = std::make_shared<TimerRec>();
     rec->period = std::max<uint32_t>(1, period_ms);
     rec->periodic = periodic;
@@ -117,6 +122,11 @@ bool timer_kill(TimerId id) {
     else if (rec->thread.joinable())
         rec->thread.join();
     return true;
+}
+
+void refuse_timers_for_tests(bool refuse) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_refuse = refuse;
 }
 
 int timer_count() {

@@ -21,6 +21,8 @@ bool timer_kill(TimerId id);
 
 // Timers that still run (for tests).
 int timer_count();
+// Tests: while set, timer_start fails as when no thread can be made.
+void refuse_timers_for_tests(bool refuse);
 
 // The headless sound device mixes the frames of each virtual millisecond
 // after that millisecond's timers have fired (one pump at most).
