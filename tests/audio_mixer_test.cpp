@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,8 @@
 
 #include "platform/platform.h"
 #include "platform/sound.h"
+#include "platform/sound_mixer.h"
+#include "platform/thread.h"
 
 namespace {
 
@@ -215,6 +218,27 @@ TEST_F(Mixer, WritesTheMixToAWavFile) {
     EXPECT_EQ(bytes[48], 2);
     EXPECT_EQ(dev->frames_rendered(), 4u);
     std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The SDL backend on SDL's silent "dummy" driver: its audio thread pulls
+// the mix and the notifications run there.
+TEST(SdlSound, TheAudioThreadPullsTheMix) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string error;
+    std::unique_ptr<plat::SoundDevice> dev = plat::open_sdl_sound_device(1024, error);
+    ASSERT_TRUE(dev) << error;
+    auto b = dev->create_buffer({1, 22050, 16}, 2205 * 2);  // 0.1 s
+    ASSERT_TRUE(b);
+    plat::AutoResetEvent reached;
+    b->add_notification(2204 * 2, [&] { reached.set(); });
+    ASSERT_TRUE(b->play(false));
+    EXPECT_TRUE(reached.wait(5000));
+    b.reset();
+    dev.reset();
 }
 
 }  // namespace
