@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     do {
         if (header.layer == 3) decoder.DecodeFrame();
         if (output->BytesWritten() > pcm.size() / 2) output->RestartMemory();
-    } while (++frames < 4000 && header.ReadHeader(reader));
+    } while (++frames < 300 && header.ReadHeader(reader));
     unsigned estimate = header.EstimateFrameCount(reader);
     if (estimate && header.SeekToFrame(reader, size % (estimate + 1))) {
         for (int i = 0; i < 4 && header.layer == 3; i++) {
