@@ -697,7 +697,7 @@ void Layer3Decoder::IntensityStereo(int gr, bool ms) {
             int s = 3 * sb[sfb] + w * width;
             bool any = false;
             for (int i = s; i < s + width; i++)
-                if (r[i] != 0.0f) {
+                if (huff_[1][i] != 0) {  // the values as coded, before mid/side
                     any = true;
                     break;
                 }
