@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "audio/layer3_tables.h"
 #include "audio/mp3_bitstream.h"
 #include "audio/mp3_output.h"
@@ -103,6 +107,19 @@ inline uint32_t LookupLeaf(const HuffmanLookup& h, uint64_t w) {
 
 constexpr float kInvSqrt2 = 0.70710678118654752f;
 
+// The 18-point DCT-IV matrix, rows padded to 20 for whole vectors.
+const float* ImdctMatrix() {
+    struct Padded {
+        alignas(16) float m[18 * 20];
+        Padded() {
+            for (int k = 0; k < 18; k++)
+                for (int i = 0; i < 20; i++) m[k * 20 + i] = i < 18 ? ImdctCos18[k][i] : 0.0f;
+        }
+    };
+    static const Padded p;
+    return p.m;
+}
+
 }  // namespace
 
 // --- BitReservoir -------------------------------------------------------------
@@ -195,18 +212,53 @@ void InverseMdct(const float* in, float* out, int block_type) {
         }
         return;
     }
-    float y[18];
+    alignas(16) float y[20];
+#if defined(__SSE2__)
+    const float* m = ImdctMatrix();
+    __m128 y0 = _mm_setzero_ps(), y1 = y0, y2 = y0, y3 = y0, y4 = y0;
+    for (int k = 0; k < 18; k++, m += 20) {
+        __m128 c = _mm_set1_ps(in[k]);
+        y0 = _mm_add_ps(y0, _mm_mul_ps(c, _mm_load_ps(m)));
+        y1 = _mm_add_ps(y1, _mm_mul_ps(c, _mm_load_ps(m + 4)));
+        y2 = _mm_add_ps(y2, _mm_mul_ps(c, _mm_load_ps(m + 8)));
+        y3 = _mm_add_ps(y3, _mm_mul_ps(c, _mm_load_ps(m + 12)));
+        y4 = _mm_add_ps(y4, _mm_mul_ps(c, _mm_load_ps(m + 16)));
+    }
+    _mm_store_ps(y, y0);
+    _mm_store_ps(y + 4, y1);
+    _mm_store_ps(y + 8, y2);
+    _mm_store_ps(y + 12, y3);
+    _mm_store_ps(y + 16, y4);
+#else
     for (int i = 0; i < 18; i++) y[i] = 0.0f;
     for (int k = 0; k < 18; k++) {
         float c = in[k];
-        if (c == 0.0f) continue;
         const float* row = ImdctCos18[k];
         for (int i = 0; i < 18; i++) y[i] += c * row[i];
     }
+#endif
     const float* win = ImdctWindows[block_type & 3];
+#if defined(__SSE2__)
+    // out[0..8] = y[9..17] w, out[9..26] = -y[17..0] w, out[27..35] = -y[0..8] w.
+    const __m128 neg = _mm_set1_ps(-0.0f);
+    _mm_storeu_ps(out, _mm_mul_ps(_mm_loadu_ps(y + 9), _mm_loadu_ps(win)));
+    _mm_storeu_ps(out + 4, _mm_mul_ps(_mm_loadu_ps(y + 13), _mm_loadu_ps(win + 4)));
+    out[8] = y[17] * win[8];
+    for (int j = 0; j < 16; j += 4) {
+        __m128 r = _mm_loadu_ps(y + 14 - j);
+        r = _mm_xor_ps(_mm_shuffle_ps(r, r, _MM_SHUFFLE(0, 1, 2, 3)), neg);
+        _mm_storeu_ps(out + 9 + j, _mm_mul_ps(r, _mm_loadu_ps(win + 9 + j)));
+    }
+    out[25] = -y[1] * win[25];
+    out[26] = -y[0] * win[26];
+    _mm_storeu_ps(out + 27, _mm_mul_ps(_mm_xor_ps(_mm_load_ps(y), neg), _mm_loadu_ps(win + 27)));
+    _mm_storeu_ps(out + 31, _mm_mul_ps(_mm_xor_ps(_mm_load_ps(y + 4), neg), _mm_loadu_ps(win + 31)));
+    out[35] = -y[8] * win[35];
+#else
     for (int i = 0; i < 9; i++) out[i] = y[i + 9] * win[i];
     for (int i = 9; i < 27; i++) out[i] = -y[26 - i] * win[i];
     for (int i = 27; i < 36; i++) out[i] = -y[i - 27] * win[i];
+#endif
 }
 
 // --- Layer3Decoder --------------------------------------------------------------
@@ -215,6 +267,7 @@ Layer3Decoder::Layer3Decoder(Mp3Bitstream* reader, Mp3FrameHeader* header, Subba
                              SubbandSynthesis* filter1, PcmOutputBuffer* output, bool single_channel)
     : reader_(reader), header_(header), filter_{filter0, filter1}, output_(output), single_channel_(single_channel) {
     lookups();
+    ImdctMatrix();
     std::memset(huff_, 0, sizeof(huff_));
     std::memset(xr_, 0, sizeof(xr_));
     std::memset(hybrid_, 0, sizeof(hybrid_));
@@ -485,20 +538,33 @@ void Layer3Decoder::HuffmanDecode(int gr, int ch, uint64_t part2_start) {
         int len = int(leaf >> 16) & 31;
         bits <<= len;
         int used = len;
-        int val[4] = {int(leaf >> 3) & 1, int(leaf >> 2) & 1, int(leaf >> 1) & 1, int(leaf) & 1};
-        for (int& c : val)
-            if (c) {
-                if (bits >> 63) c = -c;
-                bits <<= 1;
-                used++;
-            }
+        int v0 = int(leaf >> 3) & 1, v1 = int(leaf >> 2) & 1, v2 = int(leaf >> 1) & 1, v3 = int(leaf) & 1;
+        if (v0) {
+            v0 = 1 - 2 * int(bits >> 63);
+            bits <<= 1;
+            used++;
+        }
+        if (v1) {
+            v1 = 1 - 2 * int(bits >> 63);
+            bits <<= 1;
+            used++;
+        }
+        if (v2) {
+            v2 = 1 - 2 * int(bits >> 63);
+            bits <<= 1;
+            used++;
+        }
+        if (v3) {
+            v3 = 1 - 2 * int(bits >> 63);
+            used++;
+        }
         if (pos + unsigned(used) > end) break;  // overshoot: the quadruple is dropped
         pos += unsigned(used);
-        out[i] = val[0];
-        out[i + 1] = val[1];
-        out[i + 2] = val[2];
-        out[i + 3] = val[3];
-        if (val[0] | val[1] | val[2] | val[3]) last_nonzero = i + 4;
+        out[i] = v0;
+        out[i + 1] = v1;
+        out[i + 2] = v2;
+        out[i + 3] = v3;
+        if (leaf & 15) last_nonzero = i + 4;
         i += 4;
     }
     for (int k = i; k < 576; k++) out[k] = 0;
@@ -522,8 +588,12 @@ void Layer3Decoder::Requantize(int gr, int ch) {
     auto band = [&](int start, int stop, float scale) {
         for (int i = start; i < stop; i++) {
             int v = in[i];
-            float m = PowFourThirds[v < 0 ? -v : v] * scale;
-            xr[i] = v < 0 ? -m : m;
+            int sign = v >> 31;
+            float m = PowFourThirds[(v ^ sign) - sign] * scale;
+            uint32_t bits;
+            std::memcpy(&bits, &m, 4);
+            bits ^= uint32_t(sign) & 0x80000000u;
+            std::memcpy(&xr[i], &bits, 4);
         }
     };
     std::memset(xr, 0, sizeof(xr_[0]));
@@ -627,7 +697,7 @@ void Layer3Decoder::IntensityStereo(int gr, bool ms) {
             int s = 3 * sb[sfb] + w * width;
             bool any = false;
             for (int i = s; i < s + width; i++)
-                if (r[i] != 0.0f) {
+                if (huff_[1][i] != 0) {  // the values as coded, before mid/side
                     any = true;
                     break;
                 }

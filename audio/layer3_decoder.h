@@ -4,6 +4,7 @@
 // alias reduction, the hybrid filter and the synthesis into PCM.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 class Mp3Bitstream;
 class Mp3FrameHeader;
@@ -60,10 +61,9 @@ public:
 
     // 64 bits from bit position `pos`, left aligned; at least 57 are valid.
     uint64_t Peek64(uint64_t pos) const {
-        const uint8_t* p = ring_ + ((pos >> 3) & (kSize - 1));
-        uint64_t w = uint64_t(p[0]) << 56 | uint64_t(p[1]) << 48 | uint64_t(p[2]) << 40 | uint64_t(p[3]) << 32 |
-                     uint64_t(p[4]) << 24 | uint64_t(p[5]) << 16 | uint64_t(p[6]) << 8 | uint64_t(p[7]);
-        return w << (pos & 7);
+        uint64_t w;
+        std::memcpy(&w, ring_ + ((pos >> 3) & (kSize - 1)), 8);
+        return __builtin_bswap64(w) << (pos & 7);
     }
 
 private:

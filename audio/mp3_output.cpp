@@ -75,11 +75,15 @@ void PcmOutputBuffer::AppendSamples(int channel, const int16_t* samples, int cou
     const size_t step = step_;
     if (count > 0 && pos + (size_t(count) - 1) * step + 2 <= limit_) {
         uint8_t* p = current_ + pos;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        for (int i = 0; i < count; i++, p += step) std::memcpy(p, samples + i, 2);
+#else
         for (int i = 0; i < count; i++, p += step) {
             uint16_t v = uint16_t(samples[i]);
             p[0] = uint8_t(v);
             p[1] = uint8_t(v >> 8);
         }
+#endif
         write_pos_[channel & 1] = pos + size_t(count) * step;
         return;
     }

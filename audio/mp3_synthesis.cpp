@@ -4,6 +4,7 @@
 // output sample is a 16-term dot product of window coefficients with them.
 #include "audio/mp3_synthesis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -52,23 +53,33 @@ const Tables& tables() {
 
 constexpr int CosOffset(int n) { return n == 32 ? 0 : n == 16 ? 16 : n == 8 ? 24 : n == 4 ? 28 : 30; }
 
+#if defined(__SSE2__)
+// Four time slots at once, one per lane.
+struct F4 {
+    __m128 v;
+};
+inline F4 operator+(F4 a, F4 b) { return {_mm_add_ps(a.v, b.v)}; }
+inline F4 operator-(F4 a, F4 b) { return {_mm_sub_ps(a.v, b.v)}; }
+inline F4 operator*(F4 a, float c) { return {_mm_mul_ps(a.v, _mm_set1_ps(c))}; }
+#endif
+
 // out[m] = sum x[k] cos(pi (2k + 1) m / 2N), m < N (DCT-II).
-template <int N>
-inline void Dct(const float* x, float* out, const float* c) {
+template <int N, class T>
+inline __attribute__((always_inline)) void Dct(const T* x, T* out, const float* c) {
     if constexpr (N == 1) {
         out[0] = x[0];
     } else if constexpr (N == 2) {
         out[0] = x[0] + x[1];
         out[1] = (x[0] - x[1]) * c[CosOffset(2)];
     } else {
-        float g[N / 2], h[N / 2], G[N / 2], H[N / 2];
+        T g[N / 2], h[N / 2], G[N / 2], H[N / 2];
         const float* cn = c + CosOffset(N);
         for (int k = 0; k < N / 2; k++) {
             g[k] = x[k] + x[N - 1 - k];
             h[k] = (x[k] - x[N - 1 - k]) * cn[k];
         }
-        Dct<N / 2>(g, G, c);
-        Dct<N / 2>(h, H, c);
+        Dct<N / 2, T>(g, G, c);
+        Dct<N / 2, T>(h, H, c);
         for (int m = 0; m < N / 2 - 1; m++) {
             out[2 * m] = G[m];
             out[2 * m + 1] = H[m] + H[m + 1];
@@ -98,38 +109,63 @@ void SubbandSynthesis::Clear() {
 void SubbandSynthesis::Filter(const float* in, int stride, int16_t* out) {
     alignas(16) float x[32], a[32];
     for (int k = 0; k < 32; k++) x[k] = in[k * stride];
-    Dct<32>(x, a, tables().cos_constants);
+    Dct<32, float>(x, a, tables().cos_constants);
+    Window(a, out);
+}
 
+void SubbandSynthesis::Window(const float* a, int16_t* out) {
     offset_ = (offset_ - 1) & 15;
     float* v = v_[offset_];
     // V[0..15] = A[16..31], V[16] = 0, V[17..47] = -A[31..1], V[48..63] = -A[0..15].
+#if defined(__SSE2__)
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    for (int i = 0; i < 16; i += 4) {
+        _mm_store_ps(v + i, _mm_load_ps(a + 16 + i));
+        _mm_store_ps(v + 48 + i, _mm_xor_ps(_mm_load_ps(a + i), sign));
+    }
+    // V[16 + i] = -A[32 - i] for i = 1..31: reversed runs of four.
+    for (int i = 0; i < 32; i += 4) {
+        // v[16 + i + 1 .. 16 + i + 4] = -a[31 - i .. 28 - i]
+        __m128 r = _mm_loadu_ps(a + 28 - i);
+        r = _mm_shuffle_ps(r, r, _MM_SHUFFLE(0, 1, 2, 3));
+        _mm_storeu_ps(v + 17 + i, _mm_xor_ps(r, sign));
+    }
+    v[16] = 0.0f;
+#else
     for (int i = 0; i < 16; i++) v[i] = a[16 + i];
     v[16] = 0.0f;
     for (int i = 17; i < 48; i++) v[i] = -a[48 - i];
     for (int i = 48; i < 64; i++) v[i] = -a[i - 48];
+#endif
 
     // out[j] = sum over i < 8 of D[64i + j] V(2i)[j] + D[64i + 32 + j] V(2i + 1)[32 + j],
     // V(s) being the vector of s slots ago.
     const float* w = window_;
 #if defined(__SSE2__)
-    for (int j = 0; j < 32; j += 8) {
-        __m128 acc0 = _mm_setzero_ps(), acc1 = _mm_setzero_ps();
-        for (int i = 0; i < 8; i++) {
-            const float* ve = v_[(offset_ + 2 * i) & 15] + j;
-            const float* vo = v_[(offset_ + 2 * i + 1) & 15] + 32 + j;
-            const float* we = w + 64 * i + j;
-            const float* wo = we + 32;
-            acc0 = _mm_add_ps(acc0, _mm_mul_ps(_mm_load_ps(we), _mm_load_ps(ve)));
-            acc1 = _mm_add_ps(acc1, _mm_mul_ps(_mm_load_ps(we + 4), _mm_load_ps(ve + 4)));
-            acc0 = _mm_add_ps(acc0, _mm_mul_ps(_mm_load_ps(wo), _mm_load_ps(vo)));
-            acc1 = _mm_add_ps(acc1, _mm_mul_ps(_mm_load_ps(wo + 4), _mm_load_ps(vo + 4)));
-        }
-        // Limit, round to nearest, pack to 16 bits.
-        const __m128 hi = _mm_set1_ps(32767.0f), lo = _mm_set1_ps(-32768.0f);
-        acc0 = _mm_max_ps(_mm_min_ps(acc0, hi), lo);
-        acc1 = _mm_max_ps(_mm_min_ps(acc1, hi), lo);
-        __m128i s = _mm_packs_epi32(_mm_cvtps_epi32(acc0), _mm_cvtps_epi32(acc1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), s);
+    // Eight accumulators of four samples: independent chains.
+    __m128 acc[8];
+#pragma GCC unroll 8
+    for (int q = 0; q < 8; q++) acc[q] = _mm_setzero_ps();
+    for (int i = 0; i < 8; i++) {
+        const float* ve = v_[(offset_ + 2 * i) & 15];
+        const float* vo = v_[(offset_ + 2 * i + 1) & 15] + 32;
+        const float* we = w + 64 * i;
+        const float* wo = we + 32;
+#pragma GCC unroll 8
+        for (int q = 0; q < 8; q++)
+            acc[q] = _mm_add_ps(acc[q], _mm_mul_ps(_mm_load_ps(we + 4 * q), _mm_load_ps(ve + 4 * q)));
+#pragma GCC unroll 8
+        for (int q = 0; q < 8; q++)
+            acc[q] = _mm_add_ps(acc[q], _mm_mul_ps(_mm_load_ps(wo + 4 * q), _mm_load_ps(vo + 4 * q)));
+    }
+    // Limit, round to nearest, pack to 16 bits.
+    const __m128 hi = _mm_set1_ps(32767.0f), lo = _mm_set1_ps(-32768.0f);
+#pragma GCC unroll 4
+    for (int q = 0; q < 8; q += 2) {
+        __m128 a0 = _mm_max_ps(_mm_min_ps(acc[q], hi), lo);
+        __m128 a1 = _mm_max_ps(_mm_min_ps(acc[q + 1], hi), lo);
+        __m128i s = _mm_packs_epi32(_mm_cvtps_epi32(a0), _mm_cvtps_epi32(a1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * q), s);
     }
 #else
     for (int j = 0; j < 32; j++) {
@@ -154,6 +190,34 @@ void SubbandSynthesis::EmitSamples(PcmOutputBuffer& output) {
 void SubbandSynthesis::EmitGranule(const float* hybrid, int slots, PcmOutputBuffer& output) {
     alignas(16) int16_t pcm[18 * 32];
     if (slots > 18) slots = 18;
+#if defined(__SSE2__)
+    const float* c = tables().cos_constants;
+    for (int t = 0; t < slots; t += 4) {
+        int n = std::min(4, slots - t);
+        F4 x[32], y[32];
+        if (t + 4 <= 18) {
+            for (int k = 0; k < 32; k++) x[k].v = _mm_loadu_ps(hybrid + 18 * k + t);
+        } else {
+            for (int k = 0; k < 32; k++) {
+                alignas(16) float lane[4] = {0, 0, 0, 0};
+                for (int j = 0; j < n; j++) lane[j] = hybrid[18 * k + t + j];
+                x[k].v = _mm_load_ps(lane);
+            }
+        }
+        Dct<32, F4>(x, y, c);
+        alignas(16) float a[4][32];
+        for (int k = 0; k < 32; k += 4) {
+            __m128 r0 = y[k].v, r1 = y[k + 1].v, r2 = y[k + 2].v, r3 = y[k + 3].v;
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+            _mm_store_ps(a[0] + k, r0);
+            _mm_store_ps(a[1] + k, r1);
+            _mm_store_ps(a[2] + k, r2);
+            _mm_store_ps(a[3] + k, r3);
+        }
+        for (int j = 0; j < n; j++) Window(a[j], pcm + 32 * (t + j));
+    }
+#else
     for (int t = 0; t < slots; t++) Filter(hybrid + t, 18, pcm + 32 * t);
+#endif
     output.AppendSamples(channel_, pcm, 32 * slots);
 }

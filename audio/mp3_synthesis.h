@@ -24,6 +24,8 @@ private:
     // Filters one time slot: 32 subband values (every `stride`-th of `in`)
     // into 32 samples.
     void Filter(const float* in, int stride, int16_t* out);
+    // From the 32 matrixed values of a slot to its 32 samples.
+    void Window(const float* a, int16_t* out);
 
     // The last 16 matrixed vectors of 64 values, newest at `offset_`.
     alignas(16) float v_[16][64];
