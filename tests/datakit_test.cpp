@@ -330,7 +330,11 @@ TEST_F(DataKit, TenCountriesTheirAthletesAndMinimumMarks) {
                              "ITALIA", "JAPON"};
     for (int k = 1; k <= 10; ++k) {
         EXPECT_STREQ(countries.get_string("GLOBAL", ("INICIALES" + std::to_string(k)).c_str()), codes[k - 1]);
-        EXPECT_STREQ(countries.get_string("GLOBAL", ("PAIS" + std::to_string(k)).c_str()), names[k - 1]);
+        const char* name = countries.get_string("GLOBAL", ("PAIS" + std::to_string(k)).c_str());
+        EXPECT_STREQ(name, names[k - 1]);
+        // Upper-case letters of the menu fonts and blanks only.
+        for (const char* p = name; p && *p; ++p)
+            EXPECT_TRUE((*p >= 'A' && *p <= 'Z') || *p == ' ' || *p == '\xD1') << name;
     }
 
     inifile models("models.ini", &data);

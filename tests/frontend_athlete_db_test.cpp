@@ -2,13 +2,11 @@
 // record tables, "players.dat" and the limits of the data.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <set>
-#include <thread>
 #include <vector>
 
 #include "engine/files/pack.h"
@@ -218,17 +216,6 @@ TEST_F(PlayersFile, AValidFileIsReadByteForByte) {
     EXPECT_EQ(world_records_men[0], 9790.0f);
 }
 
-// Bad data ends the program with exit code 1 and a line naming the file; a
-// watchdog turns a hang into a different exit code.
-void run_with_watchdog(const std::function<void()>& f) {
-    std::thread([] {
-        std::this_thread::sleep_for(std::chrono::seconds(20));
-        std::_Exit(99);
-    }).detach();
-    f();
-    std::exit(0);
-}
-
 class DataLimitsDeathTest : public AthleteDb {
 protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
@@ -266,7 +253,7 @@ TEST_F(DataLimitsDeathTest, BadDataEndsTheProgram) {
         frontend_test::write_data_set(local, c.spec);
         data_pack = new pack("data.dat");
         const bool startup = c.startup;
-        EXPECT_EXIT(run_with_watchdog([startup] {
+        EXPECT_EXIT(frontend_test::run_with_watchdog([startup] {
                         if (startup)
                             init_athlete_database();
                         else

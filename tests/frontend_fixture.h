@@ -1,8 +1,11 @@
 // A small athlete data set as loose files of "data\" (and "manager\base\")
 // in a scratch game directory, for the database and generation tests.
 #pragma once
+#include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "datakit_util.h"
 #include "tools/kit/ini_writer.h"
@@ -79,6 +82,17 @@ inline void write_data_set(const testutil::ScratchDirs& dirs, const DataSpec& d)
     marks.section("100M").key("MIN", 0).key("SEG", 10).key("DEC", 50);
     dirs.put("manager/base/marcatio.ini", marks.text());
     dirs.put("manager/base/marcatia.ini", marks.text());
+}
+
+// For death tests of bad data: runs f, which must end the program; a
+// watchdog turns a hang into exit code 99 and a return into exit code 0.
+inline void run_with_watchdog(const std::function<void()>& f) {
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::seconds(20));
+        std::_Exit(99);
+    }).detach();
+    f();
+    std::exit(0);
 }
 
 }  // namespace frontend_test

@@ -3,12 +3,10 @@
 // by display depth, the first screen and the shutdown.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <thread>
 
 #include "datakit_util.h"
 #include "engine/core/settings.h"
@@ -22,6 +20,7 @@
 #include "frontend/config.h"
 #include "frontend/menu_link.h"
 #include "frontend/startup.h"
+#include "frontend_fixture.h"
 #include "platform/files.h"
 
 namespace {
@@ -160,15 +159,7 @@ TEST_F(BlendTableDeathTest, AShortTableIsABadDataFile) {
     testutil::ScratchDirs dirs;
     dirs.put("data/shad16.dat", std::vector<uint8_t>(2097150, 0));
     data_pack = new pack("data.dat");
-    EXPECT_EXIT(
-        {
-            std::thread([] {
-                std::this_thread::sleep_for(std::chrono::seconds(20));
-                std::_Exit(99);
-            }).detach();
-            load_blend_table();
-            std::exit(0);
-        },
+    EXPECT_EXIT(frontend_test::run_with_watchdog([] { load_blend_table(); }),
         testing::ExitedWithCode(1), "Fichero shad16.dat erroneo.");
     delete data_pack;
     data_pack = nullptr;
