@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
+#include <vector>
 
 #include "datakit_util.h"
 #include "engine/files/image.h"
@@ -299,4 +301,115 @@ TEST_F(DataKit, AthleteDatabaseFilesAreComplete) {
     }
     inifile world("hwreco.ini", &data);
     EXPECT_EQ(world.get_int("100M", "SEG") * 1000 + world.get_int("100M", "DEC") * 10, 9840);
+}
+
+namespace {
+
+float mark_of(inifile& ini, const char* section, bool race) {
+    if (!race) return ini.get_float(section, "DIS");
+    return (ini.get_float(section, "DEC") * 10 + ini.get_float(section, "SEG") * 1000) + ini.get_float(section, "MIN") * 60000;
+}
+
+}  // namespace
+
+TEST_F(DataKit, TenCountriesTheirAthletesAndMinimumMarks) {
+    pack data("data.dat");
+    inifile countries("paises.ini", &data);
+    ASSERT_EQ(countries.get_int("GLOBAL", "N_PAISES"), 10);
+    ASSERT_EQ(countries.get_int("GLOBAL", "N_JUGADORES"), 14);
+    const char* codes[10] = {"ESP", "ALE", "BRA", "CUB", "USA", "FRA", "GBR", "KEN", "ITA", "JAP"};
+    const char* names[10] = {"ESPA\xD1" "A", "ALEMANIA", "BRASIL", "CUBA", "USA", "FRANCIA", "REINO UNIDO", "KENIA",
+                             "ITALIA", "JAPON"};
+    for (int k = 1; k <= 10; ++k) {
+        EXPECT_STREQ(countries.get_string("GLOBAL", ("INICIALES" + std::to_string(k)).c_str()), codes[k - 1]);
+        const char* name = countries.get_string("GLOBAL", ("PAIS" + std::to_string(k)).c_str());
+        EXPECT_STREQ(name, names[k - 1]);
+        // Upper-case letters of the menu fonts and blanks only.
+        for (const char* p = name; p && *p; ++p)
+            EXPECT_TRUE((*p >= 'A' && *p <= 'Z') || *p == ' ' || *p == '\xD1') << name;
+    }
+
+    inifile models("models.ini", &data);
+    for (const char* list : {"HOMBRES", "MUJERES", "HOMBRES_GORDOS", "MUJERES_GORDAS"})
+        for (int m = 1; m <= models.get_int(list, "N_MODELS"); ++m) {
+            const char* file = models.get_string(list, ("MODEL" + std::to_string(m)).c_str());
+            ASSERT_NE(file, nullptr);
+            pack body(file);
+            for (const char* member : {"alta.o3d", "media.o3d", "baja.o3d", "rebaja.o3d", "skin1.bmp", "dorsal.bmp"})
+                EXPECT_GT(body.member_size(member), 0u) << file << " " << member;
+        }
+
+    pack skins_pack("models\\skins.dat");
+    const char* stat_files[2] = {"hombres.ini", "mujeres.ini"};
+    const char* name_files[2] = {"hnombres.ini", "mnombres.ini"};
+    const char* skin_files[2] = {"hskins.ini", "mskins.ini"};
+    for (int sex = 0; sex < 2; ++sex) {
+        inifile stats(stat_files[sex], &data), nm(name_files[sex], &data), sk(skin_files[sex], &data);
+        for (int c = 1; c <= 10; ++c) {
+            const std::string sec = std::to_string(c);
+            SCOPED_TRACE(std::string(stat_files[sex]) + " " + sec);
+            auto stat = [&](const char* key) { return stats.get_int(sec.c_str(), key); };
+            for (const char* key : {"B_FUERZA", "B_VELOCIDAD", "B_REFLEJOS", "B_SALTO", "B_LANZAMIENTO", "B_CORRER",
+                                    "B_RESISTENCIA", "B_FORTALEZA", "E_FUERZA", "E_VELOCIDAD", "E_CORRER",
+                                    "E_CONCENTRACION", "E_FATIGA"}) {
+                EXPECT_GE(stat(key), 0) << key;
+                EXPECT_LE(stat(key), 100) << key;
+            }
+            EXPECT_LE(stat("B_VELOCIDAD") + stat("E_VELOCIDAD"), 99);
+            EXPECT_LE(stat("B_CORRER") + stat("E_CORRER"), 99);
+            EXPECT_LE(stat("B_REFLEJOS") + stat("E_CONCENTRACION"), 99);
+            EXPECT_LT(stat("B_FUERZA") + stat("B_SALTO") + stat("E_FUERZA"), 100);
+
+            std::set<std::string> seen;
+            for (int i = 1; i <= 14; ++i) {
+                const char* who = nm.get_string(sec.c_str(), ("NOMBRE" + std::to_string(i)).c_str());
+                ASSERT_NE(who, nullptr) << i;
+                const std::string s = who;
+                EXPECT_LE(s.size(), 18u) << s;
+                EXPECT_TRUE(seen.insert(s).second) << "twice: " << s;
+                for (char ch : s)
+                    EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(ch)) || ch == '.' || ch == '-' || ch == ' ')
+                        << s << " has '" << ch << "'";
+            }
+            EXPECT_EQ(sk.get_int(sec.c_str(), "N_SKINS"), 8);
+            for (int s = 1; s <= 8; ++s) {
+                const char* skin = sk.get_string(sec.c_str(), ("PIEL" + std::to_string(s)).c_str());
+                ASSERT_NE(skin, nullptr);
+                char want[16];
+                std::snprintf(want, sizeof want, "%c%02d_%d.bmp", sex ? 'm' : 'h', c, s);
+                EXPECT_STREQ(skin, want);
+                image_ptr img(skins_pack.load_image(skin));
+                EXPECT_EQ(img->width, 64);
+                EXPECT_EQ(img->height, 64);
+            }
+        }
+    }
+
+    const char* sections[31] = {"100M", "200M", "400M", "110MV", "400MV", "LONGITUD", "TRIPLE", "ALTURA",
+                                "PERTIGA", "PESO", "JAVALINA", "DISCO", "MARTILLO", "800M", "1500M", "3000MO",
+                                "5000M", "REL100M", "REL400M", "50ML", "100ML", "50ME", "100ME", "50MB",
+                                "100MB", "50MM", "100MM", "HALTEROFILIA", "TIROARCO", "TIROPLATO", "TIROPRECISION"};
+    pack base("manager\\base.dat");
+    const char* min_files[2] = {"marcatio.ini", "marcatia.ini"};
+    const char* world_files[2] = {"hwreco.ini", "mwreco.ini"};
+    for (int sex = 0; sex < 2; ++sex) {
+        inifile mins(min_files[sex], &base), world(world_files[sex], &data);
+        for (int e = 0; e < 31; ++e) {
+            const bool race = e <= 4 || (e >= 13 && e <= 26);
+            const char* s = sections[e];
+            for (const char* key : race ? std::vector<const char*>{"MIN", "SEG", "DEC"} : std::vector<const char*>{"DIS"}) {
+                EXPECT_NE(mins.get_string(s, key), nullptr) << min_files[sex] << " " << s << " " << key;
+                EXPECT_NE(world.get_string(s, key), nullptr) << world_files[sex] << " " << s << " " << key;
+            }
+            const float m = mark_of(mins, s, race), w = mark_of(world, s, race);
+            if (race)
+                EXPECT_GT(m, w) << min_files[sex] << " " << s << ": a minimum is slower than the record";
+            else
+                EXPECT_LT(m, w) << min_files[sex] << " " << s << ": a minimum is below the record";
+        }
+    }
+    inifile men_mins("marcatio.ini", &base);
+    EXPECT_EQ(men_mins.get_int("100M", "MIN"), 0);
+    EXPECT_EQ(men_mins.get_int("100M", "SEG"), 10);
+    EXPECT_EQ(men_mins.get_int("100M", "DEC"), 50);
 }

@@ -36,7 +36,7 @@ TEST_F(Program, HeadlessRunOf300FramesExitsCleanly) {
     const std::string log = slurp(dir + "/debug.txt");
     size_t at = 0;
     for (const char* step : {"LOG: Winmain", "LOG: Inicializacion", "doInit.", "LOG: Ventana creada",
-                             "LOG: InitSys OK", "LOG: Init", "Init_TestPattern P1", "LOG: Fin"}) {
+                             "LOG: InitSys OK", "LOG: Init", "init_animacion INIT", "LOG: Fin"}) {
         const size_t p = log.find(std::string(step) + "\r\n", at);
         EXPECT_NE(p, std::string::npos) << step << " missing or out of order in:\n" << log;
         if (p != std::string::npos) at = p;
@@ -48,7 +48,7 @@ TEST_F(Program, HeadlessRunOf300FramesExitsCleanly) {
 TEST_F(Program, ScriptEscLeavesTheFirstScreen) {
     std::ofstream(dir + "/input.txt") << "# Esc on frame 5\n5 key_down 1\n6 key_up 1\n";
     ASSERT_EQ(run_velmora("--headless --frames 100000 --log --script " + dir + "/input.txt --user " + dir), 0);
-    EXPECT_NE(slurp(dir + "/debug.txt").find("End_TestPattern END"), std::string::npos);
+    EXPECT_NE(slurp(dir + "/debug.txt").find("init_animacion END"), std::string::npos);
 }
 
 TEST_F(Program, BadOptionsAndScriptsAreRefused) {

@@ -9,6 +9,7 @@
 #include "engine/core/object3d.h"
 #include "engine/render/renderer.h"
 #include "engine/core/settings.h"
+#include "platform/files.h"
 #include "platform/registry.h"
 #include "engine_fixture.h"
 
@@ -248,6 +249,10 @@ TEST_F(SysStartup, FailedConstructionFailsStartUpCleanly) {
 }
 
 TEST_F(SysStartup, RegistryChoosesTheMode) {
+    // doInit runs the game's start-up, which reads the data set.
+    plat::Directories dirs = plat::directories();
+    dirs.game = VELMORA_DATA_DIR;
+    plat::set_directories(dirs);
     const struct {
         uint32_t soft, res;
         int width;

@@ -6,47 +6,97 @@
 
 #include "tools/kit/ini_writer.h"
 #include "tools/kit/registry.h"
+#include "tools/mkdata/countries.h"
 
 namespace {
 
 using kit::Bytes;
 using kit::IniWriter;
 
-constexpr int kCountries = 10;
-constexpr int kAthletesPerCountry = 6;
-constexpr int kSkinsPerCountry = 4;
+using mkdata::kCountries;
+using mkdata::kCountryTable;
+using mkdata::kSkinsPerCountry;
 
-struct Country {
-    const char* name;  // at most 15 characters
-    const char* code;
-    // Strength, speed, reflexes, jump, throw, running, endurance, toughness.
-    int base[8];
-};
-
-const Country kCountryTable[kCountries] = {
-    {"ALEMANIA", "GER", {62, 58, 60, 58, 64, 57, 60, 62}},
-    {"BRASIL", "BRA", {56, 62, 61, 63, 54, 60, 58, 57}},
-    {"CUBA", "CUB", {60, 63, 62, 66, 58, 61, 55, 58}},
-    {"ESPAÑA", "ESP", {57, 59, 60, 59, 57, 60, 62, 59}},
-    {"FRANCIA", "FRA", {58, 60, 60, 61, 58, 59, 59, 58}},
-    {"ITALIA", "ITA", {58, 59, 61, 60, 59, 58, 59, 59}},
-    {"JAPON", "JPN", {55, 58, 64, 57, 56, 60, 61, 58}},
-    {"KENIA", "KEN", {52, 60, 58, 56, 50, 66, 68, 60}},
-    {"REINO UNIDO", "GBR", {59, 61, 60, 60, 59, 60, 60, 59}},
-    {"USA", "USA", {63, 66, 62, 64, 62, 62, 57, 60}},
-};
+constexpr int kAthletesPerCountry = 14;
 
 const char* const kStatKeys[13] = {"B_FUERZA",  "B_VELOCIDAD", "B_REFLEJOS",     "B_SALTO",   "B_LANZAMIENTO",
                                    "B_CORRER",  "B_RESISTENCIA", "B_FORTALEZA",  "E_FUERZA",  "E_VELOCIDAD",
                                    "E_CORRER",  "E_CONCENTRACION", "E_FATIGA"};
 
+// Statistics on the events' 0..100 scale, in the order of kStatKeys, one row
+// per country (men, then women). A computer runner's top speed is base plus
+// a random part below the spread, so base + spread stays under 100; strength,
+// jump and the strength spread stay under 100 together, which keeps the
+// computers' heights below the world record.
+struct CountryStats {
+    int men[13];
+    int women[13];
+};
+const CountryStats kStats[kCountries] = {
+    // B_: FUE VEL REF SAL LAN COR RES FOR  E_: FUE VEL COR CON FAT
+    {{36, 84, 85, 38, 36, 84, 72, 62, 14, 8, 8, 8, 12}, {32, 82, 85, 37, 32, 82, 72, 60, 13, 8, 8, 8, 12}},  // ESP
+    {{44, 82, 84, 36, 45, 82, 66, 70, 16, 7, 7, 7, 10}, {40, 80, 84, 35, 41, 80, 66, 68, 15, 7, 7, 7, 10}},  // ALE
+    {{36, 86, 86, 41, 34, 85, 64, 60, 14, 8, 8, 8, 12}, {32, 84, 86, 40, 30, 83, 64, 58, 13, 8, 8, 8, 12}},  // BRA
+    {{40, 88, 87, 44, 38, 87, 60, 64, 15, 9, 9, 8, 12}, {36, 86, 87, 43, 34, 85, 60, 62, 14, 9, 9, 8, 12}},  // CUB
+    {{40, 89, 88, 44, 40, 88, 62, 66, 14, 9, 9, 9, 11}, {36, 87, 88, 43, 36, 86, 62, 64, 13, 9, 9, 9, 11}},  // USA
+    {{38, 85, 85, 39, 37, 84, 66, 62, 14, 8, 8, 8, 12}, {34, 83, 85, 38, 33, 82, 66, 60, 13, 8, 8, 8, 12}},  // FRA
+    {{38, 84, 84, 38, 38, 84, 70, 63, 14, 8, 8, 7, 11}, {34, 82, 84, 37, 34, 82, 70, 61, 13, 8, 8, 7, 11}},  // GBR
+    {{32, 83, 83, 34, 30, 86, 90, 58, 12, 8, 10, 7, 8}, {28, 81, 83, 33, 28, 84, 90, 56, 11, 8, 10, 7, 8}},  // KEN
+    {{38, 84, 85, 38, 38, 83, 68, 62, 14, 8, 8, 8, 12}, {34, 82, 85, 37, 34, 81, 68, 60, 13, 8, 8, 8, 12}},  // ITA
+    {{35, 82, 86, 35, 34, 82, 74, 60, 13, 7, 7, 6, 10}, {31, 80, 86, 34, 30, 80, 74, 58, 12, 7, 7, 6, 10}},  // JAP
+};
+
+// Invented athletes in each country's style: sixteen surnames, the men take
+// the first fourteen and the women the last fourteen, each with an initial.
+struct CountryNames {
+    const char* surnames[16];
+    const char* men_initials;    // 14 letters
+    const char* women_initials;  // 14 letters
+};
+const CountryNames kNames[kCountries] = {
+    {{"Garrido", "Montalvo", "Arriaga", "Olmedo", "Ferran", "Cuesta", "Barroso", "Lozano", "Quintana", "Serrat",
+      "Villena", "Roldan", "Pardo", "Espinar", "Tobar", "Marcos"},
+     "JAMRPLDFSCEVIT", "ALMCRPIESNBTGV"},
+    {{"Brenner", "Kaltenbach", "Wiesner", "Hollmann", "Drechsler", "Pfeiffer", "Langheim", "Vogtland", "Rauscher",
+      "Eberhardt", "Stolzer", "Winkler", "Haberl", "Kessler", "Mahrt", "Ostwald"},
+     "KJTMFSDHLUBWRA", "ASKMJBCHEGLNUR"},
+    {{"Nogueira", "Cavalcanti", "Figueira", "Rezende", "Moraes", "Quaresma", "Amaral", "Siqueira", "Valadares",
+      "Brandao", "Prado", "Furtado", "Leme", "Toledo", "Barcelar", "Pimentel"},
+     "RJAFMCTLGPEDVS", "AMLJCRTFBGPEVS"},
+    {{"Mesa", "Orozco", "Valdivia", "Carbonell", "Baluja", "Cisneros", "Ledesma", "Hechavarria", "Sotolongo",
+      "Duvergel", "Caballero", "Portuondo", "Guevarez", "Almeida", "Bencomo", "Echemendia"},
+     "YRAOLDJEMRKIVP", "YDMLAIOZRNEBGK"},
+    {{"Whitfield", "Caldwell", "Brennan", "Hollis", "Maddox", "Prescott", "Langford", "Tolliver", "Beckett",
+      "Garrison", "Holloway", "Redding", "Sutton", "Carver", "Dawson", "Whitaker"},
+     "DMJTKBRACLGWSE", "ATKMJSLDBCRNEV"},
+    {{"Marchand", "Duplessis", "Carpentier", "Vasseur", "Delorme", "Fontaine", "Giraudet", "Perrin", "Chevalier",
+      "Renaud", "Tessier", "Aubry", "Lemaitre", "Brossard", "Cazenave", "Fauconnier"},
+     "JPLMAYTCRSGBEN", "CMAELSIJNVDOBR"},
+    {{"Ashworth", "Pembroke", "Whitmore", "Hargreaves", "Cartwright", "Fairbairn", "Lockwood", "Thackeray",
+      "Bramwell", "Kendrick", "Penrose", "Oakley", "Marsden", "Holbrook", "Sutcliffe", "Dunmore"},
+     "OJCTRGHSAWBDLM", "EHCSLJAKRVPGMN"},
+    {{"Chebet", "Kiprono", "Kipchumba", "Rotich", "Cheruiyot", "Kimutai", "Korir", "Kiplagat", "Langat", "Kosgei",
+      "Biwott", "Sang", "Tanui", "Kirwa", "Jepkemboi", "Chepngeno"},
+     "KWJDPESNRAMBGT", "FMJNEVLGPHCAIB"},
+    {{"Bellandi", "Castellari", "Ferrante", "Mancuso", "Orsolini", "Pellegrino", "Santoro", "Tedeschi", "Valsecchi",
+      "Morandi", "Cattaneo", "Lombardo", "Fabbri", "Guidotti", "Zanardo", "Rinaldini"},
+     "MLGAFSRDPCETVN", "GFASCLIMERBVDT"},
+    {{"Moriyama", "Takeuchi", "Hasegawa", "Nishida", "Okamura", "Sakaguchi", "Fujiwara", "Ishikawa", "Yamane",
+      "Tanabe", "Kuroda", "Matsuda", "Hoshino", "Uchida", "Shimazu", "Kawabata"},
+     "TKHSYRMDNIGAEJ", "AYMKHNRSETCMIJ"},
+};
+
+std::string athlete_name(int country, int athlete, bool women) {
+    const CountryNames& n = kNames[country];
+    const char initial = (women ? n.women_initials : n.men_initials)[athlete];
+    return std::string(1, initial) + ". " + n.surnames[women ? athlete + 2 : athlete];
+}
+
 Bytes make_countries() {
     IniWriter w;
     w.section("GLOBAL").key("N_PAISES", kCountries).key("N_JUGADORES", kAthletesPerCountry);
-    for (int k = 1; k <= kCountries; ++k) {
-        w.key("PAIS" + std::to_string(k), kit::cp1252(kCountryTable[k - 1].name));
-        w.key("INICIALES" + std::to_string(k), kCountryTable[k - 1].code);
-    }
+    for (int k = 1; k <= kCountries; ++k) w.key("PAIS" + std::to_string(k), kit::cp1252(kCountryTable[k - 1].name));
+    for (int k = 1; k <= kCountries; ++k) w.key("INICIALES" + std::to_string(k), kCountryTable[k - 1].code);
     return w.bytes();
 }
 
@@ -70,39 +120,14 @@ Bytes make_models() {
     return w.bytes();
 }
 
-// Base statistics per country: the base values, then spreads (e_*), women a
-// little below the men in strength and speed.
 Bytes make_base_records(bool women) {
     IniWriter w;
     for (int c = 0; c < kCountries; ++c) {
         w.section(std::to_string(c + 1));
-        const int* b = kCountryTable[c].base;
-        for (int s = 0; s < 8; ++s) {
-            int v = b[s] - (women && (s == 0 || s == 1 || s == 4) ? 4 : 0);
-            w.key(kStatKeys[s], v);
-        }
-        const int spread[5] = {12 + c % 3, 10 + c % 4, 10 + (c + 1) % 3, 8 + c % 5, 6 + c % 3};
-        for (int s = 0; s < 5; ++s) w.key(kStatKeys[8 + s], spread[s]);
+        const int* v = women ? kStats[c].women : kStats[c].men;
+        for (int s = 0; s < 13; ++s) w.key(kStatKeys[s], v[s]);
     }
     return w.bytes();
-}
-
-// Invented names from syllables, the same every run.
-std::string invented_name(int country, int athlete, bool women) {
-    static const char* const first_m[] = {"Aren", "Boris", "Ciro", "Dario", "Emil", "Fabio", "Goran", "Hugo",
-                                          "Ivo", "Joel", "Kai", "Lino", "Milo", "Nico", "Otto", "Pavel"};
-    static const char* const first_w[] = {"Alba", "Berta", "Cora", "Dina", "Elsa", "Flor", "Gala", "Hana",
-                                          "Ines", "Jana", "Kira", "Lia", "Mara", "Nora", "Olga", "Pia"};
-    static const char* const syl_a[] = {"Bar", "Cal", "Dor", "Fen", "Gar", "Hol", "Ker", "Lum", "Mor", "Nal",
-                                        "Per", "Ros", "Sal", "Tor", "Val", "Zen"};
-    static const char* const syl_b[] = {"dan", "ero", "ini", "ova", "sen", "ton", "ura", "vik"};
-    unsigned h = static_cast<unsigned>(country * 37 + athlete * 11 + (women ? 5 : 0));
-    const char* const* firsts = women ? first_w : first_m;
-    std::string name(1, firsts[(h * 7 + 3) % 16][0]);
-    name += ". ";
-    name += syl_a[(h * 5 + country) % 16];
-    name += syl_b[(h + athlete * 3) % 8];
-    return name;
 }
 
 Bytes make_names(bool women) {
@@ -110,12 +135,12 @@ Bytes make_names(bool women) {
     for (int c = 0; c < kCountries; ++c) {
         w.section(std::to_string(c + 1));
         for (int i = 0; i < kAthletesPerCountry; ++i)
-            w.key("NOMBRE" + std::to_string(i + 1), invented_name(c, i, women));
+            w.key("NOMBRE" + std::to_string(i + 1), athlete_name(c, i, women));
     }
     return w.bytes();
 }
 
-// Skins per country: members of "MODELS\SKINS.DAT".
+// Skins per country: members of "models\skins.dat".
 Bytes make_skins(bool women) {
     IniWriter w;
     for (int c = 0; c < kCountries; ++c) {
@@ -151,6 +176,18 @@ const Record kRecords[] = {
     {"TIROPRECISION", false, 595, 395},
 };
 
+void put_time(IniWriter& w, long hundredths) {
+    w.key("MIN", static_cast<int>(hundredths / 6000))
+        .key("SEG", static_cast<int>(hundredths / 100 % 60))
+        .key("DEC", static_cast<int>(hundredths % 100));
+}
+
+void put_distance(IniWriter& w, double mark) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", mark);
+    w.key("DIS", buf);
+}
+
 Bytes make_records(bool women, bool olympic) {
     IniWriter w;
     for (const Record& r : kRecords) {
@@ -158,15 +195,27 @@ Bytes make_records(bool women, bool olympic) {
         w.section(r.section);
         if (r.race) {
             // Olympic records stand a little slower than the world's.
-            long hundredths = static_cast<long>(mark * 100 + 0.5) + (olympic ? static_cast<long>(mark * 0.4 + 2) : 0);
-            w.key("MIN", static_cast<int>(hundredths / 6000))
-                .key("SEG", static_cast<int>(hundredths / 100 % 60))
-                .key("DEC", static_cast<int>(hundredths % 100));
+            put_time(w, static_cast<long>(mark * 100 + 0.5) + (olympic ? static_cast<long>(mark * 0.4 + 2) : 0));
         } else {
-            double m = olympic ? mark * 0.985 : mark;
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%.2f", m);
-            w.key("DIS", buf);
+            put_distance(w, olympic ? mark * 0.985 : mark);
+        }
+    }
+    return w.bytes();
+}
+
+// Minimum (qualifying) marks: races 6.5 % slower than the world record,
+// distances, weights and scores 10 % below it; the men's 100 m is 10.50 s.
+Bytes make_minimum_marks(bool women) {
+    IniWriter w;
+    for (const Record& r : kRecords) {
+        const double mark = women ? r.women_world : r.men_world;
+        w.section(r.section);
+        if (r.race) {
+            long hundredths = static_cast<long>(mark * 100 * 1.065 + 0.5);
+            if (!women && std::string(r.section) == "100M") hundredths = 1050;
+            put_time(w, hundredths);
+        } else {
+            put_distance(w, mark * 0.90);
         }
     }
     return w.bytes();
@@ -185,6 +234,8 @@ const kit::Table athletes_table({
     {"data.dat", "mwreco.ini", [] { return make_records(true, false); }},
     {"data.dat", "horeco.ini", [] { return make_records(false, true); }},
     {"data.dat", "moreco.ini", [] { return make_records(true, true); }},
+    {"manager\\base.dat", "marcatio.ini", [] { return make_minimum_marks(false); }},
+    {"manager\\base.dat", "marcatia.ini", [] { return make_minimum_marks(true); }},
 });
 
 }  // namespace

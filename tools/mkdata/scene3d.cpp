@@ -11,6 +11,7 @@
 #include "tools/kit/o3d_writer.h"
 #include "tools/kit/registry.h"
 #include "tools/kit/stadium.h"
+#include "tools/mkdata/countries.h"
 
 namespace {
 
@@ -26,12 +27,18 @@ const body kBodies[] = {
     {"models\\hgordo.dat", athlete::build::heavy},   {"models\\mgorda.dat", athlete::build::heavy},
 };
 
-// Vest and shorts per country number 1..10 (the order of the country list).
-const uint32_t kKit[10][2] = {
-    {0x202020, 0xC02020}, {0xF0D020, 0x2040A0}, {0xC02020, 0x2040A0}, {0xC01818, 0x18204A}, {0x2040B0, 0xE8E8E8},
-    {0x2060C0, 0xE8E8E8}, {0xF0F0F0, 0xC02020}, {0x20A040, 0xC02020}, {0x1A2A80, 0xC02020}, {0x1A2A80, 0xE8E8E8},
-};
-const uint32_t kSkinTones[4] = {0xC08A68, 0xE0B090, 0x8A5A3C, 0x5A3A28};
+const uint32_t kSkinTones[4] = {0xE0B090, 0xC08A68, 0x8A5A3C, 0x5A3A28};
+
+// Skin k (1..8) of a country: tone (k - 1) % 4; the first four vests carry a
+// stripe across, the others a band down the side in the trim colour.
+kit::Image24 country_skin(const mkdata::Country& c, int k) {
+    kit::Image24 img = athlete::skin_texture(c.vest, c.shorts, kSkinTones[(k - 1) % 4]);
+    if (k > 4) {
+        img.fill_rect(32, 12, 32, 3, c.vest);
+        img.fill_rect(54, 0, 6, 32, c.trim);
+    }
+    return img;
+}
 
 const bool bodies_registered = [] {
     for (const body& b : kBodies) {
@@ -45,13 +52,12 @@ const bool bodies_registered = [] {
     }
     // the countries' skins: "h%02d_%d.bmp" (men) and "m%02d_%d.bmp" (women)
     for (int women = 0; women < 2; ++women)
-        for (int c = 1; c <= 10; ++c)
-            for (int k = 1; k <= 4; ++k) {
+        for (int c = 1; c <= mkdata::kCountries; ++c)
+            for (int k = 1; k <= mkdata::kSkinsPerCountry; ++k) {
                 char name[16];
                 std::snprintf(name, sizeof name, "%c%02d_%d.bmp", women ? 'm' : 'h', c, k);
-                const uint32_t vest = kKit[c - 1][0], shorts = kKit[c - 1][1], tone = kSkinTones[(c + k) % 4];
                 kit::add_row({"models\\skins.dat", name,
-                              [vest, shorts, tone] { return kit::write_bmp(athlete::skin_texture(vest, shorts, tone)); }});
+                              [c, k] { return kit::write_bmp(country_skin(mkdata::kCountryTable[c - 1], k)); }});
             }
     // the bibs that replace "dorsal.bmp"
     for (int n = 0; n < 32; ++n) {
