@@ -1,0 +1,3 @@
+#include "frontend/career.h"
+
+career_block career = {};

@@ -1,0 +1,7 @@
+// The results screens after an event: field results (events 5..12, 27..30)
+// and race results (the others). Stand-ins until the screens are in: they
+// go straight back to the screen the event was launched from.
+#pragma once
+
+int Init_ResSaltos();
+int Init_ResCarreras();
