@@ -145,6 +145,18 @@ public:
         tri(o, b, d, c, material, viewer);
     }
 
+    // An upright screen at x, its lower edge at height y, centred on z, seen
+    // from +x (the field side); the picture's top at the top.
+    void board_quad(o3d::Object& o, float x, float y, float z, float width, float height, int material) {
+        const vec3 n{1, 0, 0};
+        const float z0 = z + width / 2, z1 = z - width / 2;
+        const int a = vertex(o, {x, y + height, z0}, n, 0, 0), b = vertex(o, {x, y + height, z1}, n, 1, 0);
+        const int c = vertex(o, {x, y, z0}, n, 0, 1), d = vertex(o, {x, y, z1}, n, 1, 1);
+        const vec3 viewer{x + 1000, y + height / 2, z};
+        tri(o, a, b, c, material, viewer);
+        tri(o, b, d, c, material, viewer);
+    }
+
 private:
     o3d::File& f_;
 };
@@ -263,6 +275,20 @@ kit::Image24 white_picture() { return kit::Image24(16, 16, 0xF4F4F4); }
 
 }  // namespace
 
+kit::Image24 board_picture(uint32_t frame) {
+    // a dark screen in a frame; the events draw the live picture into it
+    kit::Image24 p(256, 256, frame);
+    p.fill_rect(6, 6, 244, 244, 0x101418);
+    for (int y = 6; y < 250; y += 4) p.fill_rect(6, y, 244, 1, 0x181E24);
+    return p;
+}
+
+namespace {
+
+kit::Image24 board_default() { return board_picture(0x707880); }
+
+}  // namespace
+
 std::vector<kit::point3> lane_path(int lane, float step) {
     if (lane < 1 || lane > kLanes) throw std::invalid_argument("lanes 1..8");
     const float r = kInnerEdge + kLaneWidth * (static_cast<float>(lane) - 0.5f);
@@ -318,6 +344,10 @@ o3d::File interior() {
                kStandFront + kStandDepth * c, kWallHeight + (kStandHeight - kWallHeight) * c, stands);
     }
     b.band(seats, st, true, back, kStandHeight, back, kStandHeight + 800, wall);
+
+    // the video board above the west stand's front, facing the field
+    o3d::Object& board = b.object("VIDEO");
+    b.board_quad(board, kWestX - kStandFront - 100, 400, kAxisZ, 1600, 1200, b.material("marcp.bmp"));
     set_boxes(f);
     return f;
 }
@@ -404,7 +434,7 @@ const std::vector<texture>& textures() {
     static const std::vector<texture> t = {
         {"cesped.bmp", grass_picture}, {"pista.bmp", track_picture}, {"suelo.bmp", apron_picture},
         {"grada.bmp", stands_picture}, {"muro.bmp", wall_picture},   {"cielo.bmp", sky_picture},
-        {"#sombra.bmp", shadow_picture}, {"blanco.bmp", white_picture},
+        {"#sombra.bmp", shadow_picture}, {"blanco.bmp", white_picture}, {"marcp.bmp", board_default},
     };
     return t;
 }

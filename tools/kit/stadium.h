@@ -44,4 +44,7 @@ struct texture {
 // The scenery's pictures, by the member names the materials give.
 const std::vector<texture>& textures();
 
+// The video board's picture (256 x 256): a dark screen in a frame of the colour.
+kit::Image24 board_picture(uint32_t frame);
+
 }  // namespace stadium

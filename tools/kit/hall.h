@@ -1,0 +1,38 @@
+// The venues that are not athletics stadiums: the pool hall, the
+// weightlifting hall and the three ranges. Plain boxes and quads with a
+// video board, a flat floor at the ceremony spots and four TV camera places.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/scene/o3d.h"
+#include "tools/kit/bmp_writer.h"
+#include "tools/kit/bytes.h"
+
+namespace hall {
+
+enum class kind { pool, lifting, archery, skeet, shooting };
+
+struct spot {
+    float x, y, z;
+};
+
+struct style {
+    kind k;
+    uint32_t floor, wall, stand, roof, frame;
+};
+
+o3d::File interior(const style& s);
+o3d::File shadows(const style& s);
+kit::Bytes cameras_ini(const style& s);
+// The pictures the materials name: "suelo.bmp", "muro.bmp", "grada.bmp",
+// "techo.bmp", "agua.bmp", "valla.bmp", "#sombra.bmp", "marcp.bmp".
+struct texture {
+    const char* name;
+    kit::Image24 picture;
+};
+std::vector<texture> textures(const style& s);
+// The TV camera places (also checked by the tests).
+std::vector<spot> camera_spots(const style& s);
+
+}  // namespace hall
