@@ -192,7 +192,7 @@ struct sim_keys {
 const sim_keys kSimKeys[] = {
     {"longjump.dat", 3.13, 2.77, 0.70, 100}, {"trilong.dat", 3.88, 3.47, 0.55, 100},
     {"lanzpeso.dat", 102, 99, 1.32, 0},      {"jabalina.dat", 735, 669, 0.14, 0},
-    {"disco.dat", 585, 627, 0.16, 0},        {"martillo.dat", 744, 711, 0.10, 0},
+    {"disco.dat", 600, 627, 0.16, 0},        {"martillo.dat", 760, 725, 0.10, 0},
     {"haltero.dat", 1, 1, 1, 0},             {"arco.dat", 1, 1, 1, 0},
     {"plato.dat", 1, 1, 1, 0},               {"precisi.dat", 1, 1, 1, 0},
 };
