@@ -161,7 +161,7 @@ TEST_F(Sys, MenuPageModeShowsThePrimaryWithoutFlipping) {
 TEST_F(Sys, SoftwareDeviceDrawsIntoItsOwnBufferThatPresentCopies) {
     delete sys;
     g_force_rgb = 1;
-    sys = new class sys(nullptr, nullptr, 32, 16);
+    sys = new class sys(32, 16);
     g_force_rgb = 0;
     ASSERT_TRUE(sys->ok());
     EXPECT_EQ(sys->system_memory_mode, 1);
@@ -230,14 +230,14 @@ TEST_F(SysStartup, FailedConstructionFailsStartUpCleanly) {
     debug_log_restart();
     // No window: the display cannot be made.
     {
-        class sys s(nullptr, nullptr, 64, 48);
+        class sys s(64, 48);
         EXPECT_FALSE(s.ok());
         EXPECT_EQ(s.back, nullptr);
     }
     // A display that refuses its mode: doInit fails and keeps no half-built sys.
     cfg_soft = 0;
     plat::simulate_display_failure(true);
-    EXPECT_EQ(doInit(nullptr, 1), 0);
+    EXPECT_EQ(doInit(), 0);
     plat::simulate_display_failure(false);
     EXPECT_EQ(::sys, nullptr);
     plat::close_window();
@@ -257,7 +257,7 @@ TEST_F(SysStartup, RegistryChoosesTheMode) {
         plat::reg_set_dword(kRegistryKey, "RES", c.res);
         cfg_soft = 0;
         cfg_resolution = -1;
-        ASSERT_EQ(doInit(nullptr, 1), 1);
+        ASSERT_EQ(doInit(), 1);
         EXPECT_EQ(::sys->width, c.width) << c.soft << " " << c.res;
         shutdown_engine();
         plat::close_window();

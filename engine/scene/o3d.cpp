@@ -24,12 +24,6 @@ std::string read_name(bin_reader& r) {
 
 }  // namespace
 
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 std::string texture_member(const std::string& name, int32_t* texture_flags) {
     if (texture_flags) *texture_flags = 0;
     if (name.empty() || name == "NULL") return "";

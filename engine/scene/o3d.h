@@ -85,8 +85,6 @@ bool parse(const uint8_t* data, size_t size, File& out, std::string* error = nul
 // archive member (prefix kept, extension replaced by "bmp") and its flags.
 std::string texture_member(const std::string& material_name, int32_t* texture_flags);
 
-// Upper-cases ASCII letters (names are compared upper-cased).
-std::string upper(std::string s);
 
 }  // namespace o3d
 
