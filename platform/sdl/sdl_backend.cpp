@@ -12,7 +12,8 @@
 #include "platform/backend.h"
 #include "platform/log.h"
 
-#include "platform/input_scancodes.h"
+#include "platform/sdl/input_sdl.h"
+#include "platform/sdl/scancodes.h"
 
 namespace plat {
 namespace {
@@ -20,6 +21,7 @@ namespace {
 class SdlBackend final : public Backend {
 public:
     ~SdlBackend() override {
+        input_close();
         close_window();
         if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
@@ -132,6 +134,21 @@ public:
 
     bool is_headless() const override { return false; }
 
+    // Only with the window's video system: the devices belong to it.
+    void input_open() override {
+        if (!video_ || input_open_) return;
+        input_open_ = true;
+        SDL_SetRelativeMouseMode(SDL_TRUE);
+        pad_.open();
+    }
+    void input_close() override {
+        if (!input_open_) return;
+        pad_.close();
+        SDL_SetRelativeMouseMode(SDL_FALSE);
+        input_open_ = false;
+    }
+    Joystick& joystick() override { return pad_; }
+
 private:
     void draw() {
         int ow = 0, oh = 0;
@@ -240,25 +257,16 @@ private:
             out.push_back(e);
             break;
         }
-        case SDL_JOYAXISMOTION:
-            if (ev.jaxis.axis > 2) break;
-            e.type = EventType::JoyAxis;
-            e.code = ev.jaxis.axis;
-            e.value = int(ev.jaxis.value) + 32768;
-            out.push_back(e);
-            break;
-        case SDL_JOYBUTTONDOWN:
-        case SDL_JOYBUTTONUP:
-            e.type = ev.type == SDL_JOYBUTTONDOWN ? EventType::JoyButtonDown : EventType::JoyButtonUp;
-            e.code = ev.jbutton.button;
-            out.push_back(e);
-            break;
+        // The pad is polled once per frame (SdlJoystick); its events are
+        // not passed on, so that each reading reaches the game once.
         default:
             break;
         }
     }
 
     bool video_ = false;
+    bool input_open_ = false;
+    SdlJoystick pad_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
