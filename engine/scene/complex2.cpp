@@ -177,23 +177,12 @@ void complex2::load_level(level& L, const char* name, const std::vector<uint8_t>
         for (int a = 0; a < 6; ++a) box[a] = src.box[a] * (head ? head_scale : 1.0f);
         s->vertices.resize(src.vertices.size());
         for (size_t v = 0; v < src.vertices.size(); ++v) {
-            const o3d::Vertex& sv = src.vertices[v];
             vertex& d = s->vertices[v];
-            d = vertex{};
+            d = o3d::engine_vertex(src.vertices[v], prelit);
             const float k = head ? head_scale : 1.0f;
-            d.x = sv.x * k;
-            d.y = sv.y * k;
-            d.z = sv.z * k;
-            d.nx = sv.na;
-            d.ny = sv.nc;
-            d.nz = sv.nb;
-            d.cr = prelit ? sv.r : 1.0f;
-            d.cg = prelit ? sv.g : 1.0f;
-            d.cb = prelit ? sv.b : 1.0f;
-            d.r = d.cr * 255.0f;
-            d.g = d.cg * 255.0f;
-            d.b = d.cb * 255.0f;
-            d.fog = 255.0f;
+            d.x *= k;
+            d.y *= k;
+            d.z *= k;
         }
         s->faces.resize(src.faces.size());
         for (size_t j = 0; j < src.faces.size(); ++j) {

@@ -134,4 +134,22 @@ bool parse(const uint8_t* data, size_t size, File& out, std::string* error) {
     return true;
 }
 
+vertex engine_vertex(const Vertex& s, bool prelit) {
+    vertex v{};
+    v.x = s.x;
+    v.y = s.y;
+    v.z = s.z;
+    v.nx = s.na;
+    v.ny = s.nc;
+    v.nz = s.nb;
+    v.cr = prelit ? s.r : 1.0f;
+    v.cg = prelit ? s.g : 1.0f;
+    v.cb = prelit ? s.b : 1.0f;
+    v.r = v.cr * 255.0f;
+    v.g = v.cg * 255.0f;
+    v.b = v.cb * 255.0f;
+    v.fog = 255.0f;
+    return v;
+}
+
 }  // namespace o3d
