@@ -76,19 +76,21 @@ TEST_F(Program, StartUpExitCodesAndReasons) {
         as_user = " ";
     }
     const struct {
+        bool closed;  // needs the closed folder (cannot be tried as root without setpriv)
         std::string prefix, args;
         int code;
         const char* says;  // on stdout for 0, else on stderr
     } cases[] = {
-        {"", "--help", 0, "usage: velmora"},
-        {"", "--headless --bogus --user " + dir, 2, "unknown option --bogus"},
-        {"", "--headless --frames 1 --script " + dir + " --user " + dir, 2, "is not a readable file"},
-        {as_user, "--headless --frames 1 --user " + dir + "/closed/inner/velmora", 2, "user folder"},
-        {"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR=" + dir + " ",
+        {false, "", "--help", 0, "usage: velmora"},
+        {false, "", "--headless --bogus --user " + dir, 2, "unknown option --bogus"},
+        {false, "", "--headless --frames 1 --script " + dir + " --user " + dir, 2, "is not a readable file"},
+        {true, as_user, "--headless --frames 1 --user " + dir + "/closed/inner/velmora", 2, "user folder"},
+        {true, as_user + "env XDG_DATA_HOME=" + dir + "/closed/inner ", "--headless --frames 1", 2, "user folder"},
+        {false, "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR=" + dir + " ",
          "--window --frames 1 --user " + dir, 1, "no display found"},
     };
     for (const auto& c : cases) {
-        if (&c == &cases[3] && as_user.empty()) continue;  // root without setpriv: cannot be tried
+        if (c.closed && as_user.empty()) continue;
         const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 timeout 60 " + c.prefix + VELMORA_BINARY_DIR "/velmora " +
                                 c.args + (c.code == 0 ? " >" : " 2>") + out + (c.code == 0 ? " 2>&1" : " >/dev/null");
         EXPECT_EQ(plat::run_command(cmd), c.code) << c.args;
