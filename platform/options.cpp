@@ -32,7 +32,7 @@ const char* options_usage() {
            "  --log          write debug.txt into the user folder\n"
            "  --555          a 15-bit display\n"
            "  --help         this text\n"
-           "  /setup         show the setup choices first\n";
+           "  /setup         the setup switch of the game's own command line\n";
 }
 
 ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
