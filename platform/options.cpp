@@ -19,8 +19,20 @@ bool parse_number(const std::string& s, long long lo, long long hi, long long& o
 }  // namespace
 
 const char* options_usage() {
-    return "velmora [--window] [--headless] [--frames N] [--script FILE] [--seed N]\n"
-           "        [--data DIR] [--user DIR] [--media DIR] [--log] [--555] [/setup]\n";
+    return "usage: velmora [--window] [--headless] [--frames N] [--script FILE] [--seed N]\n"
+           "               [--data DIR] [--user DIR] [--media DIR] [--log] [--555] [--help] [/setup]\n"
+           "  --window       a window instead of full screen\n"
+           "  --headless     no window and no sound, a virtual clock, input from --script only\n"
+           "  --frames N     stop after N iterations of the main loop\n"
+           "  --script FILE  input events, one a line: <frame> <event> [arguments]\n"
+           "  --seed N       a fixed random seed\n"
+           "  --data DIR     the game data (default: the data set next to the program)\n"
+           "  --user DIR     the writable folder (default: $XDG_DATA_HOME/velmora)\n"
+           "  --media DIR    stands for the CD-ROM root (default: the data set's media folder)\n"
+           "  --log          write debug.txt into the user folder\n"
+           "  --555          a 15-bit display\n"
+           "  --help         this text\n"
+           "  /setup         the setup switch of the game's own command line\n";
 }
 
 ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
@@ -45,7 +57,9 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
         };
         std::string v;
         long long n = 0;
-        if (a == "--headless") {
+        if (a == "--help") {
+            r.help = true;
+        } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--window") {
             o.window = true;
@@ -76,6 +90,9 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
             if (!value(o.user_dir)) break;
         } else if (a == "--media") {
             if (!value(o.media_dir)) break;
+        } else if (a.rfind("--", 0) == 0) {
+            r.error = "unknown option " + a;
+            break;
         } else {
             if (!rest.empty()) rest += ' ';
             rest += a;

@@ -80,7 +80,7 @@ protected:
     }
     void make_sys(int w = 64, int h = 48) {
         ASSERT_TRUE(plat::open_window(g_window_title, 640, 480));
-        sys = new class sys(nullptr, nullptr, w, h);
+        sys = new class sys(w, h);
         ASSERT_TRUE(sys->ok());
     }
 };

@@ -113,7 +113,7 @@ protected:
         std::string error;
         ASSERT_TRUE(plat::start(o, error)) << error;
         ASSERT_TRUE(plat::open_window(g_window_title, 640, 480));
-        sys = new class sys(nullptr, nullptr, 640, 480);
+        sys = new class sys(640, 480);
         ASSERT_TRUE(sys->ok());
         ASSERT_NE(sys->rend, nullptr);
         ASSERT_NE(g_input, nullptr);

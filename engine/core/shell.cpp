@@ -1,6 +1,5 @@
 #include "engine/core/shell.h"
 
-#include <cctype>
 #include <cstdio>
 
 #include "engine/scene/camera.h"
@@ -15,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 
 screen_init_fn g_screen_init = nullptr;
 screen_loop_fn g_screen_loop = nullptr;
@@ -26,15 +26,12 @@ uint32_t g_next_frame = 0;
 uint32_t g_last_time = 0;
 uint32_t g_frame_delta = 0;
 int g_frame_count = 0;
-void* g_hinstance = nullptr;
-void* g_hwnd = nullptr;
 int g_setup_switch = 0;
 const char* const g_window_title = "Velmora 2000 Ostrevo";
 
 namespace {
 
-int g_instance_token = 0;
-int g_window_token = 0;
+const char* g_startup_failure = "";
 
 // Times compare by their difference, so the 49-day wrap does no harm.
 bool reached(uint32_t now, uint32_t when) { return static_cast<int32_t>(now - when) >= 0; }
@@ -131,12 +128,13 @@ void main_window_proc(const plat::Event& e) {
 }
 
 bool is_setup_command_line(const std::string& command_line) {
-    std::string up = command_line;
-    for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return up == "/SETUP";
+    return plat::upper_ascii(command_line) == "/SETUP";
 }
 
-int doInit(void* instance, int /*show*/) {
+const char* startup_failure() { return g_startup_failure; }
+
+int doInit() {
+    g_startup_failure = "";
     debug_log("doInit.");
     // The setup dialog is not shown yet: start-up goes on as if it had closed
     // at once with the stored choices.
@@ -145,23 +143,24 @@ int doInit(void* instance, int /*show*/) {
 
     if (!plat::open_window(g_window_title, 640, 480)) {
         debug_log("ERROR: Create Window ");
+        g_startup_failure = "cannot open the game window";
         return 0;
     }
-    g_hwnd = &g_window_token;
     // Showing the window activates it.
     g_active = 1;
     g_next_frame = get_time_ms();
     debug_log("LOG: Ventana creada");
 
     if (cfg_soft)
-        sys = new class sys(instance, g_hwnd, 320, 200);
+        sys = new class sys(320, 200);
     else
-        sys = new class sys(instance, g_hwnd);
+        sys = new class sys();
     if (!sys->ok()) {
         // A half-built display is never used: start-up fails here.
         debug_log("No se pudo crear el display.");
         delete sys;
         sys = nullptr;
+        g_startup_failure = "cannot set up the display";
         return 0;
     }
     if (cfg_soft) {
@@ -174,7 +173,10 @@ int doInit(void* instance, int /*show*/) {
 
     debug_log("LOG: Sonido");
     debug_log("LOG: InitSys");
-    if (!InitSys()) return 0;
+    if (!InitSys()) {
+        g_startup_failure = "the game's start-up (InitSys) failed";
+        return 0;
+    }
     debug_log("LOG: InitSys OK");
     return 1;
 }
@@ -245,41 +247,50 @@ void shutdown_engine() {
     sys = nullptr;
 }
 
-int WinMain(int argc, const char* const* argv) {
-    plat::ParsedCommandLine cl = plat::parse_command_line(argc, argv);
+int program_main(int argc, const char* const* argv) {
+    const plat::ParsedCommandLine cl = plat::parse_command_line(argc, argv);
+    if (cl.help) {
+        std::fputs(plat::options_usage(), stdout);
+        return 0;
+    }
     if (!cl.error.empty()) {
         std::fprintf(stderr, "velmora: %s\n%s", cl.error.c_str(), plat::options_usage());
         return 2;
     }
-    g_setup_switch = is_setup_command_line(cl.game_command_line) ? 1 : 0;
+    return WinMain(cl.options, cl.game_command_line);
+}
+
+int WinMain(const plat::Options& options, const std::string& command_line) {
+    g_setup_switch = is_setup_command_line(command_line) ? 1 : 0;
 
     std::string error;
-    if (!plat::start(cl.options, error)) {
+    if (!plat::start(options, error)) {
         std::fprintf(stderr, "velmora: %s\n", error.c_str());
         return 2;
     }
     // One game per user directory. The test comes before the first log
     // line, so a second instance leaves the running game's log alone.
     if (!plat::acquire_instance_lock(plat::options().user_dir)) {
+        std::fprintf(stderr, "velmora: a game is already running on the user folder %s\n",
+                     plat::options().user_dir.c_str());
         plat::stop();
         return 0;
     }
-    g_log_on = cl.options.log ? 1 : 0;
+    g_log_on = options.log ? 1 : 0;
     connect_platform_log();
 
     debug_log("LOG: Winmain");
-    g_hinstance = &g_instance_token;
     get_time_ms();
 
     debug_log("LOG: Inicializacion");
-    if (!doInit(g_hinstance, 1)) {
+    if (!doInit()) {
         debug_log("No se pudo crear la ventana.");
-        std::fprintf(stderr, "velmora: start-up failed (see debug.txt with --log)\n");
+        std::fprintf(stderr, "velmora: start-up failed: %s\n", startup_failure());
         delete sys;
         sys = nullptr;
         plat::stop();
         plat::release_instance_lock();
-        return 0;
+        return 1;
     }
 
     run_first_screen();

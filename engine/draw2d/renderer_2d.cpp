@@ -14,6 +14,7 @@
 
 #include "engine/files/image.h"
 #include "engine/files/pack.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ bool copy_name(char (&out)[renderer::NAME_CHARS + 1], const char* name) {
     if (!name) return false;
     const size_t n = std::strlen(name);
     if (n > static_cast<size_t>(renderer::NAME_CHARS)) return false;
-    for (size_t i = 0; i < n; ++i) out[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+    for (size_t i = 0; i < n; ++i) out[i] = plat::upper_ascii(name[i]);
     out[n] = 0;
     return true;
 }
@@ -132,7 +133,7 @@ int renderer::load_bmp_pixels(const char* name, int w, int h, const uint16_t* pi
 
 void renderer::unload_bmp(int index) {
     if (index < 0 || index >= MAX_BITMAPS) return;
-    debug_log("unload_bmp 1 sys %x g_pDD4 %x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)),
+    debug_log("unload_bmp 1 sys %x bitmap %x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)),
               static_cast<unsigned>(index));
     bitmaps[index].reset();
     bitmap_names[index][0] = 0;

@@ -381,7 +381,10 @@ int renderer::begin_scene() {
     in_scene = 1;
     faces_added = 0;
     max_alpha_.count = max_color_.count = max_alpha_clp_.count = max_color_clp_.count = 0;
-    if (!device_ || !device_->begin_scene()) debug_log("No puedo iniciar la escena 3d.");
+    if (!device_ || !device_->begin_scene()) {
+        debug_log("No puedo iniciar la escena 3d.");
+        return 0;
+    }
     return 1;
 }
 

@@ -1,4 +1,4 @@
-#include "platform/input_scancodes.h"
+#include "platform/sdl/scancodes.h"
 
 #include <SDL_scancode.h>
 
