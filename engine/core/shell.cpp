@@ -138,9 +138,7 @@ bool is_setup_command_line(const std::string& command_line) {
 
 int doInit(void* instance, int /*show*/) {
     debug_log("doInit.");
-    // The setup dialog is not shown yet: start-up goes on as if it had closed
-    // at once with the stored choices.
-    load_setup_choices(g_setup_switch);
+    run_setup_dialog();
     debug_log("tras dialog!!");
 
     if (!plat::open_window(g_window_title, 640, 480)) {
