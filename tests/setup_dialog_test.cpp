@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/core/settings.h"
-#include "engine/core/shell.h"
 #include "engine_fixture.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
@@ -54,7 +53,6 @@ protected:
     }
     void TearDown() override {
         plat::set_video_adapters_for_test(nullptr, nullptr);
-        g_setup_switch = 0;
         reset_globals();
         HeadlessPlatform::TearDown();
     }
@@ -127,11 +125,10 @@ TEST_F(SetupDialog, ChoicesFromTheStoreAndTheLists) {
         plat::set_video_adapters_for_test([adapters] { return adapters; },
                                           [modes](const plat::VideoAdapterId&) { return modes; });
         reset_globals();
-        g_setup_switch = c.setup_switch;
         plat::clear_events();
         for (const plat::Event& e : c.answer) plat::push_event(e);
 
-        EXPECT_EQ(run_setup_dialog(), c.result);
+        EXPECT_EQ(run_setup_dialog(c.setup_switch), c.result);
         EXPECT_EQ(cfg_adapter, c.adapter);
         EXPECT_EQ(cfg_resolution, c.resolution);
         EXPECT_EQ(g_force_rgb, c.force_rgb);
@@ -177,7 +174,7 @@ TEST_F(SetupDialog, ChangingTheCardRelistsTheModesAndTicksFromTheMouse) {
           mouse(plat::EventType::MouseMotion, ok.left - box.left - 6, ok.top - box.top - 8),
           mouse(plat::EventType::MouseDown), mouse(plat::EventType::MouseUp), key(plat::KEY_ESCAPE)})
         plat::push_event(e);
-    EXPECT_EQ(run_setup_dialog(), 1);
+    EXPECT_EQ(run_setup_dialog(0), 1);
     EXPECT_EQ(cfg_adapter, 1);
     EXPECT_EQ(nmodes, 3);
     EXPECT_EQ(cfg_resolution, 2) << "640 x 480 of the second card";
@@ -192,7 +189,7 @@ TEST_F(SetupDialog, ChangingTheCardRelistsTheModesAndTicksFromTheMouse) {
 
 TEST_F(SetupDialog, HeadlessPictures) {
     // The dialog as the display lists it, and with the resolution list open.
-    EXPECT_EQ(run_setup_dialog(), 1);
+    EXPECT_EQ(run_setup_dialog(0), 1);
     ASSERT_NE(plat::last_dialog_picture(), nullptr);
     EXPECT_EQ(plat::last_dialog_picture()->width(), 308);
     EXPECT_EQ(plat::last_dialog_picture()->height(), 98);
@@ -201,7 +198,7 @@ TEST_F(SetupDialog, HeadlessPictures) {
     plat::reg_set_dword(kRegistryKey, "CHECK", 0);
     for (const plat::Event& e : {key(plat::KEY_TAB), key(plat::KEY_TAB), key(plat::KEY_DOWN), key(62)})
         plat::push_event(e);
-    EXPECT_EQ(run_setup_dialog(), 1);
+    EXPECT_EQ(run_setup_dialog(0), 1);
     EXPECT_TRUE(matches_golden("../dialog/setup_dialog_list", *plat::last_dialog_picture()));
 }
 

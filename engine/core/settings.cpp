@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/core/debug_log.h"
-#include "engine/core/shell.h"
 #include "platform/dialog.h"
 #include "platform/registry.h"
 #include "platform/video_adapters.h"
@@ -26,6 +25,7 @@ namespace {
 
 std::vector<std::string> g_adapter_names;  // the list's entries, by index in g_adapters
 int g_check = 0;
+int g_dialog_setup_switch = 0;  // the command line was "/SETUP"
 
 int32_t stored(const char* name, int32_t current) {
     auto v = plat::reg_get_dword(kRegistryKey, name);
@@ -163,7 +163,7 @@ void chosen_mode(int& width, int& height) {
 void setup_dialog_proc(plat::Dialog& d, plat::DialogMessage message, int id) {
     switch (message) {
     case plat::DialogMessage::Init:
-        g_check = load_setup_choices(g_setup_switch);
+        g_check = load_setup_choices(g_dialog_setup_switch);
         fill_adapter_list(d);
         fill_modes(&d);
         d.list_select(IDC_MODE_LIST, cfg_resolution);
@@ -201,4 +201,7 @@ void setup_dialog_proc(plat::Dialog& d, plat::DialogMessage message, int id) {
     }
 }
 
-int run_setup_dialog() { return plat::run_dialog(setup_template(), setup_dialog_proc); }
+int run_setup_dialog(int setup_switch) {
+    g_dialog_setup_switch = setup_switch;
+    return plat::run_dialog(setup_template(), setup_dialog_proc);
+}

@@ -40,10 +40,10 @@ enum : int {
     IDC_DONT_SHOW = 1001,
 };
 
-// Shows the setup dialog (it closes at once when "CHECK" is set and the
-// command line is not "/SETUP"). OK stores the choices; Cancel keeps them
+// Shows the setup dialog (it closes at once when "CHECK" is set and
+// setup_switch, the command line "/SETUP", is 0). OK stores the choices; Cancel keeps them
 // for this run only. Returns 1 for OK, 2 for Cancel, 0 when it closed by itself.
-int run_setup_dialog();
+int run_setup_dialog(int setup_switch);
 void setup_dialog_proc(plat::Dialog& dialog, plat::DialogMessage message, int id);
 // Refills the mode list (and the dialog's list when one is given) for cfg_adapter.
 void fill_modes(plat::Dialog* dialog);

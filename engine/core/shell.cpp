@@ -138,7 +138,7 @@ bool is_setup_command_line(const std::string& command_line) {
 
 int doInit(void* instance, int /*show*/) {
     debug_log("doInit.");
-    run_setup_dialog();
+    run_setup_dialog(g_setup_switch);
     debug_log("tras dialog!!");
 
     if (!plat::open_window(g_window_title, 640, 480)) {
