@@ -29,6 +29,8 @@ std::vector<VideoMode> list_adapter_modes(const VideoAdapterId& adapter) {
     std::vector<VideoMode> out;
     if (!is_primary(adapter)) return out;
     for (const DisplayMode& m : list_display_modes()) out.push_back({m.width, m.height, 16});
+    // and the low mode the display runs in when "SOFT" is set
+    out.push_back({320, 200, 16});
     return out;
 }
 

@@ -1,6 +1,7 @@
 // The video cards and their display modes, as the setup dialog lists them.
 // Our display is one adapter, the primary one (an all-zero id), and it draws
-// 3D with our own device; its modes are the 16-bit ones the display offers.
+// 3D with our own device; its modes are the 16-bit ones the display offers,
+// 640 x 480 first, and 320 x 200 last.
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -54,6 +54,7 @@ struct VideoDecoder::Impl {
     int64_t first_pts = 0;
     bool input_done = false;   // the file is read to its end
     bool video_done = false;   // the decoder gave its last picture
+    bool flushed = false;      // the decoder was told the input ended
 
     // Sound: a looping ring of 16-bit stereo refilled ahead of the play cursor.
     SoundDevice* device = nullptr;
@@ -129,7 +130,13 @@ struct VideoDecoder::Impl {
                 return false;
             }
             if (input_done) {
+                // Drained and still nothing: a decoder that never says EOF ends here.
+                if (flushed) {
+                    video_done = true;
+                    break;
+                }
                 avcodec_send_packet(video, nullptr);  // drain the last pictures
+                flushed = true;
                 continue;
             }
             const int rr = av_read_frame(format, packet);
@@ -140,6 +147,7 @@ struct VideoDecoder::Impl {
                     take_audio();
                 }
                 avcodec_send_packet(video, nullptr);
+                flushed = true;
                 continue;
             }
             if (packet->stream_index == video_index) {
