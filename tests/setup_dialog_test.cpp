@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -200,6 +201,37 @@ TEST_F(SetupDialog, HeadlessPictures) {
         plat::push_event(e);
     EXPECT_EQ(run_setup_dialog(0), 1);
     EXPECT_TRUE(matches_golden("../dialog/setup_dialog_list", *plat::last_dialog_picture()));
+}
+
+}  // namespace
+
+namespace {
+
+// The input script's frame 0 is the dialog's: its events answer the dialog,
+// the later frames' events stay for the game.
+TEST_F(SetupDialog, TheScriptsFrameZeroAnswersTheDialog) {
+    const std::string script = user_dir + "/script.txt";
+    {
+        std::ofstream o(script);
+        o << "0 key_down 0xCF   # End: the last resolution\n"
+             "0 key_down 15\n0 key_down 15\n0 key_down 0xCF\n0 key_down 1   # Esc: cancel\n"
+             "1 key_down 57\n";
+    }
+    plat::Options o;
+    o.headless = true;
+    o.user_dir = user_dir;
+    o.data_dir = user_dir + "/nodata";
+    o.script = script;
+    std::string error;
+    ASSERT_TRUE(plat::start(o, error)) << error;
+    EXPECT_EQ(run_setup_dialog(0), 2);
+    EXPECT_EQ(cfg_resolution, nmodes - 1);
+    EXPECT_EQ(stored("RES"), std::nullopt) << "cancelled";
+    plat::Event e;
+    EXPECT_FALSE(plat::poll_event(e)) << "frame 1 has not come yet";
+    plat::set_next_frame_number(1);
+    ASSERT_TRUE(plat::poll_event(e));
+    EXPECT_EQ(e.code, plat::KEY_SPACE);
 }
 
 }  // namespace
