@@ -313,6 +313,7 @@ TEST_F(SysStartup, RegistryChoosesTheMode) {
     for (const auto& c : cases) {
         plat::reg_set_dword(kRegistryKey, "SOFT", c.soft);
         plat::reg_set_dword(kRegistryKey, "RES", c.res);
+        plat::reg_set_dword(kRegistryKey, "CHECK", 1);  // the setup dialog closes by itself
         cfg_soft = 0;
         cfg_resolution = -1;
         ASSERT_EQ(doInit(), 1);
