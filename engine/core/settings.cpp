@@ -11,6 +11,11 @@ int32_t cfg_soft = 0;
 int32_t cfg_adapter = -1;
 int32_t cfg_resolution = -1;
 int32_t cfg_joy = 0;
+
+int32_t cfg_lod = 0;
+int32_t cfg_curtains = 1;
+int32_t cfg_music = 1;
+int32_t cfg_music_volume = 75;
 adapter_guid g_adapters[32];
 int32_t nadap = 0;
 int32_t g_force_rgb = 0;

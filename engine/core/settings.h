@@ -17,6 +17,13 @@ extern int32_t cfg_adapter;     // "GUID": index into g_adapters (-1: the last)
 extern int32_t cfg_resolution;  // "RES": index into g_modes (-1: 640 x 480)
 extern int32_t cfg_joy;         // "JOY": kept, read by nothing else
 
+// Values of "setup.ini" the engine itself reads (the front end's
+// configuration store reads and writes them).
+extern int32_t cfg_lod;           // level of detail of the models 0 (best)..2
+extern int32_t cfg_curtains;      // menu pages change with the curtain and cross-fade
+extern int32_t cfg_music;         // the menu window plays its music
+extern int32_t cfg_music_volume;  // 0..100
+
 extern adapter_guid g_adapters[32];
 extern int32_t nadap;
 extern int32_t g_force_rgb;  // 1: no adapter with 3D; use the software device
