@@ -289,6 +289,7 @@ void button::update() {
         if (over) give_help();
     } else if (!(style & WS_NO_MOUSE)) {
         if (over) {
+            const bool entered = !hover_;
             hover_ = true;
             const bool press = fresh_press();
             if (toggle_) {
@@ -297,7 +298,8 @@ void button::update() {
                     if (target_) *target_ = !*target_;
                 }
             } else if (!press) {
-                if (prev_state != ST_HOVER && images_[ST_HOVER]) menu_audio_out().play_sample(g_snd_boton);
+                // Once as the mouse comes over the button (not again after each click).
+                if (entered && prev_state != ST_HOVER && images_[ST_HOVER]) menu_audio_out().play_sample(g_snd_boton);
                 state = ST_HOVER;
             } else {
                 state = ST_PRESSED;
