@@ -463,9 +463,11 @@ void label::draw_rect(pixmap& target, int cx0, int cy0, int cx1, int cy1) {
         widget::draw_rect(target, cx0, cy0, cx1, cy1);
         return;
     }
+    // Each channel at two thirds (the pixel value less 20 would tint white
+    // text yellow, as it takes from blue alone).
     std::vector<uint16_t> dim(pix);
     for (uint16_t& p : dim)
-        if (p) p = static_cast<uint16_t>(p > 20 ? p - 20 : 1);
+        if (p) p = std::max<uint16_t>(blend_table[10][p], 1);
     paint_pixels(target, cx0, cy0, cx1, cy1, dim.data(), pix_w, pix_h, pix_w, (style & WS_OPAQUE) != 0);
 }
 
