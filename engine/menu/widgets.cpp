@@ -42,6 +42,10 @@ void menu_convert_image(image16* img) {
 
 // ---- widget ---------------------------------------------------------------------
 
+widget::~widget() {
+    if (g_window && (prev || next || g_window->head == this)) g_window->remove(this);
+}
+
 void widget::draw(pixmap& target) { draw_rect(target, x0, y0, x1, y1); }
 void widget::update() {}
 void widget::draw_rect(pixmap& target, int cx0, int cy0, int cx1, int cy1) {

@@ -28,7 +28,7 @@ enum : int32_t { ST_NORMAL = 0, ST_HOVER = 1, ST_PRESSED = 2, ST_SELECTED = 3 };
 class widget {
 public:
     widget() = default;
-    virtual ~widget() = default;
+    virtual ~widget();  // leaves the page window's list when still in it
     widget(const widget&) = delete;
     widget& operator=(const widget&) = delete;
 
