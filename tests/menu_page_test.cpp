@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "engine/draw2d/font_tables.h"
+#include "engine_fixture.h"
 #include "golden.h"
 #include "menu_fixture.h"
 #include "tools/kit/bmp_writer.h"
@@ -284,19 +285,8 @@ TEST_F(MenuScriptedRun, ClicksThroughTwoPagesTypesANameAndLeaves) {
     cfg_curtains = 1;
     RunState run;
     g_run = &run;
-    g_quit = 0;
-    g_active = 1;
-    g_frame_count = 0;
-    g_screen_init = Init_A;
-    g_screen_loop = nullptr;
-    g_screen_end = no_op;
-    run_first_screen();
-    int n = 0;
     const int budget = 400;
-    while (!g_quit && n < budget) {
-        main_loop_iteration();
-        ++n;
-    }
+    test::run_screens(Init_A, budget);
     g_run = nullptr;
     ASSERT_TRUE(g_quit) << "the run did not finish within " << budget << " frames";
     EXPECT_TRUE(run.left);

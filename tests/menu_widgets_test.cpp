@@ -498,3 +498,35 @@ TEST_F(MenuTooltip, PlacementAtTheEdges) {
 }
 
 }  // namespace
+
+namespace {
+
+class MenuSession555 : public test::MenuSession {
+protected:
+    void SetUp() override { start("", true, plat::PixelFormat::RGB555); }
+};
+
+TEST_F(MenuSession555, PageAndPicturesIn555) {
+    ASSERT_EQ(sys->bits_per_pixel, 15);
+    EXPECT_EQ(g_window->page().format(), plat::PixelFormat::RGB555);
+    pack base("manager\\base.dat");
+    image_ptr raw(base.load_image("wbtn3.bmp"));
+    button b(0, 0, 0, ST_NORMAL, "wbtn3.bmp", &base);
+    const image16* img = b.image(ST_NORMAL);
+    ASSERT_NE(img, nullptr);
+    for (size_t i = 0; i < raw->pixel_count(); ++i) {
+        const uint16_t p = raw->pixels()[i];
+        const uint16_t want = p == 0 ? 0 : std::max<uint16_t>(plat::pixel_565_to_555(p), 1);
+        ASSERT_EQ(img->pixels()[i], want) << "pixel " << i;
+    }
+    gauge g(WS_DRAW_ONLY_SET, 0, 0, 10, 1);
+    g.set_colors(0x00FF00, 0x00FF00);
+    g.set_values(100, 0);
+    g.update();
+    std::vector<uint16_t> page(640 * 480, 0);
+    pixmap pm{640, 480, page.data()};
+    g.draw(pm);
+    EXPECT_EQ(page[0], 0x03E0) << "green in 5-5-5";
+}
+
+}  // namespace
