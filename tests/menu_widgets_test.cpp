@@ -106,6 +106,15 @@ TEST_F(MenuWidgets, ButtonWaitsWhileThePageIsNotReadyAndIgnoresTheMouseWithStyle
     EXPECT_EQ(quiet.get_state(), ST_NORMAL);
     EXPECT_TRUE(audio.log.empty());
 
+    button margins(0, 100, 100, ST_NORMAL, "wbtn0.bmp", base.get());
+    margins.set_margins(0, 10, 5);
+    mouse(105, 120, 0);  // inside the picture, within the margin
+    margins.update();
+    EXPECT_EQ(margins.get_state(), ST_NORMAL);
+    mouse(110, 105, 0);
+    margins.update();
+    EXPECT_EQ(margins.get_state(), ST_HOVER);
+
     button selected(0, 100, 100, ST_SELECTED, "wbtn3.bmp", base.get());
     selected.set_state(ST_SELECTED);
     mouse(110, 110, 0);
