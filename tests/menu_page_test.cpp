@@ -75,7 +75,7 @@ protected:
             std::snprintf(file, sizeof file, "wbtn%d.bmp", n);
             button* b = add<button>(WS_NO_MOUSE, 40, 40 + 50 * n, n, file, base.get());
             b->set_state(n);
-            add<label>(0, 40, 40 + 50 * n, 160, 36, const_cast<char*>(captions[n]), 0, small.get(), ANCHOR_CENTER,
+            add<label>(0, 40, 40 + 50 * n, 160, 36, captions[n], small.get(), ANCHOR_CENTER,
                        n == 3 ? 0x202020 : 0xFFFFFF);
         }
         add<button>(WS_NO_MOUSE, 40, 250, 0, "wcheck0.bmp", base.get());
@@ -102,7 +102,7 @@ protected:
                   small.get());
         button* hint = add<button>(0, 300, 260, 0, "wbtn0.bmp", base.get());
         hint->set_help("Un consejo para el jugador");
-        add<label>(0, 300, 260, 160, 36, const_cast<char*>("Ayuda"), 0, small.get(), ANCHOR_CENTER, 0xFFFFFF);
+        add<label>(0, 300, 260, 160, 36, "Ayuda", small.get(), ANCHOR_CENTER, 0xFFFFFF);
         GShowScreen();
     }
 

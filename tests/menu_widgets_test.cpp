@@ -333,7 +333,7 @@ TEST_F(MenuLabel, LengthLimitAndTheBoundTextsCapacity) {
         char text[6];
         char guard[8];
     } small = {"", "GUARD!!"};
-    label s(WS_EDITABLE, 100, 120, 600, 12, small.text, sizeof small.text, f.get(), 0, -1);
+    label s(WS_EDITABLE, 100, 120, 600, 12, small.text, f.get(), 0, -1);  // the array's size is the capacity
     s.start_edit();
     for (int i = 0; i < 20; ++i) frame(s, i % 2 ? 'a' : 'b');
     frame(s, 13);
@@ -360,6 +360,14 @@ TEST_F(MenuLabel, ShowsTheBoundTextWhenTheScreenChangesIt) {
     EXPECT_EQ(page[12 * 640 + 10], 0);
     frame(l, 'q', 1);  // not editable: a click does not edit
     EXPECT_FALSE(l.editing());
+
+    // A fixed text can be edited on screen but is never written.
+    const char* fixed = "abc";
+    label c(WS_EDITABLE, 10, 40, 100, 12, fixed, f.get(), 0, -1);
+    c.start_edit();
+    frame(c, 'd');
+    frame(c, 13);
+    EXPECT_STREQ(fixed, "abc");
 }
 
 // ---- help ---------------------------------------------------------------------------------

@@ -373,6 +373,7 @@ label::label(int st, int lx, int ly, int width, int height, char* text, size_t c
 }
 
 void label::render(const char* text) {
+    dim_valid_ = false;
     std::fill(pix.begin(), pix.end(), 0);
     if (!font_ || !text) return;
     if (colour_ != -1) font_->set_color(static_cast<uint32_t>(colour_));
@@ -462,17 +463,26 @@ void label::update() {
     mark_dirty();
 }
 
+void label::set_dimmed(int on) {
+    dimmed_ = on != 0;
+    dim_valid_ = false;
+    mark_dirty();
+}
+
 void label::draw_rect(pixmap& target, int cx0, int cy0, int cx1, int cy1) {
     if (!dimmed_) {
         widget::draw_rect(target, cx0, cy0, cx1, cy1);
         return;
     }
-    // Each channel at two thirds (the pixel value less 20 would tint white
-    // text yellow, as it takes from blue alone).
-    std::vector<uint16_t> dim(pix);
-    for (uint16_t& p : dim)
-        if (p) p = std::max<uint16_t>(blend_table[10][p], 1);
-    paint_pixels(target, cx0, cy0, cx1, cy1, dim.data(), pix_w, pix_h, pix_w, (style & WS_OPAQUE) != 0);
+    if (!dim_valid_) {
+        // Each channel at two thirds (the pixel value less 20 would tint
+        // white text yellow, as it takes from blue alone).
+        dim_ = pix;
+        for (uint16_t& p : dim_)
+            if (p) p = std::max<uint16_t>(blend_table[10][p], 1);
+        dim_valid_ = true;
+    }
+    paint_pixels(target, cx0, cy0, cx1, cy1, dim_.data(), pix_w, pix_h, pix_w, (style & WS_OPAQUE) != 0);
 }
 
 // ---- help ------------------------------------------------------------------------------
