@@ -613,7 +613,6 @@ void help::update() {
     }
 }
 
-void help::draw_rect(pixmap& target, int cx0, int cy0, int cx1, int cy1) { widget::draw_rect(target, cx0, cy0, cx1, cy1); }
 
 // ---- tooltip --------------------------------------------------------------------------
 

@@ -188,7 +188,6 @@ public:
     void set_text(const char* text);
     void log_lines() const;
     void update() override;
-    void draw_rect(pixmap& target, int cx0, int cy0, int cx1, int cy1) override;
 
     struct line {
         std::string text;
