@@ -493,37 +493,26 @@ void Layer3Decoder::HuffmanDecode(int gr, int ch, uint64_t part2_start) {
             bits <<= len;
             int used = len;
             int x = int(leaf >> 4) & 15, y = int(leaf) & 15;
-            if (linbits) {
-                if (x == 15) {
-                    x += int(bits >> (64 - linbits));
-                    bits <<= linbits;
-                    used += linbits;
-                }
-                if (x) {
-                    if (bits >> 63) x = -x;
-                    bits <<= 1;
-                    used++;
-                }
-                if (y == 15) {
-                    y += int(bits >> (64 - linbits));
-                    bits <<= linbits;
-                    used += linbits;
-                }
-                if (y) {
-                    if (bits >> 63) y = -y;
-                    used++;
-                }
-            } else {
-                if (x) {
-                    if (bits >> 63) x = -x;
-                    bits <<= 1;
-                    used++;
-                }
-                if (y) {
-                    if (bits >> 63) y = -y;
-                    used++;
-                }
+            // Sign bits without branches: one after each non-zero value.
+            auto sign = [&bits, &used](int v) {
+                int nz = v != 0;
+                int neg = -(nz & int(bits >> 63));
+                bits <<= nz;
+                used += nz;
+                return (v ^ neg) - neg;
+            };
+            if (linbits && x == 15) {
+                x += int(bits >> (64 - linbits));
+                bits <<= linbits;
+                used += linbits;
             }
+            x = sign(x);
+            if (linbits && y == 15) {
+                y += int(bits >> (64 - linbits));
+                bits <<= linbits;
+                used += linbits;
+            }
+            y = sign(y);
             pos += unsigned(used);
             out[i] = x;
             out[i + 1] = y;
@@ -539,25 +528,16 @@ void Layer3Decoder::HuffmanDecode(int gr, int ch, uint64_t part2_start) {
         bits <<= len;
         int used = len;
         int v0 = int(leaf >> 3) & 1, v1 = int(leaf >> 2) & 1, v2 = int(leaf >> 1) & 1, v3 = int(leaf) & 1;
-        if (v0) {
-            v0 = 1 - 2 * int(bits >> 63);
-            bits <<= 1;
-            used++;
-        }
-        if (v1) {
-            v1 = 1 - 2 * int(bits >> 63);
-            bits <<= 1;
-            used++;
-        }
-        if (v2) {
-            v2 = 1 - 2 * int(bits >> 63);
-            bits <<= 1;
-            used++;
-        }
-        if (v3) {
-            v3 = 1 - 2 * int(bits >> 63);
-            used++;
-        }
+        auto sign = [&bits, &used](int v) {
+            int neg = -(v & int(bits >> 63));
+            bits <<= v;
+            used += v;
+            return (v ^ neg) - neg;
+        };
+        v0 = sign(v0);
+        v1 = sign(v1);
+        v2 = sign(v2);
+        v3 = sign(v3);
         if (pos + unsigned(used) > end) break;  // overshoot: the quadruple is dropped
         pos += unsigned(used);
         out[i] = v0;
