@@ -12,6 +12,7 @@
 #include "audio/layer3_tables.h"
 #include "audio/mp3_bitstream.h"
 #include "audio/mp3_output.h"
+#include "audio/mp3_simd.h"
 #include "audio/mp3_synthesis.h"
 
 namespace {
@@ -120,6 +121,19 @@ const float* ImdctMatrix() {
     return p.m;
 }
 
+// The same in rows of 24, for eight lanes.
+const float* ImdctMatrix24() {
+    struct Padded {
+        alignas(32) float m[18 * 24];
+        Padded() {
+            for (int k = 0; k < 18; k++)
+                for (int i = 0; i < 24; i++) m[k * 24 + i] = i < 18 ? ImdctCos18[k][i] : 0.0f;
+        }
+    };
+    static const Padded p;
+    return p.m;
+}
+
 }  // namespace
 
 // --- BitReservoir -------------------------------------------------------------
@@ -212,7 +226,11 @@ void InverseMdct(const float* in, float* out, int block_type) {
         }
         return;
     }
-    alignas(16) float y[20];
+    alignas(32) float y[24];
+    static const bool avx = mp3simd::HasAvx();
+    if (avx) {
+        mp3simd::ImdctAvx(in, ImdctMatrix24(), y);
+    } else {
 #if defined(__SSE2__)
     const float* m = ImdctMatrix();
     __m128 y0 = _mm_setzero_ps(), y1 = y0, y2 = y0, y3 = y0, y4 = y0;
@@ -237,6 +255,7 @@ void InverseMdct(const float* in, float* out, int block_type) {
         for (int i = 0; i < 18; i++) y[i] += c * row[i];
     }
 #endif
+    }
     const float* win = ImdctWindows[block_type & 3];
 #if defined(__SSE2__)
     // out[0..8] = y[9..17] w, out[9..26] = -y[17..0] w, out[27..35] = -y[0..8] w.
@@ -268,6 +287,7 @@ Layer3Decoder::Layer3Decoder(Mp3Bitstream* reader, Mp3FrameHeader* header, Subba
     : reader_(reader), header_(header), filter_{filter0, filter1}, output_(output), single_channel_(single_channel) {
     lookups();
     ImdctMatrix();
+    ImdctMatrix24();
     std::memset(huff_, 0, sizeof(huff_));
     std::memset(xr_, 0, sizeof(xr_));
     std::memset(hybrid_, 0, sizeof(hybrid_));

@@ -28,10 +28,10 @@ private:
     void Window(const float* a, int16_t* out);
 
     // The last 16 matrixed vectors of 64 values, newest at `offset_`.
-    alignas(16) float v_[16][64];
+    alignas(32) float v_[16][64];
     int offset_ = 15;
     alignas(16) float samples_[32];
-    alignas(16) float window_[512];  // the synthesis window times the scale
+    alignas(32) float window_[512];  // the synthesis window times the scale
     int channel_;
     float scale_;
 };
