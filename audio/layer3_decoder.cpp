@@ -819,7 +819,17 @@ int Layer3Decoder::DecodeFrame() {
             Reorder(gr, ch);
             ReduceAliases(gr, ch);
             HybridSynthesis(gr, ch);
-            if (filter_[ch] && output_) filter_[ch]->EmitGranule(hybrid_[ch], slots, *output_);
+        }
+        if (!output_) continue;
+        if (channels_ == 2 && first_channel_ == 0 && last_channel_ == 1 && filter_[0] && filter_[1]) {
+            // Both channels, then interleaved in one pass.
+            alignas(16) int16_t pcm[2][18 * 32];
+            filter_[0]->SynthesizeGranule(hybrid_[0], slots, pcm[0]);
+            filter_[1]->SynthesizeGranule(hybrid_[1], slots, pcm[1]);
+            output_->AppendStereo(pcm[0], pcm[1], 32 * slots);
+        } else {
+            for (int ch = first_channel_; ch <= last_channel_ && ch < channels_; ch++)
+                if (filter_[ch]) filter_[ch]->EmitGranule(hybrid_[ch], slots, *output_);
         }
     }
     return granules_ * 576;

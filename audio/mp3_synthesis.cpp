@@ -174,6 +174,12 @@ void SubbandSynthesis::EmitSamples(PcmOutputBuffer& output) {
 void SubbandSynthesis::EmitGranule(const float* hybrid, int slots, PcmOutputBuffer& output) {
     alignas(16) int16_t pcm[18 * 32];
     if (slots > 18) slots = 18;
+    SynthesizeGranule(hybrid, slots, pcm);
+    output.AppendSamples(channel_, pcm, 32 * slots);
+}
+
+void SubbandSynthesis::SynthesizeGranule(const float* hybrid, int slots, int16_t* pcm) {
+    if (slots > 18) slots = 18;
 #if defined(__SSE2__)
     const float* c = tables().cos_constants;
     static const bool avx = mp3simd::HasAvx();
@@ -187,16 +193,11 @@ void SubbandSynthesis::EmitGranule(const float* hybrid, int slots, PcmOutputBuff
     }
     for (; t < slots; t += 4) {
         int n = std::min(4, slots - t);
+        // The last slots of a granule: the four that end at slot 18, of
+        // which the last n are new.
+        int base = std::min(t, 18 - 4);
         F4 x[32], y[32];
-        if (t + 4 <= 18) {
-            for (int k = 0; k < 32; k++) x[k].v = _mm_loadu_ps(hybrid + 18 * k + t);
-        } else {
-            for (int k = 0; k < 32; k++) {
-                alignas(16) float lane[4] = {0, 0, 0, 0};
-                for (int j = 0; j < n; j++) lane[j] = hybrid[18 * k + t + j];
-                x[k].v = _mm_load_ps(lane);
-            }
-        }
+        for (int k = 0; k < 32; k++) x[k].v = _mm_loadu_ps(hybrid + 18 * k + base);
         Dct<32, F4>(x, y, c);
         alignas(16) float a[4][32];
         for (int k = 0; k < 32; k += 4) {
@@ -207,10 +208,9 @@ void SubbandSynthesis::EmitGranule(const float* hybrid, int slots, PcmOutputBuff
             _mm_store_ps(a[2] + k, r2);
             _mm_store_ps(a[3] + k, r3);
         }
-        for (int j = 0; j < n; j++) Window(a[j], pcm + 32 * (t + j));
+        for (int j = t - base; j < t - base + n; j++) Window(a[j], pcm + 32 * (base + j));
     }
 #else
     for (int t = 0; t < slots; t++) Filter(hybrid + t, 18, pcm + 32 * t);
 #endif
-    output.AppendSamples(channel_, pcm, 32 * slots);
 }

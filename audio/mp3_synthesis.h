@@ -17,6 +17,8 @@ public:
     // `slots` time slots at once from hybrid output laid out [subband][18]
     // (the decoder's granule), slot `first` onwards.
     void EmitGranule(const float* hybrid, int slots, PcmOutputBuffer& output);
+    // The same into `pcm` (32 samples per slot).
+    void SynthesizeGranule(const float* hybrid, int slots, int16_t* pcm);
 
     int Channel() const { return channel_; }
 
