@@ -139,7 +139,15 @@ const float* ImdctMatrix24() {
 // --- BitReservoir -------------------------------------------------------------
 
 void BitReservoir::PushBytes(const uint8_t* bytes, unsigned count) {
-    for (unsigned i = 0; i < count; i++) PushByte(bytes[i]);
+    while (count > 0) {
+        unsigned at = unsigned(write_) & (kSize - 1);
+        unsigned n = std::min(count, kSize - at);
+        std::memcpy(ring_ + at, bytes, n);
+        if (at < 8) std::memcpy(ring_ + kSize + at, bytes, std::min(n, 8 - at));
+        write_ += n;
+        bytes += n;
+        count -= n;
+    }
 }
 
 unsigned BitReservoir::ReadBits(int n) {
@@ -502,16 +510,23 @@ void Layer3Decoder::HuffmanDecode(int gr, int ch, uint64_t part2_start) {
             continue;
         }
         const int linbits = HuffmanLinbits[table];
+        // A pair takes at most 21 bits, 47 with linbits; `bits` holds
+        // `left` valid bits from `pos` on, left aligned.
+        const int need = linbits ? 47 : 21;
+        uint64_t bits = reservoir_.Peek64(pos);
+        int left = 57;
         for (; i < stop; i += 2) {
             if (pos >= end) {
                 out[i] = out[i + 1] = 0;
                 continue;
             }
-            uint64_t bits = reservoir_.Peek64(pos);
+            if (left < need) {
+                bits = reservoir_.Peek64(pos);
+                left = 57;
+            }
             uint32_t leaf = LookupLeaf(h, bits);
-            int len = int(leaf >> 16) & 31;
-            bits <<= len;
-            int used = len;
+            int used = int(leaf >> 16) & 31;
+            bits <<= used;
             int x = int(leaf >> 4) & 15, y = int(leaf) & 15;
             // Sign bits without branches: one after each non-zero value.
             auto sign = [&bits, &used](int v) {
@@ -534,6 +549,7 @@ void Layer3Decoder::HuffmanDecode(int gr, int ch, uint64_t part2_start) {
             }
             y = sign(y);
             pos += unsigned(used);
+            left -= used;
             out[i] = x;
             out[i + 1] = y;
             if (x | y) last_nonzero = i + 2;
@@ -741,6 +757,25 @@ void Layer3Decoder::ReduceAliases(int gr, int ch) {
     float* xr = xr_[ch];
     int used = (nonzero_[ch] + 17) / 18;  // subbands with values
     int last = short_blocks ? 1 : std::min(31, used);
+#if defined(__SSE2__)
+    const __m128 cs0 = _mm_loadu_ps(AliasCs), cs1 = _mm_loadu_ps(AliasCs + 4);
+    const __m128 ca0 = _mm_loadu_ps(AliasCa), ca1 = _mm_loadu_ps(AliasCa + 4);
+    auto reverse = [](__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3)); };
+    for (int sb = 1; sb <= last; sb++) {
+        float* a = xr + 18 * sb;
+        // lo[i] = a[-1 - i], hi[i] = a[i], i < 8.
+        __m128 lo0 = reverse(_mm_loadu_ps(a - 4)), lo1 = reverse(_mm_loadu_ps(a - 8));
+        __m128 hi0 = _mm_loadu_ps(a), hi1 = _mm_loadu_ps(a + 4);
+        __m128 nlo0 = _mm_sub_ps(_mm_mul_ps(lo0, cs0), _mm_mul_ps(hi0, ca0));
+        __m128 nlo1 = _mm_sub_ps(_mm_mul_ps(lo1, cs1), _mm_mul_ps(hi1, ca1));
+        __m128 nhi0 = _mm_add_ps(_mm_mul_ps(hi0, cs0), _mm_mul_ps(lo0, ca0));
+        __m128 nhi1 = _mm_add_ps(_mm_mul_ps(hi1, cs1), _mm_mul_ps(lo1, ca1));
+        _mm_storeu_ps(a - 4, reverse(nlo0));
+        _mm_storeu_ps(a - 8, reverse(nlo1));
+        _mm_storeu_ps(a, nhi0);
+        _mm_storeu_ps(a + 4, nhi1);
+    }
+#else
     for (int sb = 1; sb <= last; sb++) {
         float* a = xr + 18 * sb;
         for (int i = 0; i < 8; i++) {
@@ -749,6 +784,7 @@ void Layer3Decoder::ReduceAliases(int gr, int ch) {
             a[i] = hi * AliasCs[i] + lo * AliasCa[i];
         }
     }
+#endif
     if (last >= 1) nonzero_[ch] = std::max(nonzero_[ch], std::min(576, 18 * (last + 1)));
 }
 
@@ -763,21 +799,33 @@ void Layer3Decoder::HybridSynthesis(int gr, int ch) {
         float* o = out + 18 * sb;
         float* ov = over + 18 * sb;
         if (sb >= used) {
-            for (int i = 0; i < 18; i++) {
-                o[i] = ov[i];
-                ov[i] = 0.0f;
-            }
+            std::memset(raw, 0, sizeof(raw));
         } else {
             int type = g.window_switching_flag ? int(g.block_type) : 0;
             if (type == 2 && g.mixed_block_flag && sb < 2) type = 0;
             InverseMdct(xr + 18 * sb, raw, type);
-            for (int i = 0; i < 18; i++) {
-                o[i] = raw[i] + ov[i];
-                ov[i] = raw[18 + i];
-            }
+        }
+        // Overlap-add; in odd subbands the odd time samples change sign.
+#if defined(__SSE2__)
+        const __m128 flip = sb & 1 ? _mm_castsi128_ps(_mm_set_epi32(int(0x80000000u), 0, int(0x80000000u), 0))
+                                   : _mm_setzero_ps();
+        for (int i = 0; i < 16; i += 4) {
+            _mm_storeu_ps(o + i, _mm_xor_ps(_mm_add_ps(_mm_loadu_ps(raw + i), _mm_loadu_ps(ov + i)), flip));
+            _mm_storeu_ps(ov + i, _mm_loadu_ps(raw + 18 + i));
+        }
+        o[16] = raw[16] + ov[16];
+        o[17] = raw[17] + ov[17];
+        if (sb & 1) o[17] = -o[17];
+        ov[16] = raw[34];
+        ov[17] = raw[35];
+#else
+        for (int i = 0; i < 18; i++) {
+            o[i] = raw[i] + ov[i];
+            ov[i] = raw[18 + i];
         }
         if (sb & 1)
             for (int i = 1; i < 18; i += 2) o[i] = -o[i];
+#endif
     }
 }
 
