@@ -296,7 +296,8 @@ Layer3Decoder::Layer3Decoder(Mp3Bitstream* reader, Mp3FrameHeader* header, Subba
     lookups();
     ImdctMatrix();
     ImdctMatrix24();
-    std::memset(huff_, 0, sizeof(huff_));
+    band_end_[0] = 1 << 20;
+    band_scale_[0] = 0.0f;
     std::memset(xr_, 0, sizeof(xr_));
     std::memset(hybrid_, 0, sizeof(hybrid_));
     std::memset(overlap_, 0, sizeof(overlap_));
@@ -487,7 +488,25 @@ void Layer3Decoder::ReadLsfScaleFactors(int ch) {
 
 void Layer3Decoder::HuffmanDecode(int gr, int ch, uint64_t part2_start) {
     const Layer3GranuleInfo& g = side_.gr[gr][ch];
-    int* out = huff_[ch];
+    float* out = xr_[ch];
+    // The band scales of Requantize: the band of line i is the first whose
+    // end is past i. Bands have even widths: a pair never straddles two.
+    int band = 0;
+    int band_end = band_end_[0];
+    float scale = band_scale_[0];
+    auto value = [&](int i, int v) {
+        while (i >= band_end) {
+            band++;
+            band_end = band_end_[band];
+            scale = band_scale_[band];
+        }
+        int sign = v >> 31;
+        float m = PowFourThirds[(v ^ sign) - sign] * scale;
+        uint32_t bits;
+        std::memcpy(&bits, &m, 4);
+        bits ^= uint32_t(sign) & 0x80000000u;
+        std::memcpy(&out[i], &bits, 4);
+    };
     uint64_t end = part2_start + g.part2_3_length;
     // Never past the data the reservoir holds.
     const uint64_t limit = reservoir_.BytesPushed() * 8;
@@ -506,7 +525,7 @@ void Layer3Decoder::HuffmanDecode(int gr, int ch, uint64_t part2_start) {
         const HuffmanLookup& h = hl.table[table];
         if (h.entries.empty()) {
             // Table 0 (and the unused 4 and 14): all zeros.
-            for (; i < stop; i++) out[i] = 0;
+            for (; i < stop; i++) out[i] = 0.0f;
             continue;
         }
         const int linbits = HuffmanLinbits[table];
@@ -517,7 +536,7 @@ void Layer3Decoder::HuffmanDecode(int gr, int ch, uint64_t part2_start) {
         int left = 57;
         for (; i < stop; i += 2) {
             if (pos >= end) {
-                out[i] = out[i + 1] = 0;
+                out[i] = out[i + 1] = 0.0f;
                 continue;
             }
             if (left < need) {
@@ -550,9 +569,13 @@ void Layer3Decoder::HuffmanDecode(int gr, int ch, uint64_t part2_start) {
             y = sign(y);
             pos += unsigned(used);
             left -= used;
-            out[i] = x;
-            out[i + 1] = y;
-            if (x | y) last_nonzero = i + 2;
+            if (x | y) {
+                value(i, x);
+                value(i + 1, y);
+                last_nonzero = i + 2;
+            } else {
+                out[i] = out[i + 1] = 0.0f;
+            }
         }
     }
     // count1 region: quadruples until the granule's bits are used.
@@ -576,24 +599,29 @@ void Layer3Decoder::HuffmanDecode(int gr, int ch, uint64_t part2_start) {
         v3 = sign(v3);
         if (pos + unsigned(used) > end) break;  // overshoot: the quadruple is dropped
         pos += unsigned(used);
-        out[i] = v0;
-        out[i + 1] = v1;
-        out[i + 2] = v2;
-        out[i + 3] = v3;
-        if (leaf & 15) last_nonzero = i + 4;
+        if (leaf & 15) {
+            value(i, v0);
+            value(i + 1, v1);
+            value(i + 2, v2);
+            value(i + 3, v3);
+            last_nonzero = i + 4;
+        } else {
+            out[i] = out[i + 1] = out[i + 2] = out[i + 3] = 0.0f;
+        }
         i += 4;
     }
-    for (int k = i; k < 576; k++) out[k] = 0;
+    for (int k = i; k < 576; k++) out[k] = 0.0f;
     nonzero_[ch] = last_nonzero;
     // The next granule starts where this one's bits end.
     reservoir_.SetPosition(part2_start + g.part2_3_length);
 }
 
+// The scale of every band of the granule (long bands, or short bands
+// window by window, in the order of the coded values): 2^(exponent / 4)
+// from the global gain, subblock gain and scale factors. The Huffman stage
+// multiplies each value's |v|^(4/3) by it.
 void Layer3Decoder::Requantize(int gr, int ch) {
     const Layer3GranuleInfo& g = side_.gr[gr][ch];
-    const int* in = huff_[ch];
-    float* xr = xr_[ch];
-    const int nz = nonzero_[ch];
     const int gain = int(g.global_gain) - 210;
     const int shift = 1 + int(g.scalefac_scale);
     const uint16_t* lb = LongBands(sfreq_row_);
@@ -601,41 +629,36 @@ void Layer3Decoder::Requantize(int gr, int ch) {
     auto scale_at = [](int e) {
         return TwoPowQuarterAt(std::clamp(e, kTwoPowQuarterMin, kTwoPowQuarterMax));
     };
-    auto band = [&](int start, int stop, float scale) {
-        for (int i = start; i < stop; i++) {
-            int v = in[i];
-            int sign = v >> 31;
-            float m = PowFourThirds[(v ^ sign) - sign] * scale;
-            uint32_t bits;
-            std::memcpy(&bits, &m, 4);
-            bits ^= uint32_t(sign) & 0x80000000u;
-            std::memcpy(&xr[i], &bits, 4);
-        }
-    };
-    std::memset(xr, 0, sizeof(xr_[0]));
+    int n = 0;
     const bool short_blocks = g.window_switching_flag && g.block_type == 2;
     int long_end = short_blocks ? (g.mixed_block_flag ? 36 : 0) : 576;
-    for (int sfb = 0; sfb < 22 && lb[sfb] < long_end && lb[sfb] < nz; sfb++) {
+    for (int sfb = 0; sfb < 22 && lb[sfb] < long_end; sfb++) {
         int sf = scalefac_l_[ch][sfb] + (g.preflag ? Pretab[sfb] : 0);
-        band(lb[sfb], std::min<int>(lb[sfb + 1], nz), scale_at(gain - (sf << shift)));
+        band_end_[n] = std::min<int>(lb[sfb + 1], long_end);
+        band_scale_[n++] = scale_at(gain - (sf << shift));
     }
-    if (!short_blocks) return;
-    for (int sfb = g.mixed_block_flag ? 3 : 0; sfb < 13; sfb++) {
-        int width = sb[sfb + 1] - sb[sfb];
-        int start = 3 * sb[sfb];
-        if (start >= nz) break;
-        for (int w = 0; w < 3; w++) {
-            int e = gain - 8 * int(g.subblock_gain[w]) - (scalefac_s_[ch][sfb][w] << shift);
-            int s = start + w * width;
-            band(s, std::min(s + width, nz), scale_at(e));
+    if (short_blocks) {
+        for (int sfb = g.mixed_block_flag ? 3 : 0; sfb < 13; sfb++) {
+            int width = sb[sfb + 1] - sb[sfb];
+            for (int w = 0; w < 3; w++) {
+                int e = gain - 8 * int(g.subblock_gain[w]) - (scalefac_s_[ch][sfb][w] << shift);
+                band_end_[n] = 3 * sb[sfb] + (w + 1) * width;
+                band_scale_[n++] = scale_at(e);
+            }
         }
     }
+    band_end_[n] = 1 << 20;  // a guard past the last line
+    band_scale_[n] = 0.0f;
 }
 
 void Layer3Decoder::ProcessStereo(int gr) {
     if (channels_ != 2 || header_->mode != 1) return;
     const bool ms = header_->mode_extension & 2;
     const bool is = header_->mode_extension & 1;
+    // The intensity bound of the right channel is that of its values as
+    // coded: mid/side would fill it.
+    float right[576];
+    if (ms && is) std::memcpy(right, xr_[1], sizeof(right));
     if (ms) {
         int n = std::max(nonzero_[0], nonzero_[1]);
         float* l = xr_[0];
@@ -646,7 +669,7 @@ void Layer3Decoder::ProcessStereo(int gr) {
             r[i] = (m - s) * kInvSqrt2;
         }
     }
-    if (is) IntensityStereo(gr, ms);
+    if (is) IntensityStereo(gr, ms, ms ? right : xr_[1]);
     int n = std::max(nonzero_[0], nonzero_[1]);
     nonzero_[0] = nonzero_[1] = n;
 }
@@ -655,7 +678,7 @@ void Layer3Decoder::ProcessStereo(int gr) {
 // both channels are made from the left one, in ratios given by the right
 // channel's scale factors. With mid/side on, the left channel already holds
 // mid / sqrt 2.
-void Layer3Decoder::IntensityStereo(int gr, bool ms) {
+void Layer3Decoder::IntensityStereo(int gr, bool ms, const float* coded_right) {
     const Layer3GranuleInfo& g = side_.gr[gr][1];
     const bool mpeg1 = header_->version == 1;
     float* l = xr_[0];
@@ -713,7 +736,7 @@ void Layer3Decoder::IntensityStereo(int gr, bool ms) {
             int s = 3 * sb[sfb] + w * width;
             bool any = false;
             for (int i = s; i < s + width; i++)
-                if (huff_[1][i] != 0) {  // the values as coded, before mid/side
+                if (coded_right[i] != 0.0f) {
                     any = true;
                     break;
                 }
@@ -859,8 +882,8 @@ int Layer3Decoder::DecodeFrame() {
                 ReadScaleFactors(gr, ch);
             else
                 ReadLsfScaleFactors(ch);
-            HuffmanDecode(gr, ch, part2_start);
             Requantize(gr, ch);
+            HuffmanDecode(gr, ch, part2_start);
         }
         ProcessStereo(gr);
         for (int ch = first_channel_; ch <= last_channel_ && ch < channels_; ch++) {
