@@ -2,7 +2,7 @@
 // after the other on one thread, on the same 10-minute file (44.1 kHz
 // stereo, 128 kbit/s, made by lame once and kept in the build directory),
 // decoding from memory to memory, every frame (no gapless trimming). Each
-// is timed as the best of three runs.
+// is timed as the best of five runs, the two taking turns.
 //
 // Last line: "mp3_vs_mpg123: ours X s, mpg123 Y s, ratio R" (R = X / Y).
 #include <mpg123.h>
@@ -129,7 +129,7 @@ int main() {
     }
     double ours = 1e9, theirs = 1e9;
     size_t ours_bytes = 0, their_bytes = 0;
-    for (int run = 0; run < 3; run++) {
+    for (int run = 0; run < 5; run++) {
         auto t0 = std::chrono::steady_clock::now();
         ours_bytes = DecodeOurs(data, out);
         auto t1 = std::chrono::steady_clock::now();
