@@ -78,6 +78,7 @@ HuffmanLookup BuildLookup(const HuffmanCodeTable& t, bool quad) {
 struct HuffmanLookups {
     HuffmanLookup table[34];
     HuffmanLookups() {
+        InitLayer3Tables();
         for (int i = 1; i < 34; i++) {
             const HuffmanCodeTable& t = HuffmanTables[i];
             if (!t.dim) continue;
@@ -110,6 +111,7 @@ constexpr float kInvSqrt2 = 0.70710678118654752f;
 
 // The 18-point DCT-IV matrix, rows padded to 20 for whole vectors.
 const float* ImdctMatrix() {
+    InitLayer3Tables();
     struct Padded {
         alignas(16) float m[18 * 20];
         Padded() {
@@ -123,6 +125,7 @@ const float* ImdctMatrix() {
 
 // The same in rows of 24, for eight lanes.
 const float* ImdctMatrix24() {
+    InitLayer3Tables();
     struct Padded {
         alignas(32) float m[18 * 24];
         Padded() {
@@ -500,12 +503,7 @@ void Layer3Decoder::HuffmanDecode(int gr, int ch, uint64_t part2_start) {
             band_end = band_end_[band];
             scale = band_scale_[band];
         }
-        int sign = v >> 31;
-        float m = PowFourThirds[(v ^ sign) - sign] * scale;
-        uint32_t bits;
-        std::memcpy(&bits, &m, 4);
-        bits ^= uint32_t(sign) & 0x80000000u;
-        std::memcpy(&out[i], &bits, 4);
+        out[i] = SignedPowFourThirds[8206 + v] * scale;
     };
     uint64_t end = part2_start + g.part2_3_length;
     // Never past the data the reservoir holds.
