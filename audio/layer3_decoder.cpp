@@ -109,33 +109,23 @@ inline uint32_t LookupLeaf(const HuffmanLookup& h, uint64_t w) {
 
 constexpr float kInvSqrt2 = 0.70710678118654752f;
 
-// The 18-point DCT-IV matrix, rows padded to 20 for whole vectors.
-const float* ImdctMatrix() {
+// The 18-point DCT-IV matrix [k][i], rows padded with zeros to Width for
+// whole vectors (20 for four lanes, 24 for eight).
+template <int Width>
+const float* PaddedImdctMatrix() {
     InitLayer3Tables();
     struct Padded {
-        alignas(16) float m[18 * 20];
+        alignas(32) float m[18 * Width];
         Padded() {
             for (int k = 0; k < 18; k++)
-                for (int i = 0; i < 20; i++) m[k * 20 + i] = i < 18 ? ImdctCos18[k][i] : 0.0f;
+                for (int i = 0; i < Width; i++) m[k * Width + i] = i < 18 ? ImdctCos18[k][i] : 0.0f;
         }
     };
     static const Padded p;
     return p.m;
 }
-
-// The same in rows of 24, for eight lanes.
-const float* ImdctMatrix24() {
-    InitLayer3Tables();
-    struct Padded {
-        alignas(32) float m[18 * 24];
-        Padded() {
-            for (int k = 0; k < 18; k++)
-                for (int i = 0; i < 24; i++) m[k * 24 + i] = i < 18 ? ImdctCos18[k][i] : 0.0f;
-        }
-    };
-    static const Padded p;
-    return p.m;
-}
+const float* ImdctMatrix() { return PaddedImdctMatrix<20>(); }
+const float* ImdctMatrix24() { return PaddedImdctMatrix<24>(); }
 
 }  // namespace
 

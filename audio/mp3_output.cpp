@@ -19,15 +19,20 @@ uint32_t HalfBytes(const Mp3FrameHeader& header, int channels) {
 
 }  // namespace
 
+PcmOutputBuffer::PcmOutputBuffer(const Mp3FrameHeader& header) {
+    channels_ = header.Channels();
+    format_.channels = channels_;
+    format_.rate = header.SampleRate();
+    format_.bits = 16;
+    half_size_ = HalfBytes(header, channels_);
+    step_ = size_t(2 * channels_);
+    RestartPositions();
+}
+
 std::unique_ptr<PcmOutputBuffer> PcmOutputBuffer::Create(const Mp3FrameHeader& header,
                                                          plat::SoundDevice* device) {
     if (!device) return nullptr;
-    std::unique_ptr<PcmOutputBuffer> out(new PcmOutputBuffer());
-    out->channels_ = header.Channels();
-    out->format_.channels = out->channels_;
-    out->format_.rate = header.SampleRate();
-    out->format_.bits = 16;
-    out->half_size_ = HalfBytes(header, out->channels_);
+    std::unique_ptr<PcmOutputBuffer> out(new PcmOutputBuffer(header));
     out->buffer_ = device->create_buffer(out->format_, 2 * out->half_size_);
     if (!out->buffer_) {
         plat::log("mp3: no sound buffer of %u bytes", 2 * out->half_size_);
@@ -45,23 +50,14 @@ std::unique_ptr<PcmOutputBuffer> PcmOutputBuffer::Create(const Mp3FrameHeader& h
     out->current_ = static_cast<uint8_t*>(first);
     out->other_ = out->current_ + out->half_size_;
     out->limit_ = out->half_size_;
-    out->step_ = size_t(2 * out->channels_);
-    out->RestartPositions();
     return out;
 }
 
 std::unique_ptr<PcmOutputBuffer> PcmOutputBuffer::CreateMemory(const Mp3FrameHeader& header, void* memory,
                                                                size_t capacity) {
-    std::unique_ptr<PcmOutputBuffer> out(new PcmOutputBuffer());
-    out->channels_ = header.Channels();
-    out->format_.channels = out->channels_;
-    out->format_.rate = header.SampleRate();
-    out->format_.bits = 16;
-    out->half_size_ = HalfBytes(header, out->channels_);
+    std::unique_ptr<PcmOutputBuffer> out(new PcmOutputBuffer(header));
     out->current_ = out->other_ = static_cast<uint8_t*>(memory);
     out->limit_ = memory ? capacity : 0;
-    out->step_ = size_t(2 * out->channels_);
-    out->RestartPositions();
     return out;
 }
 

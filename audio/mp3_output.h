@@ -70,7 +70,7 @@ public:
     size_t DroppedSamples() const { return dropped_; }
 
 private:
-    PcmOutputBuffer() = default;
+    explicit PcmOutputBuffer(const Mp3FrameHeader& header);
     void RestartPositions();
 
     std::unique_ptr<plat::SoundBuffer> buffer_;
