@@ -228,7 +228,7 @@ void InverseMdct(const float* in, float* out, int block_type) {
         return;
     }
     alignas(32) float y[24];
-    static const bool avx = mp3simd::HasAvx();
+    const bool avx = mp3simd::UseAvx();
     if (avx) {
         mp3simd::ImdctAvx(in, ImdctMatrix24(), y);
     } else {

@@ -3,6 +3,8 @@
 // any x86-64.
 #include "audio/mp3_simd.h"
 
+#include <atomic>
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 
@@ -31,6 +33,13 @@ bool HasAvx() {
     static const bool has = __builtin_cpu_supports("avx");
     return has;
 }
+
+namespace {
+std::atomic<bool> avx_allowed{true};
+}
+
+bool UseAvx() { return HasAvx() && avx_allowed.load(std::memory_order_relaxed); }
+void AllowAvx(bool allow) { avx_allowed.store(allow, std::memory_order_relaxed); }
 
 MP3_AVX void ImdctAvx(const float* in, const float* matrix, float* y) {
     __m256 y0 = _mm256_setzero_ps(), y1 = y0, y2 = y0;
@@ -95,6 +104,8 @@ MP3_AVX void Dct8SlotsAvx(const float* hybrid, int t, const float* cos_constants
 
 namespace mp3simd {
 bool HasAvx() { return false; }
+bool UseAvx() { return false; }
+void AllowAvx(bool) {}
 void ImdctAvx(const float*, const float*, float*) {}
 void WindowAvx(const float (*)[64], int, const float*, int16_t*) {}
 void Dct8SlotsAvx(const float*, int, const float*, float (*)[32]) {}

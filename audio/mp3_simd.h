@@ -7,6 +7,10 @@ namespace mp3simd {
 
 // True when the processor and the system support AVX.
 bool HasAvx();
+// Whether the decoder uses the AVX versions: HasAvx(), unless turned off
+// (tests run the SSE2 paths this way).
+bool UseAvx();
+void AllowAvx(bool allow);
 
 // y[0..23] = sum over k < 18 of in[k] * matrix[k * 24 ..] (the IMDCT's
 // DCT-IV; `matrix` 32-byte aligned, rows of 24).

@@ -120,7 +120,7 @@ void SubbandSynthesis::Window(const float* a, int16_t* out) {
     // out[j] = sum over i < 8 of D[64i + j] V(2i)[j] + D[64i + 32 + j] V(2i + 1)[32 + j],
     // V(s) being the vector of s slots ago.
     const float* w = window_;
-    static const bool avx = mp3simd::HasAvx();
+    const bool avx = mp3simd::UseAvx();
     if (avx) {
         mp3simd::WindowAvx(v_, offset_, w, out);
         return;
@@ -182,7 +182,7 @@ void SubbandSynthesis::SynthesizeGranule(const float* hybrid, int slots, int16_t
     if (slots > 18) slots = 18;
 #if defined(__SSE2__)
     const float* c = tables().cos_constants;
-    static const bool avx = mp3simd::HasAvx();
+    const bool avx = mp3simd::UseAvx();
     int t = 0;
     if (avx) {
         alignas(32) float a8[8][32];
