@@ -520,51 +520,58 @@ void Layer3Decoder::HuffmanDecode(int gr, int ch, uint64_t part2_start) {
         // A pair takes at most 21 bits, 47 with linbits; `bits` holds
         // `left` valid bits from `pos` on, left aligned.
         const int need = linbits ? 47 : 21;
+        const uint32_t* entries = h.entries.data();
+        const int first_shift = 64 - h.first_bits;
+        const int first_bits = h.first_bits;
+        const float* pow43 = SignedPowFourThirds + 8206;
         uint64_t bits = reservoir_.Peek64(pos);
         int left = 57;
-        for (; i < stop; i += 2) {
-            if (pos >= end) {
-                out[i] = out[i + 1] = 0.0f;
-                continue;
-            }
+        for (; i < stop && pos < end; i += 2) {
             if (left < need) {
                 bits = reservoir_.Peek64(pos);
                 left = 57;
             }
-            uint32_t leaf = LookupLeaf(h, bits);
+            uint32_t leaf = entries[bits >> first_shift];
+            if (leaf & 0x80000000u) {
+                int sub = int(leaf >> 24) & 15;
+                leaf = entries[(leaf & 0xFFFFF) + uint32_t((bits << first_bits) >> (64 - sub))];
+            }
             int used = int(leaf >> 16) & 31;
             bits <<= used;
             int x = int(leaf >> 4) & 15, y = int(leaf) & 15;
-            // Sign bits without branches: one after each non-zero value.
-            auto sign = [&bits, &used](int v) {
-                int nz = v != 0;
-                int neg = -(nz & int(bits >> 63));
-                bits <<= nz;
-                used += nz;
-                return (v ^ neg) - neg;
-            };
             if (linbits && x == 15) {
                 x += int(bits >> (64 - linbits));
                 bits <<= linbits;
                 used += linbits;
             }
-            x = sign(x);
+            // Sign bits without branches: one after each non-zero value.
+            int nz = x != 0;
+            int neg = -(nz & int(bits >> 63));
+            bits <<= nz;
+            used += nz;
+            x = (x ^ neg) - neg;
             if (linbits && y == 15) {
                 y += int(bits >> (64 - linbits));
                 bits <<= linbits;
                 used += linbits;
             }
-            y = sign(y);
+            nz = y != 0;
+            neg = -(nz & int(bits >> 63));
+            bits <<= nz;
+            used += nz;
+            y = (y ^ neg) - neg;
             pos += unsigned(used);
             left -= used;
-            if (x | y) {
-                value(i, x);
-                value(i + 1, y);
-                last_nonzero = i + 2;
-            } else {
-                out[i] = out[i + 1] = 0.0f;
+            while (i >= band_end) {
+                band++;
+                band_end = band_end_[band];
+                scale = band_scale_[band];
             }
+            out[i] = pow43[x] * scale;
+            out[i + 1] = pow43[y] * scale;
+            last_nonzero = (x | y) ? i + 2 : last_nonzero;
         }
+        if (pos >= end) break;  // the granule's bits are used up: zeros from here
     }
     // count1 region: quadruples until the granule's bits are used.
     const HuffmanLookup& q = hl.table[32 + (g.count1table_select & 1)];
