@@ -658,7 +658,16 @@ void Layer3Decoder::ProcessStereo(int gr) {
         int n = std::max(nonzero_[0], nonzero_[1]);
         float* l = xr_[0];
         float* r = xr_[1];
-        for (int i = 0; i < n; i++) {
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128 k = _mm_set1_ps(kInvSqrt2);
+        for (; i + 4 <= n; i += 4) {
+            __m128 m = _mm_load_ps(l + i), s = _mm_load_ps(r + i);
+            _mm_store_ps(l + i, _mm_mul_ps(_mm_add_ps(m, s), k));
+            _mm_store_ps(r + i, _mm_mul_ps(_mm_sub_ps(m, s), k));
+        }
+#endif
+        for (; i < n; i++) {
             float m = l[i], s = r[i];
             l[i] = (m + s) * kInvSqrt2;
             r[i] = (m - s) * kInvSqrt2;
