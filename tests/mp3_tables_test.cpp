@@ -8,21 +8,10 @@
 
 #include "audio/layer3_decoder.h"
 #include "audio/layer3_tables.h"
+#include "mp3_test_util.h"
 
-namespace {
+using mp3test::BitWriter;
 
-struct Bits {
-    std::vector<uint8_t> bytes;
-    size_t n = 0;
-    void Put(uint32_t v, int count) {
-        for (int i = count - 1; i >= 0; i--, n++) {
-            if (n % 8 == 0) bytes.push_back(0);
-            if ((v >> i) & 1) bytes.back() |= uint8_t(0x80 >> (n % 8));
-        }
-    }
-};
-
-}  // namespace
 
 TEST(Layer3Tables, HuffmanCodesAreCompletePrefixCodes) {
     for (int t = 1; t < 34; t++) {
@@ -57,7 +46,7 @@ TEST(Layer3Tables, EveryCodeWordDecodes) {
         for (int s = 0; s < count; s++) {
             // The code word, then escapes and signs: values negated where
             // the symbol allows, the largest escape for a 15.
-            Bits b;
+            BitWriter b;
             int expect[4] = {0, 0, 0, 0};
             if (quad) {
                 b.Put(h.codes[s], h.lengths[s]);
@@ -81,6 +70,7 @@ TEST(Layer3Tables, EveryCodeWordDecodes) {
                 }
             }
             b.Put(0, 32);
+            const size_t total = b.Bits();
             BitReservoir r;
             r.PushBytes(b.bytes.data(), unsigned(b.bytes.size()));
             int v = 9, w = 9, x = 9, y = 9;
@@ -91,7 +81,7 @@ TEST(Layer3Tables, EveryCodeWordDecodes) {
             }
             EXPECT_EQ(x, expect[2]) << t << " " << s;
             EXPECT_EQ(y, expect[3]) << t << " " << s;
-            EXPECT_EQ(r.BitsRead(), b.n - 32) << t << " " << s;
+            EXPECT_EQ(r.BitsRead(), total - 32) << t << " " << s;
         }
     }
     // Table 0 reads nothing and gives zeros.
