@@ -122,11 +122,34 @@ HuffmanLookup BuildSignedLookup(const HuffmanCodeTable& t, int linbits) {
     return BuildLookup(codes, kSignedFirstBits);
 }
 
+// The count1 lookup likewise: a quadruple with its sign bits, the values
+// as four-bit two's complement fields (v in bits 12..15, then w, x, y).
+HuffmanLookup BuildSignedQuadLookup(const HuffmanCodeTable& t) {
+    std::vector<HuffmanCode> codes;
+    for (int s = 0; s < 16; s++) {
+        int mag[4] = {(s >> 3) & 1, (s >> 2) & 1, (s >> 1) & 1, s & 1};
+        int nz = mag[0] + mag[1] + mag[2] + mag[3];
+        for (uint32_t signs = 0; signs < (1u << nz); signs++) {
+            uint32_t value = 0;
+            int bit = nz - 1;  // the first non-zero value's sign comes first
+            for (int k = 0; k < 4; k++) {
+                int v = mag[k];
+                if (v && ((signs >> bit--) & 1)) v = -v;
+                value |= (uint32_t(v) & 15u) << (12 - 4 * k);
+            }
+            codes.push_back({uint32_t(t.codes[s]) << nz | signs, t.lengths[s] + nz, value});
+        }
+    }
+    return BuildLookup(codes, 10);
+}
+
 struct HuffmanLookups {
     HuffmanLookup table[34];
     HuffmanLookup signed_table[32];
+    HuffmanLookup signed_quads[2];
     HuffmanLookups() {
         InitLayer3Tables();
+        for (int k = 0; k < 2; k++) signed_quads[k] = BuildSignedQuadLookup(HuffmanTables[32 + k]);
         for (int i = 1; i < 34; i++) {
             const HuffmanCodeTable& t = HuffmanTables[i];
             if (!t.dim) continue;
@@ -622,32 +645,29 @@ void Layer3Decoder::HuffmanDecode(int gr, int ch, uint64_t part2_start) {
         }
         if (pos >= end) break;  // the granule's bits are used up: zeros from here
     }
-    // count1 region: quadruples until the granule's bits are used.
-    const HuffmanLookup& q = hl.table[32 + (g.count1table_select & 1)];
+    // count1 region: quadruples (with their signs, at most 10 bits) until
+    // the granule's bits are used.
+    const HuffmanLookup& q = hl.signed_quads[g.count1table_select & 1];
+    const uint32_t* quads = q.entries.data();
+    const int quad_shift = 64 - q.first_bits;
+    uint64_t bits = reservoir_.Peek64(pos);
+    int left = 57;
     while (i + 4 <= 576 && pos < end) {
-        uint64_t bits = reservoir_.Peek64(pos);
-        uint32_t leaf = LookupLeaf(q, bits);
-        int len = int(leaf >> 16) & 31;
-        bits <<= len;
-        int used = len;
-        int v0 = int(leaf >> 3) & 1, v1 = int(leaf >> 2) & 1, v2 = int(leaf >> 1) & 1, v3 = int(leaf) & 1;
-        auto sign = [&bits, &used](int v) {
-            int neg = -(v & int(bits >> 63));
-            bits <<= v;
-            used += v;
-            return (v ^ neg) - neg;
-        };
-        v0 = sign(v0);
-        v1 = sign(v1);
-        v2 = sign(v2);
-        v3 = sign(v3);
+        if (left < 10) {
+            bits = reservoir_.Peek64(pos);
+            left = 57;
+        }
+        uint32_t leaf = quads[bits >> quad_shift];
+        int used = int(leaf >> 16) & 31;
         if (pos + unsigned(used) > end) break;  // overshoot: the quadruple is dropped
         pos += unsigned(used);
-        if (leaf & 15) {
-            value(i, v0);
-            value(i + 1, v1);
-            value(i + 2, v2);
-            value(i + 3, v3);
+        bits <<= used;
+        left -= used;
+        if (leaf & 0xFFFF) {
+            value(i, int(int32_t(leaf << 16) >> 28));
+            value(i + 1, int(int32_t(leaf << 20) >> 28));
+            value(i + 2, int(int32_t(leaf << 24) >> 28));
+            value(i + 3, int(int32_t(leaf << 28) >> 28));
             last_nonzero = i + 4;
         } else {
             out[i] = out[i + 1] = out[i + 2] = out[i + 3] = 0.0f;
