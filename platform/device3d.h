@@ -169,6 +169,15 @@ public:
     // same for any count.
     void set_threads(int n);
     int threads() const { return threads_; }
+    // The compiled loops for the common states (on by default). Off, every
+    // draw takes the general path: the same picture, more slowly.
+    void set_compiled_paths(bool on);
+    // Which compiled loops the triangles drawn so far took: bit blend x 8 +
+    // key x 4 + depth write x 2 + fog of the textured loops (blend 0 none,
+    // 1 SRCALPHA / INVSRCALPHA, 2 SRCALPHA / ONE), bit kOpaqueLoopBit the
+    // opaque batch's loop.
+    static constexpr int kOpaqueLoopBit = 24;
+    uint32_t compiled_paths_used() const { return compiled_used_; }
 
     struct Impl;
 
@@ -186,6 +195,8 @@ private:
     std::unique_ptr<Impl> impl_;
     bool state_dirty_ = true;
     int threads_ = 1;
+    bool compiled_ = true;
+    uint32_t compiled_used_ = 0;
 };
 
 // The display adapters. There is one: "the primary display", with 3D.

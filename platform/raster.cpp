@@ -1113,6 +1113,11 @@ void RasterDevice::set_threads(int n) {
     threads_ = std::clamp(n, 1, 64);
 }
 
+void RasterDevice::set_compiled_paths(bool on) {
+    flush();
+    compiled_ = on;
+}
+
 RasterDevice::RasterDevice(Surface* target)
     : target_(target),
       width_(target ? target->width() : 0),
@@ -1205,9 +1210,9 @@ void RasterDevice::record_state() {
         }
     }
     const Ctx& c = ds.c;
-    ds.fast = c.ztest && c.zwrite && c.zfunc == Cmp::GreaterEqual && c.zbias == 0.0f && !c.blend && c.rgb565 &&
+    ds.fast = compiled_ && c.ztest && c.zwrite && c.zfunc == Cmp::GreaterEqual && c.zbias == 0.0f && !c.blend && c.rgb565 &&
               !ds.smp.keyed;
-    if (texture_ && ds.mode == TexMode::Bilinear && ds.smp.prescaled && ds.smp.pow2 && c.rgb565 && c.ztest &&
+    if (compiled_ && texture_ && ds.mode == TexMode::Bilinear && ds.smp.prescaled && ds.smp.pow2 && c.rgb565 && c.ztest &&
         c.zfunc == Cmp::GreaterEqual && c.zbias == 0.0f) {
         int b = -1;
         if (!c.blend) {
@@ -1301,6 +1306,12 @@ void RasterDevice::draw_triangle(const TLVertex& a, const TLVertex& b0, const TL
     t.state = static_cast<int>(impl_->states.size()) - 1;
     t.no_fog = (a.specular >> 24) == 255 && (b0.specular >> 24) == 255 && (c0.specular >> 24) == 255;
     impl_->rows.emplace_back(t.y, t.yend);
+    const DrawState& ds = impl_->states.back();
+    if (ds.packed >= 0) {
+        compiled_used_ |= 1u << (ds.packed | (ds.c.fog && !t.no_fog ? 1 : 0));
+    } else if (ds.fast) {
+        compiled_used_ |= 1u << kOpaqueLoopBit;
+    }
 
     // Edge walks for the first row.
     for (int e = 0; e < 3; ++e) {
@@ -1315,7 +1326,6 @@ void RasterDevice::draw_triangle(const TLVertex& a, const TLVertex& b0, const TL
     // Attribute planes.
     Setup& st = t.st;
     float at[3][9];
-    const DrawState& ds = impl_->states.back();
     UvScale uvs;
     if (ds.smp.prescaled) {
         // Rounding x - 0.5 + 1/64 to nearest stands for floor(x + 1/64): no
