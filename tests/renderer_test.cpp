@@ -11,7 +11,7 @@
 #include "engine/render/renderer.h"
 #include "tools/kit/bmp_writer.h"
 #include "tools/kit/pack_writer.h"
-#include "tests/raster_golden.h"
+#include "tests/golden.h"
 
 using plat::Blend;
 using plat::Primitive;
@@ -539,7 +539,7 @@ TEST(RendererOutput, FrameThroughTheRasterizer) {
     quad(4, 8, 6, 30, 26, 0.4f, keyed);
     quad(8, 20, 10, 40, 20, 0.6f, glass);
     r.end_scene();
-    EXPECT_TRUE(matches_golden("renderer_frame", back));
+    EXPECT_TRUE(test::matches_golden("raster/renderer_frame", back));
 }
 
 TEST(RendererTextures, LoadsFromTheArchive) {
