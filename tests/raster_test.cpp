@@ -427,10 +427,12 @@ TEST(RasterDevice, DrawsInBulkButInOrder) {
 }
 
 TEST(RasterDevice, ThreadsDrawTheSamePicture) {
-    // Many overlapping triangles of every kind: one thread and four agree
-    // on every pixel and depth.
+    // Many overlapping triangles of every kind on a target of 16 bands, so
+    // that the threads contend for bands (and triangles span several):
+    // one thread, four and eight agree on every pixel and depth.
+    constexpr int kW = 160, kH = 1024;
     auto draw = [](int threads, std::vector<uint16_t>& pixels, std::vector<float>& depth) {
-        Bench b(160, 120);
+        Bench b(kW, kH);
         b.d.set_threads(threads);
         auto t = checker(b.d, 16, 16, TexFormat::ARGB4444, 0xF0F0, 0x8F00, 2);
         t->set_colour_key(0xF0F0);
@@ -439,33 +441,40 @@ TEST(RasterDevice, ThreadsDrawTheSamePicture) {
             seed = seed * 1103515245u + 12345u;
             return lo + (hi - lo) * static_cast<float>((seed >> 8) & 0xFFFF) / 65535.0f;
         };
-        for (int i = 0; i < 400; ++i) {
+        for (int i = 0; i < 3000; ++i) {
             const int kind = i % 4;
             b.d.set_texture(kind == 0 ? nullptr : t.get());
             b.d.set(RS::AlphaBlendEnable, kind >= 2);
             b.d.set(RS::ColorKeyEnable, kind == 2);
             b.d.set(RS::DestBlend, kind == 2 ? Blend::InvSrcAlpha : Blend::One);
             b.d.set(RS::TextureMag, i % 3 ? Filter::Linear : Filter::Nearest);
-            const float x = rnd(-20, 180), y = rnd(-20, 140);
+            const float x = rnd(-20, kW + 20), y = rnd(-20, kH + 20);
+            const float size = i % 50 == 0 ? 300.0f : 30.0f;  // a few cross several bands
             auto vx = [&]() {
-                return V(x + rnd(-30, 30), y + rnd(-30, 30), rnd(0.1f, 2.0f), 0xFF000000u | static_cast<uint32_t>(rnd(0, 16777215)),
-                         static_cast<uint32_t>(rnd(0, 255)), rnd(0, 2), rnd(0, 2), rnd(0.2f, 1.0f));
+                return V(x + rnd(-size, size), y + rnd(-size, size), rnd(0.1f, 2.0f),
+                         0xFF000000u | static_cast<uint32_t>(rnd(0, 16777215)), static_cast<uint32_t>(rnd(0, 255)),
+                         rnd(0, 2), rnd(0, 2), rnd(0.2f, 1.0f));
             };
             b.tri(vx(), vx(), vx());
+            // A flush now and then: the threads are woken many times.
+            if (i % 500 == 499) b.d.flush();
         }
         b.d.end_scene();
-        pixels.assign(b.s.pixels(), b.s.pixels() + 160 * 120);
-        depth.assign(b.d.depth_row(0), b.d.depth_row(0) + 160 * 120);
+        pixels.assign(b.s.pixels(), b.s.pixels() + kW * kH);
+        depth.assign(b.d.depth_row(0), b.d.depth_row(0) + kW * kH);
     };
-    std::vector<uint16_t> p1, p4;
-    std::vector<float> z1, z4;
+    std::vector<uint16_t> p1, p4, p8;
+    std::vector<float> z1, z4, z8;
     draw(1, p1, z1);
     draw(4, p4, z4);
+    draw(8, p8, z8);
     EXPECT_EQ(p1, p4);
     EXPECT_EQ(z1, z4);
+    EXPECT_EQ(p1, p8);
+    EXPECT_EQ(z1, z8);
     int drawn = 0;
     for (uint16_t p : p1) drawn += p != 0;
-    EXPECT_GT(drawn, 10000);
+    EXPECT_GT(drawn, kW * kH * 3 / 4);
 }
 
 TEST(RasterDevice, TexelsMappedOneToOneStayPut) {
