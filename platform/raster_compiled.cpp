@@ -257,33 +257,6 @@ VEL_ALWAYS_INLINE void span_packed(uint16_t* crow, float* zrow, int width, int x
     }
 }
 
-// The first and last pixel of rows y..stop (at most a band), edge by edge;
-// an empty row gets first > last.
-void row_extents(const Walk* w, int rows, int width, int64_t* lo, int64_t* hi) {
-    // The three walks side by side in registers: their carries are independent.
-    Walk e0 = w[0], e1 = w[1], e2 = w[2];
-    auto bound = [](const Walk& e, int64_t& l, int64_t& h) {
-        if (e.kind == 1) {
-            h = std::min(h, e.q);
-        } else if (e.kind == 2) {
-            l = std::max(l, -e.q);
-        } else if (e.n < 0) {
-            l = INT64_MAX;
-        }
-    };
-    for (int i = 0; i < rows; ++i) {
-        int64_t l = 0, h = width - 1;
-        bound(e0, l, h);
-        bound(e1, l, h);
-        bound(e2, l, h);
-        lo[i] = l;
-        hi[i] = h;
-        e0.next();
-        e1.next();
-        e2.next();
-    }
-}
-
 template <BlendK B, bool Key, bool ZWrite, bool Fog>
 void draw_rows_packed(const TriRec& t, Walk* w, int y, const DrawState& ds, const Frame& fb, int stop) {
     const PackedConsts k = packed_consts(t.st);

@@ -229,6 +229,8 @@ void draw_rows_mode(const TriRec& t, Walk* w, int y, const DrawState& ds, const 
     const SpanConsts k = span_consts(t.st);
     const RowPlanes rp = row_planes(t.plane0, t.st);
     for (; y <= stop; ++y) {
+        // Edge by edge, the plain way: the reference for row_extents, which
+        // the compiled loops take.
         int64_t lo = 0, hi = fb.width - 1;
         bool row = true;
         for (int ei = 0; ei < 3; ++ei) {

@@ -360,6 +360,10 @@ constexpr size_t kMaxPending = 1 << 15;  // triangles kept before drawing them a
 
 Ctx make_context(const uint32_t* states, const Texture* tex, PixelFormat format);
 
+// The first and last pixel of rows (at most a band) from the edge walks w at
+// the first of them, clipped to the width; an empty row gets first > last.
+void row_extents(const Walk* w, int rows, int width, int64_t* lo, int64_t* hi);
+
 // Level and filter for the pixels around (x, y) of a mip-mapped texture or
 // one whose magnification and minification filters differ.
 void choose_level(const Ctx& c, const Setup& st, float x, float y, int& level, TexMode& mode);

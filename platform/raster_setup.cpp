@@ -45,6 +45,60 @@ Ctx make_context(const uint32_t* states, const Texture* tex, PixelFormat format)
     return c;
 }
 
+namespace {
+
+// A triangle has two edges bounding its rows on the right and one on the
+// left (Up = 2), or the other way round (Up = 1); with a horizontal edge
+// (Flat), one of each and the horizontal one. The walks of each kind side by
+// side in registers: their carries are independent.
+template <int Up, bool Flat>
+void row_extents_of(const Walk* up, const Walk* low, const Walk* flat, int rows, int width, int64_t* lo, int64_t* hi) {
+    Walk u0 = up[0], u1 = Up == 2 ? up[1] : up[0];
+    Walk l0 = low[0], l1 = Up == 1 && !Flat ? low[1] : low[0];
+    int64_t n = Flat ? flat->n : 0;
+    const int64_t step = Flat ? flat->step : 0;
+    for (int i = 0; i < rows; ++i) {
+        int64_t h = std::min<int64_t>(width - 1, u0.q), l = std::max<int64_t>(0, -l0.q);
+        if constexpr (Up == 2) h = std::min(h, u1.q);
+        if constexpr (Up == 1 && !Flat) l = std::max(l, -l1.q);
+        if constexpr (Flat) l = n < 0 ? INT64_MAX : l;
+        lo[i] = l;
+        hi[i] = h;
+        u0.next();
+        l0.next();
+        if constexpr (Up == 2) u1.next();
+        if constexpr (Up == 1 && !Flat) l1.next();
+        if constexpr (Flat) n += step;
+    }
+}
+
+}  // namespace
+
+void row_extents(const Walk* w, int rows, int width, int64_t* lo, int64_t* hi) {
+    const Walk* up[3];
+    const Walk* low[3];
+    const Walk* flat = nullptr;
+    int nu = 0, nl = 0;
+    for (int e = 0; e < 3; ++e) {
+        if (w[e].kind == 1) {
+            up[nu++] = &w[e];
+        } else if (w[e].kind == 2) {
+            low[nl++] = &w[e];
+        } else {
+            flat = &w[e];
+        }
+    }
+    Walk u[2] = {*up[0], nu > 1 ? *up[1] : *up[0]};
+    Walk l[2] = {*low[0], nl > 1 ? *low[1] : *low[0]};
+    if (flat) {
+        row_extents_of<1, true>(u, l, flat, rows, width, lo, hi);
+    } else if (nu == 2) {
+        row_extents_of<2, false>(u, l, nullptr, rows, width, lo, hi);
+    } else {
+        row_extents_of<1, false>(u, l, nullptr, rows, width, lo, hi);
+    }
+}
+
 }  // namespace raster
 
 using namespace raster;

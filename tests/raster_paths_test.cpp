@@ -123,6 +123,15 @@ Picture draw_scene(bool compiled) {
             c.u = rng.uni(-2, 3);
             c.v = rng.uni(-2, 3);
         }
+        // Some corners on whole or half pixels, some flat edges: the
+        // top-left rule decides the pixels on them.
+        if (rng.pick(4) == 0)
+            for (TLVertex& c : v) {
+                c.x = static_cast<float>(static_cast<int>(c.x * 2.0f)) * 0.5f;
+                c.y = static_cast<float>(static_cast<int>(c.y * 2.0f)) * 0.5f;
+            }
+        if (rng.pick(6) == 0) v[1].y = v[0].y;
+        if (rng.pick(6) == 0) v[2].x = v[1].x;
         EXPECT_TRUE(d.draw(Primitive::TriangleList, v, 3, true));
     }
     EXPECT_TRUE(d.end_scene());
