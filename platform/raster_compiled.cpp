@@ -76,12 +76,8 @@ PackedPlanes packed_planes(const float plane0[9], const Setup& st) {
 // The same values as span_start, lane for lane.
 VEL_ALWAYS_INLINE PackedVals packed_start(const PackedConsts& k, const PackedPlanes& r, float y, float x0) {
     const __m128 yv = _mm_set1_ps(y), xv = _mm_set1_ps(x0);
-    const __m128 a = _mm_add_ps(_mm_add_ps(r.p_zquv, _mm_mul_ps(r.dy_zquv, yv)), _mm_mul_ps(r.dx_zquv, xv));
     PackedVals v;
-    v.z = _mm_add_ps(splat<0>(a), k.lane_z);
-    v.q = _mm_add_ps(splat<1>(a), k.lane_q);
-    v.uq = _mm_add_ps(splat<2>(a), k.lane_u);
-    v.vq = _mm_add_ps(splat<3>(a), k.lane_v);
+    start_zquv(k, r.p_zquv, r.dy_zquv, r.dx_zquv, yv, xv, v);
     // Fixed point, rounded: half a unit is added before the truncating shift.
     const __m128 c = _mm_add_ps(
         _mm_mul_ps(_mm_add_ps(_mm_add_ps(r.p_bgrf, _mm_mul_ps(r.dy_bgrf, yv)), _mm_mul_ps(r.dx_bgrf, xv)),
@@ -107,11 +103,7 @@ VEL_ALWAYS_INLINE void shade4_packed(uint16_t* cp, float* zp, __m128 cover, cons
     __m128 mask = _mm_cmpge_ps(v.z, zb);
     if constexpr (!Full) mask = _mm_and_ps(cover, mask);
     if (_mm_movemask_ps(mask) == 0) return;
-    PackedVals at;
-    at.z = v.z;
-    at.q = v.q;
-    at.uq = v.uq;
-    at.vq = v.vq;
+    PackedVals at = v;
     at.rb = fixed_value(v.rb);
     at.ag = fixed_value(v.ag);
     if constexpr (Fog) at.f = fixed_value(v.f);
@@ -243,18 +235,9 @@ VEL_ALWAYS_INLINE void span_packed(uint16_t* crow, float* zrow, int width, int x
     if (x > x1) return;
     const __m128 cover =
         _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_set1_epi32(x1 - x + 1), _mm_set_epi32(3, 2, 1, 0)));
-    if (x + 4 <= width) {
-        shade4_packed<B, Key, ZWrite, Fog, false>(crow + x, zrow + x, cover, v, tu, tv, pc, s);
-    } else {
-        alignas(16) uint16_t ct[4] = {};
-        alignas(16) float zt[4] = {};
-        const int n = width - x;
-        std::memcpy(ct, crow + x, n * sizeof(uint16_t));
-        std::memcpy(zt, zrow + x, n * sizeof(float));
-        shade4_packed<B, Key, ZWrite, Fog, false>(ct, zt, cover, v, tu, tv, pc, s);
-        std::memcpy(crow + x, ct, n * sizeof(uint16_t));
-        std::memcpy(zrow + x, zt, n * sizeof(float));
-    }
+    shade_group(crow + x, zrow + x, width - x, [&](uint16_t* cp, float* zp) VEL_ALWAYS_INLINE_LAMBDA {
+        shade4_packed<B, Key, ZWrite, Fog, false>(cp, zp, cover, v, tu, tv, pc, s);
+    });
 }
 
 template <BlendK B, bool Key, bool ZWrite, bool Fog>

@@ -159,12 +159,8 @@ RowPlanes row_planes(const float plane0[9], const Setup& st) {
 // Values at the start x0 of row y: value = plane0 + dy y + dx x0.
 VEL_ALWAYS_INLINE SpanVals span_start(const SpanConsts& k, const RowPlanes& r, float y, float x0) {
     const __m128 yv = _mm_set1_ps(y), xv = _mm_set1_ps(x0);
-    const __m128 a = _mm_add_ps(_mm_add_ps(r.p_zquv, _mm_mul_ps(r.dy_zquv, yv)), _mm_mul_ps(r.dx_zquv, xv));
     SpanVals v;
-    v.z = _mm_add_ps(splat<0>(a), k.lane_z);
-    v.q = _mm_add_ps(splat<1>(a), k.lane_q);
-    v.uq = _mm_add_ps(splat<2>(a), k.lane_u);
-    v.vq = _mm_add_ps(splat<3>(a), k.lane_v);
+    start_zquv(k, r.p_zquv, r.dy_zquv, r.dx_zquv, yv, xv, v);
     // Fixed point, rounded: half a unit is added before the truncating shift.
     const __m128 s128 = _mm_set1_ps(128.0f), h64 = _mm_set1_ps(64.0f);
     const __m128 c = _mm_add_ps(
@@ -207,18 +203,8 @@ VEL_ALWAYS_INLINE void span(uint16_t* crow, float* zrow, int width, int x, int x
         v.ra = _mm_adds_epi16(v.ra, k.step_ra);
         v.f = _mm_adds_epi16(v.f, k.step_f);
         const __m128 cover = _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_set1_epi32(x1 - x + 1), lane_i));
-        if (x + 4 <= width) {
-            shade4<M, Fast>(crow + x, zrow + x, cover, at, c, s);
-        } else {
-            alignas(16) uint16_t ct[4] = {};
-            alignas(16) float zt[4] = {};
-            const int n = width - x;
-            std::memcpy(ct, crow + x, n * sizeof(uint16_t));
-            std::memcpy(zt, zrow + x, n * sizeof(float));
-            shade4<M, Fast>(ct, zt, cover, at, c, s);
-            std::memcpy(crow + x, ct, n * sizeof(uint16_t));
-            std::memcpy(zrow + x, zt, n * sizeof(float));
-        }
+        shade_group(crow + x, zrow + x, width - x,
+                    [&](uint16_t* cp, float* zp) VEL_ALWAYS_INLINE_LAMBDA { shade4<M, Fast>(cp, zp, cover, at, c, s); });
     }
 }
 

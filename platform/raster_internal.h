@@ -45,6 +45,7 @@
 #include "platform/device3d.h"
 
 #define VEL_ALWAYS_INLINE inline __attribute__((always_inline))
+#define VEL_ALWAYS_INLINE_LAMBDA __attribute__((always_inline))
 
 namespace plat {
 namespace raster {
@@ -291,6 +292,35 @@ inline short fixed_step(float dx) {
     return static_cast<short>(_mm_cvtss_si32(_mm_set_ss(s)));
 }
 inline __m128i fixed_value(__m128i f) { return _mm_max_epi16(_mm_srai_epi16(f, 7), _mm_setzero_si128()); }
+
+// z, 1/w, u/w, v/w of the group at x0 on row y into v, from their planes as
+// one vector (value = p + dy y + dx x) and the lane offsets of k (the span
+// constants of either path).
+template <class K, class V>
+VEL_ALWAYS_INLINE void start_zquv(const K& k, __m128 p, __m128 dy, __m128 dx, __m128 yv, __m128 xv, V& v) {
+    const __m128 a = _mm_add_ps(_mm_add_ps(p, _mm_mul_ps(dy, yv)), _mm_mul_ps(dx, xv));
+    v.z = _mm_add_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(0, 0, 0, 0)), k.lane_z);
+    v.q = _mm_add_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(1, 1, 1, 1)), k.lane_q);
+    v.uq = _mm_add_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 2, 2, 2)), k.lane_u);
+    v.vq = _mm_add_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 3, 3)), k.lane_v);
+}
+
+// Calls shade(pixels, depths) for the group at cp/zp, whose row has room
+// pixels left: through a copy when the surface's right edge cuts the group.
+template <class F>
+VEL_ALWAYS_INLINE void shade_group(uint16_t* cp, float* zp, int room, F&& shade) {
+    if (room >= 4) {
+        shade(cp, zp);
+        return;
+    }
+    alignas(16) uint16_t ct[4] = {};
+    alignas(16) float zt[4] = {};
+    std::memcpy(ct, cp, static_cast<size_t>(room) * sizeof(uint16_t));
+    std::memcpy(zt, zp, static_cast<size_t>(room) * sizeof(float));
+    shade(ct, zt);
+    std::memcpy(cp, ct, static_cast<size_t>(room) * sizeof(uint16_t));
+    std::memcpy(zp, zt, static_cast<size_t>(room) * sizeof(float));
+}
 
 // What a triangle's spans share: per-lane offsets and per-group steps.
 struct SpanConsts {
