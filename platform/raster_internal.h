@@ -268,6 +268,10 @@ struct Walk {
             n += step;
             return;
         }
+        next_sloped();
+    }
+    // next() of a walk known not to be horizontal.
+    void next_sloped() {
         q += sq;
         r += sr;
         const int64_t carry = -static_cast<int64_t>(r >= d);  // without a branch: the carry is data

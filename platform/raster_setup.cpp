@@ -64,10 +64,10 @@ void row_extents_of(const Walk* up, const Walk* low, const Walk* flat, int rows,
         if constexpr (Flat) l = n < 0 ? INT64_MAX : l;
         lo[i] = l;
         hi[i] = h;
-        u0.next();
-        l0.next();
-        if constexpr (Up == 2) u1.next();
-        if constexpr (Up == 1 && !Flat) l1.next();
+        u0.next_sloped();
+        l0.next_sloped();
+        if constexpr (Up == 2) u1.next_sloped();
+        if constexpr (Up == 1 && !Flat) l1.next_sloped();
         if constexpr (Flat) n += step;
     }
 }
