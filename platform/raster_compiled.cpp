@@ -19,16 +19,17 @@ struct PackedConsts {
     __m128 lane_z, lane_q, lane_u, lane_v;
     __m128 step_z, step_q, step_u, step_v;
     __m128 lane_rb01, lane_rb23, lane_g, lane_f;  // the fixed-point lane offsets of b, r; g; fog
-    __m128i step_rb, step_ag, step_f;
+    __m128i step_rb, step_ag;
 };
 
-// A group's values: floats as in SpanVals; [b r] x 4 and [g a] x 4 with the
-// alpha lanes held at 255, fog [f f] x 4, 16-bit fixed point.
+// A group's values: floats as in SpanVals; [b r] x 4 and [g f] x 4, 16-bit
+// fixed point: with fog its factor in the alpha lanes, else 255 there.
 struct PackedVals {
     __m128 z, q, uq, vq;
-    __m128i rb, ag, f;
+    __m128i rb, ag;
 };
 
+template <bool Fog>
 PackedConsts packed_consts(const Setup& st) {
     const SpanConsts s = span_consts(st);
     PackedConsts k;
@@ -50,8 +51,8 @@ PackedConsts packed_consts(const Setup& st) {
     const short sb = fixed_step(st.p[PB].dx), sg = fixed_step(st.p[PG].dx), sr = fixed_step(st.p[PR].dx),
                 sf = fixed_step(st.p[PF].dx);
     k.step_rb = _mm_set_epi16(sr, sb, sr, sb, sr, sb, sr, sb);
-    k.step_ag = _mm_set_epi16(0, sg, 0, sg, 0, sg, 0, sg);
-    k.step_f = _mm_set1_epi16(sf);
+    const short sa = Fog ? sf : 0;
+    k.step_ag = _mm_set_epi16(sa, sg, sa, sg, sa, sg, sa, sg);
     return k;
 }
 
@@ -74,6 +75,7 @@ PackedPlanes packed_planes(const float plane0[9], const Setup& st) {
 }
 
 // The same values as span_start, lane for lane.
+template <bool Fog>
 VEL_ALWAYS_INLINE PackedVals packed_start(const PackedConsts& k, const PackedPlanes& r, float y, float x0) {
     const __m128 yv = _mm_set1_ps(y), xv = _mm_set1_ps(x0);
     PackedVals v;
@@ -86,10 +88,12 @@ VEL_ALWAYS_INLINE PackedVals packed_start(const PackedConsts& k, const PackedPla
     const __m128 crb = _mm_shuffle_ps(c, c, _MM_SHUFFLE(2, 0, 2, 0));
     v.rb = _mm_packs_epi32(_mm_cvtps_epi32(_mm_add_ps(crb, k.lane_rb01)), _mm_cvtps_epi32(_mm_add_ps(crb, k.lane_rb23)));
     const __m128i g = _mm_cvtps_epi32(_mm_add_ps(splat<1>(c), k.lane_g));
-    v.ag = _mm_unpacklo_epi16(_mm_packs_epi32(g, g), _mm_set1_epi16(255 << 7));
-    const __m128i cf = _mm_cvtps_epi32(_mm_add_ps(splat<3>(c), k.lane_f));
-    const __m128i fp = _mm_packs_epi32(cf, cf);
-    v.f = _mm_unpacklo_epi16(fp, fp);
+    if constexpr (Fog) {
+        const __m128i cf = _mm_cvtps_epi32(_mm_add_ps(splat<3>(c), k.lane_f));
+        v.ag = _mm_unpacklo_epi16(_mm_packs_epi32(g, g), _mm_packs_epi32(cf, cf));
+    } else {
+        v.ag = _mm_unpacklo_epi16(_mm_packs_epi32(g, g), _mm_set1_epi16(255 << 7));
+    }
     return v;
 }
 
@@ -106,7 +110,12 @@ VEL_ALWAYS_INLINE void shade4_packed(uint16_t* cp, float* zp, __m128 cover, cons
     PackedVals at = v;
     at.rb = fixed_value(v.rb);
     at.ag = fixed_value(v.ag);
-    if constexpr (Fog) at.f = fixed_value(v.f);
+    // The fog factor [f f] of each pixel, and 255 in the diffuse alpha lanes.
+    __m128i ff = _mm_setzero_si128();
+    if constexpr (Fog) {
+        ff = _mm_shufflehi_epi16(_mm_shufflelo_epi16(at.ag, _MM_SHUFFLE(3, 3, 1, 1)), _MM_SHUFFLE(3, 3, 1, 1));
+        at.ag = _mm_or_si128(_mm_and_si128(at.ag, _mm_set1_epi32(0xFFFF)), _mm_set1_epi32(0x00FF0000));
+    }
 
     const __m128i ym = _mm_and_si128(_mm_srai_epi32(tv, 8), pc.hmask);
     const __m128i xm = _mm_and_si128(_mm_srai_epi32(tu, 8), pc.wmask);
@@ -165,7 +174,6 @@ VEL_ALWAYS_INLINE void shade4_packed(uint16_t* cp, float* zp, __m128 cover, cons
     const __m128i c255 = _mm_set1_epi16(255);
     if constexpr (Fog) {
         // Alpha lanes: factor 255 and fog colour 0 keep the alpha as it is.
-        const __m128i ff = at.f;
         const __m128i inv = _mm_sub_epi16(c255, ff);
         rb = div255(_mm_add_epi16(_mm_mullo_epi16(rb, ff), _mm_mullo_epi16(pc.fog_rb, inv)));
         ag = div255(_mm_add_epi16(_mm_mullo_epi16(ag, _mm_or_si128(ff, _mm_set1_epi32(0x00FF0000))),
@@ -218,7 +226,6 @@ VEL_ALWAYS_INLINE void span_packed(uint16_t* crow, float* zrow, int width, int x
         v.vq = _mm_add_ps(v.vq, k.step_v);
         v.rb = _mm_adds_epi16(v.rb, k.step_rb);
         v.ag = _mm_adds_epi16(v.ag, k.step_ag);
-        if constexpr (Fog) v.f = _mm_adds_epi16(v.f, k.step_f);
     };
     // The divide of the next group is started before this one is shaded:
     // it is off the critical path.
@@ -242,7 +249,7 @@ VEL_ALWAYS_INLINE void span_packed(uint16_t* crow, float* zrow, int width, int x
 
 template <BlendK B, bool Key, bool ZWrite, bool Fog>
 void draw_rows_packed(const TriRec& t, Walk* w, int y, const DrawState& ds, const Frame& fb, int stop) {
-    const PackedConsts k = packed_consts(t.st);
+    const PackedConsts k = packed_consts<Fog>(t.st);
     const PackedPlanes rp = packed_planes(t.plane0, t.st);
     // Local copies: the compiler knows that pixel stores leave them alone.
     const PackedCtx pc = ds.pc;
@@ -253,7 +260,7 @@ void draw_rows_packed(const TriRec& t, Walk* w, int y, const DrawState& ds, cons
     for (int i = 0; i < rows; ++i) {
         if (lo[i] > hi[i]) continue;
         const int yi = y + i, x0 = static_cast<int>(lo[i]), x1 = static_cast<int>(hi[i]);
-        PackedVals v = packed_start(k, rp, static_cast<float>(yi), static_cast<float>(x0));
+        PackedVals v = packed_start<Fog>(k, rp, static_cast<float>(yi), static_cast<float>(x0));
         uint16_t* crow = fb.pixels + static_cast<size_t>(yi) * fb.width;
         float* zrow = fb.depth + static_cast<size_t>(yi) * fb.width;
         span_packed<B, Key, ZWrite, Fog>(crow, zrow, fb.width, x0, x1, v, k, pc, smp);
