@@ -17,7 +17,7 @@
 #include "platform/input_scancodes.h"
 #include "platform/process.h"
 #include "platform/registry.h"
-#include "raster_golden.h"
+#include "golden.h"
 
 namespace fs = std::filesystem;
 
@@ -176,7 +176,7 @@ TEST_F(Launcher, HeadlessPicture) {
     EXPECT_TRUE(run({key(plat::KEY_TAB), key(plat::KEY_TAB), key(plat::KEY_ENTER)}).empty());
     ASSERT_NE(plat::last_dialog_picture(), nullptr);
     EXPECT_EQ(plat::last_dialog_picture()->width(), 488);
-    EXPECT_TRUE(matches_golden("../dialog/launcher_dialog", *plat::last_dialog_picture()));
+    EXPECT_TRUE(test::matches_golden("dialog/launcher_dialog", *plat::last_dialog_picture()));
 }
 
 }  // namespace

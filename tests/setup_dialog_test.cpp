@@ -15,7 +15,7 @@
 #include "platform/input_scancodes.h"
 #include "platform/registry.h"
 #include "platform/video_adapters.h"
-#include "raster_golden.h"
+#include "golden.h"
 
 namespace {
 
@@ -194,13 +194,13 @@ TEST_F(SetupDialog, HeadlessPictures) {
     ASSERT_NE(plat::last_dialog_picture(), nullptr);
     EXPECT_EQ(plat::last_dialog_picture()->width(), 308);
     EXPECT_EQ(plat::last_dialog_picture()->height(), 98);
-    EXPECT_TRUE(matches_golden("../dialog/setup_dialog", *plat::last_dialog_picture()));
+    EXPECT_TRUE(test::matches_golden("dialog/setup_dialog", *plat::last_dialog_picture()));
 
     plat::reg_set_dword(kRegistryKey, "CHECK", 0);
     for (const plat::Event& e : {key(plat::KEY_TAB), key(plat::KEY_TAB), key(plat::KEY_DOWN), key(62)})
         plat::push_event(e);
     EXPECT_EQ(run_setup_dialog(0), 1);
-    EXPECT_TRUE(matches_golden("../dialog/setup_dialog_list", *plat::last_dialog_picture()));
+    EXPECT_TRUE(test::matches_golden("dialog/setup_dialog_list", *plat::last_dialog_picture()));
 }
 
 }  // namespace

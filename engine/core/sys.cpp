@@ -288,23 +288,11 @@ int sys::downsample(plat::Surface* dst, plat::Surface* src) {
         debug_log("downsample: the source is not twice the destination");
         return 0;
     }
-    const bool f565 = src->format() == plat::PixelFormat::RGB565;
-    const uint32_t rm = f565 ? 0xF800 : 0x7C00, gm = f565 ? 0x07E0 : 0x03E0, bm = 0x001F;
     int sp = 0, dp = 0;
     const uint16_t* s = src->lock(&sp);
     uint16_t* d = dst->lock(&dp);
-    const int sw = sp / 2, dw = dp / 2;
-    for (int y = 0; y < dst->height(); ++y) {
-        for (int x = 0; x < dst->width(); ++x) {
-            const uint16_t* a = s + (2 * y) * sw + 2 * x;
-            const uint16_t* b = a + sw;
-            const uint32_t p0 = a[0], p1 = a[1], p2 = b[0], p3 = b[1];
-            const uint32_t r = (((p0 & rm) + (p1 & rm) + (p2 & rm) + (p3 & rm)) / 4) & rm;
-            const uint32_t g = (((p0 & gm) + (p1 & gm) + (p2 & gm) + (p3 & gm)) / 4) & gm;
-            const uint32_t bl = (((p0 & bm) + (p1 & bm) + (p2 & bm) + (p3 & bm)) / 4) & bm;
-            d[y * dw + x] = static_cast<uint16_t>(r | g | bl);
-        }
-    }
+    const plat::TexFormat f = src->format() == plat::PixelFormat::RGB565 ? plat::TexFormat::RGB565 : plat::TexFormat::RGB555;
+    plat::downsample_level(d, dst->width(), dst->height(), s, src->width(), src->height(), f, dp / 2, sp / 2);
     dst->unlock();
     src->unlock();
     return 1;
