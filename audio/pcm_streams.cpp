@@ -285,34 +285,30 @@ long initialize(st_GA_PCMSTATE* st, void* stream, const Params& p, int32_t* leng
     st->read_offset = 0;
 
     if (st->wav) {
-        uint8_t len[4];
-        if (!find_chunk(st, "fmt ")) {
+        // A chunk found by its tag, and its length word; the read offset
+        // ends at the chunk's body.
+        auto chunk = [st](const char* tag, uint32_t* length) {
+            uint8_t len[4];
+            if (!find_chunk(st, tag) || read_at(st, st->read_offset + 4, len, 4) != 4) return false;
+            st->read_offset += 8;
+            *length = rd32(len);
+            return true;
+        };
+        uint32_t body = 0, length = 0;
+        if (!chunk("fmt ", &body)) {
             set_error(st, GA_ERR_BAD_FORMAT, 0);
             return 0;
         }
-        st->read_offset += 4;
-        if (read_at(st, st->read_offset, len, 4) != 4) {
-            set_error(st, GA_ERR_BAD_FORMAT, 0);
-            return 0;
-        }
-        const uint32_t body = rd32(len);
-        st->read_offset += 4;
         GA_WAVEFORMAT f{};
         read_at(st, st->read_offset, &f, std::min<uint32_t>(body, sizeof f));
         st->read_offset = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(st->read_offset) + body, st->source_size));
-        if (!find_chunk(st, "data")) {
+        if (!chunk("data", &length)) {
             set_error(st, GA_ERR_BAD_FORMAT, 0);
             return 0;
         }
-        st->read_offset += 4;
-        if (read_at(st, st->read_offset, len, 4) != 4) {
-            set_error(st, GA_ERR_BAD_FORMAT, 0);
-            return 0;
-        }
-        st->read_offset += 4;
         st->data_start = st->read_offset;
         // The chunk's length is the file's word: no more than the file holds.
-        st->data_size = std::min(rd32(len), st->source_size - st->data_start);
+        st->data_size = std::min(length, st->source_size - st->data_start);
         f.cbSize = 0;
         st->format = f;
         if (!format_ok(f)) {
@@ -322,7 +318,7 @@ long initialize(st_GA_PCMSTATE* st, void* stream, const Params& p, int32_t* leng
             return 0;
         }
         st->format.wFormatTag = 1;
-        *data_size = rd32(len);
+        *data_size = length;
     } else {
         st->format = *p.Format;
         if (!format_ok(st->format)) {
