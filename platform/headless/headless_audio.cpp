@@ -108,9 +108,6 @@ private:
     bool started_ = false;
     uint32_t start_ms_ = 0;
     uint64_t pumped_ = 0;
-
-public:
-    friend std::unique_ptr<HeadlessSoundDevice> open_headless_sound_device(int);
 };
 
 }  // namespace
