@@ -116,4 +116,15 @@ TEST_F(MusicPlayer, WithoutTheMediaFolderMusicIsLookedForOnC) {
     off.stop();
 }
 
+TEST(SoundOptions, BufferFramesAndTheMixRecording) {
+    plat::ParsedCommandLine cl =
+        plat::parse_command_line({"velmora", "--headless", "--audio-frames", "2048", "--sound-wav", "mix.wav"});
+    EXPECT_TRUE(cl.error.empty());
+    EXPECT_EQ(cl.options.audio_frames, 2048);
+    EXPECT_EQ(cl.options.sound_wav, "mix.wav");
+    EXPECT_FALSE(plat::parse_command_line({"velmora", "--audio-frames", "10"}).error.empty());
+    plat::set_sound_buffer_frames(1000);
+    EXPECT_EQ(plat::sound_buffer_frames(), 1024);
+}
+
 }  // namespace
