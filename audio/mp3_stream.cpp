@@ -249,6 +249,7 @@ long MP3STREAM1::Initialize() {
         SetError(GA_ERR_ALREADY_INITIALIZED, 0);
         return 0;
     }
+    st->clear();  // what a failed Initialize left
     if ((Flags & ~(GA_FLAG_LOOP | GA_FLAG_ERASE_AT_END)) != 0 ||
         (OutputMode != GA_OUTPUT_DSOUND && OutputMode != GA_OUTPUT_MEMORY) ||
         (SourceType != GA_SOURCE_FILE && SourceType != GA_SOURCE_MEMORY) ||

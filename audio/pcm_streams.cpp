@@ -256,6 +256,7 @@ long initialize(st_GA_PCMSTATE* st, void* stream, const Params& p, int32_t* leng
         set_error(st, GA_ERR_ALREADY_INITIALIZED, 0);
         return 0;
     }
+    st->clear();  // what a failed Initialize left
     if (p.Flags > 7 || p.Flags < 0 || p.OutputMode != GA_OUTPUT_DSOUND ||
         (p.SourceType != GA_SOURCE_FILE && p.SourceType != GA_SOURCE_MEMORY) ||
         (p.SourceType == GA_SOURCE_MEMORY && !p.MemoryData && p.MemorySize) || (!st->wav && !p.Format)) {
