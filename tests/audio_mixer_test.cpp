@@ -91,7 +91,7 @@ TEST_F(Mixer, RateChangeResamplesPerBuffer) {
     // Interpolation between the extremes stays exact (no overflow).
     auto wide = mono16({-32768, 32767}, 22050);
     wide->play(false);
-    EXPECT_EQ(left(render(3)), (std::vector<int16_t>{-32768, -1, 32767}));
+    EXPECT_EQ(left(render(5)), (std::vector<int16_t>{-32768, -1, 32767, 32767, 0}));
 
     auto dbl = mono16({0, 1000, 2000, 3000, 4000, 5000}, 88200);
     dbl->play(false);
