@@ -12,25 +12,6 @@ using namespace mp3test;
 
 namespace {
 
-class BitWriter {
-public:
-    void Put(uint32_t value, int bits) {
-        for (int i = bits - 1; i >= 0; i--) {
-            if (bit_ % 8 == 0) bytes.push_back(0);
-            if ((value >> i) & 1) bytes.back() |= uint8_t(0x80 >> (bit_ % 8));
-            bit_++;
-        }
-    }
-    void Append(const BitWriter& o) {
-        for (size_t i = 0; i < o.bit_; i++) Put((o.bytes[i / 8] >> (7 - i % 8)) & 1, 1);
-    }
-    size_t Bits() const { return bit_; }
-    std::vector<uint8_t> bytes;
-
-private:
-    size_t bit_ = 0;
-};
-
 enum Block { Long, Short, Mixed };
 
 struct Granule {
