@@ -296,7 +296,8 @@ TEST_F(Library, StreamingWavRefillsThroughTheMixerThread) {
         std::vector<int16_t> out(2 * 1000);
         dev8->render(1000, out.data());
         for (size_t i = 0; i < out.size(); i += 2) heard.push_back(out[i]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(3));  // the mixer thread refills
+        // A segment is 8 blocks: the mixer thread has 8 x 15 ms to refill.
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
     }
     ASSERT_GE(heard.size(), pcm.size());
     for (size_t i = 0; i < pcm.size(); ++i) ASSERT_EQ(heard[i], pcm[i]) << i;
