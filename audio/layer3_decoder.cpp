@@ -24,31 +24,32 @@ namespace {
 // 0..3 (a count1 quadruple: v w x y in bits 3..0). Link: bit 31 set, the
 // second table's offset in bits 0..19 and its index bits in 24..27.
 constexpr int kFirstBits = 8;
+constexpr int kSignedFirstBits = 10;  // code words with their sign bits are longer
 
 struct HuffmanLookup {
     std::vector<uint32_t> entries;
     int first_bits = 0;
 };
 
-HuffmanLookup BuildLookup(const HuffmanCodeTable& t, bool quad) {
+struct HuffmanCode {
+    uint32_t code;
+    int len;
+    uint32_t value;  // the leaf's low 16 bits
+};
+
+HuffmanLookup BuildLookup(const std::vector<HuffmanCode>& codes, int max_first) {
     HuffmanLookup out;
-    int count = quad ? 16 : t.dim * t.dim;
-    std::vector<int> len(count);
     int max_len = 0;
-    for (int s = 0; s < count; s++) {
-        int nz = quad ? 0 : (s / t.dim != 0) + (s % t.dim != 0);
-        len[s] = t.lengths[s] - nz;
-        max_len = std::max(max_len, len[s]);
-    }
-    int first = std::min(max_len, kFirstBits);
+    for (const HuffmanCode& c : codes) max_len = std::max(max_len, c.len);
+    int first = std::min(max_len, max_first);
     out.first_bits = first;
     out.entries.assign(size_t(1) << first, 0u);
     // Second-level sizes per first-level prefix.
     std::vector<int> sub_bits(size_t(1) << first, 0);
-    for (int s = 0; s < count; s++)
-        if (len[s] > first) {
-            int prefix = t.codes[s] >> (len[s] - first);
-            sub_bits[prefix] = std::max(sub_bits[prefix], len[s] - first);
+    for (const HuffmanCode& c : codes)
+        if (c.len > first) {
+            uint32_t prefix = c.code >> (c.len - first);
+            sub_bits[prefix] = std::max(sub_bits[prefix], c.len - first);
         }
     for (size_t p = 0; p < sub_bits.size(); p++)
         if (sub_bits[p]) {
@@ -56,18 +57,17 @@ HuffmanLookup BuildLookup(const HuffmanCodeTable& t, bool quad) {
             out.entries[p] = 0x80000000u | uint32_t(sub_bits[p]) << 24 | offset;
             out.entries.resize(out.entries.size() + (size_t(1) << sub_bits[p]), 0u);
         }
-    for (int s = 0; s < count; s++) {
-        uint32_t value = quad ? uint32_t(s) : uint32_t((s / t.dim) << 4 | (s % t.dim));
-        uint32_t leaf = uint32_t(len[s]) << 16 | value;
-        if (len[s] <= first) {
-            uint32_t base = uint32_t(t.codes[s]) << (first - len[s]);
-            for (uint32_t r = 0; r < (1u << (first - len[s])); r++) out.entries[base + r] = leaf;
+    for (const HuffmanCode& c : codes) {
+        uint32_t leaf = uint32_t(c.len) << 16 | c.value;
+        if (c.len <= first) {
+            uint32_t base = c.code << (first - c.len);
+            for (uint32_t r = 0; r < (1u << (first - c.len)); r++) out.entries[base + r] = leaf;
         } else {
-            int rest = len[s] - first;
-            uint32_t link = out.entries[t.codes[s] >> rest];
+            int rest = c.len - first;
+            uint32_t link = out.entries[c.code >> rest];
             int bits = int(link >> 24) & 15;
             uint32_t offset = link & 0xFFFFF;
-            uint32_t code = t.codes[s] & ((1u << rest) - 1);
+            uint32_t code = c.code & ((1u << rest) - 1);
             uint32_t base = offset + (code << (bits - rest));
             for (uint32_t r = 0; r < (1u << (bits - rest)); r++) out.entries[base + r] = leaf;
         }
@@ -75,19 +75,94 @@ HuffmanLookup BuildLookup(const HuffmanCodeTable& t, bool quad) {
     return out;
 }
 
+// The code words of a table as the standard gives them: x in bits 4..7
+// and y in 0..3 of the value (a count1 quadruple: v w x y in bits 3..0).
+HuffmanLookup BuildLookup(const HuffmanCodeTable& t, bool quad) {
+    std::vector<HuffmanCode> codes;
+    int count = quad ? 16 : t.dim * t.dim;
+    for (int s = 0; s < count; s++) {
+        int nz = quad ? 0 : (s / t.dim != 0) + (s % t.dim != 0);
+        uint32_t value = quad ? uint32_t(s) : uint32_t((s / t.dim) << 4 | (s % t.dim));
+        codes.push_back({t.codes[s], t.lengths[s] - nz, value});
+    }
+    return BuildLookup(codes, kFirstBits);
+}
+
+// The big-values lookup: each code word followed by its sign bits, so one
+// look-up gives the signed pair (x in bits 8..15, y in 0..7, two's
+// complement bytes). A pair with an escape (15 in a table with linbits)
+// keeps its bare code and magnitudes, flagged by bit 21: its signs follow
+// the linbits.
+constexpr uint32_t kEscapeLeaf = 1u << 21;
+
+HuffmanLookup BuildSignedLookup(const HuffmanCodeTable& t, int linbits) {
+    std::vector<HuffmanCode> codes;
+    for (int s = 0; s < t.dim * t.dim; s++) {
+        int x = s / t.dim, y = s % t.dim;
+        int nz = (x != 0) + (y != 0);
+        int len = t.lengths[s] - nz;
+        if (linbits && (x == 15 || y == 15)) {
+            codes.push_back({t.codes[s], len, kEscapeLeaf | uint32_t(x) << 8 | uint32_t(y)});
+            continue;
+        }
+        for (uint32_t signs = 0; signs < (1u << nz); signs++) {
+            int sx = x, sy = y;
+            if (x && y) {
+                if (signs & 2) sx = -x;
+                if (signs & 1) sy = -y;
+            } else if (x) {
+                if (signs & 1) sx = -x;
+            } else if (y) {
+                if (signs & 1) sy = -y;
+            }
+            codes.push_back({uint32_t(t.codes[s]) << nz | signs, len + nz,
+                             uint32_t(uint8_t(int8_t(sx))) << 8 | uint32_t(uint8_t(int8_t(sy)))});
+        }
+    }
+    return BuildLookup(codes, kSignedFirstBits);
+}
+
+// The count1 lookup likewise: a quadruple with its sign bits, the values
+// as four-bit two's complement fields (v in bits 12..15, then w, x, y).
+HuffmanLookup BuildSignedQuadLookup(const HuffmanCodeTable& t) {
+    std::vector<HuffmanCode> codes;
+    for (int s = 0; s < 16; s++) {
+        int mag[4] = {(s >> 3) & 1, (s >> 2) & 1, (s >> 1) & 1, s & 1};
+        int nz = mag[0] + mag[1] + mag[2] + mag[3];
+        for (uint32_t signs = 0; signs < (1u << nz); signs++) {
+            uint32_t value = 0;
+            int bit = nz - 1;  // the first non-zero value's sign comes first
+            for (int k = 0; k < 4; k++) {
+                int v = mag[k];
+                if (v && ((signs >> bit--) & 1)) v = -v;
+                value |= (uint32_t(v) & 15u) << (12 - 4 * k);
+            }
+            codes.push_back({uint32_t(t.codes[s]) << nz | signs, t.lengths[s] + nz, value});
+        }
+    }
+    return BuildLookup(codes, 10);
+}
+
 struct HuffmanLookups {
     HuffmanLookup table[34];
+    HuffmanLookup signed_table[32];
+    HuffmanLookup signed_quads[2];
     HuffmanLookups() {
         InitLayer3Tables();
+        for (int k = 0; k < 2; k++) signed_quads[k] = BuildSignedQuadLookup(HuffmanTables[32 + k]);
         for (int i = 1; i < 34; i++) {
             const HuffmanCodeTable& t = HuffmanTables[i];
             if (!t.dim) continue;
-            if (i > 16 && i < 24)
+            if (i > 16 && i < 24) {
                 table[i] = table[16];
-            else if (i > 24 && i < 32)
+                signed_table[i] = signed_table[16];
+            } else if (i > 24 && i < 32) {
                 table[i] = table[24];
-            else
+                signed_table[i] = signed_table[24];
+            } else {
                 table[i] = BuildLookup(t, i >= 32);
+                if (i < 32) signed_table[i] = BuildSignedLookup(t, HuffmanLinbits[i]);
+            }
         }
     }
 };
@@ -510,16 +585,16 @@ void Layer3Decoder::HuffmanDecode(int gr, int ch, uint64_t part2_start) {
     for (int region = 0; region < 3; region++) {
         int stop = bounds[region];
         int table = int(g.table_select[region]);
-        const HuffmanLookup& h = hl.table[table];
+        const HuffmanLookup& h = hl.signed_table[table];
         if (h.entries.empty()) {
             // Table 0 (and the unused 4 and 14): all zeros.
             for (; i < stop; i++) out[i] = 0.0f;
             continue;
         }
         const int linbits = HuffmanLinbits[table];
-        // A pair takes at most 21 bits, 47 with linbits; `bits` holds
+        // A pair takes at most 23 bits, 47 with linbits; `bits` holds
         // `left` valid bits from `pos` on, left aligned.
-        const int need = linbits ? 47 : 21;
+        const int need = linbits ? 47 : 23;
         const uint32_t* entries = h.entries.data();
         const int first_shift = 64 - h.first_bits;
         const int first_bits = h.first_bits;
@@ -538,28 +613,25 @@ void Layer3Decoder::HuffmanDecode(int gr, int ch, uint64_t part2_start) {
             }
             int used = int(leaf >> 16) & 31;
             bits <<= used;
-            int x = int(leaf >> 4) & 15, y = int(leaf) & 15;
-            if (linbits && x == 15) {
-                x += int(bits >> (64 - linbits));
-                bits <<= linbits;
-                used += linbits;
+            int x = int(int8_t(uint8_t(leaf >> 8))), y = int(int8_t(uint8_t(leaf)));
+            if (leaf & kEscapeLeaf) {
+                // Magnitudes; escapes and signs follow.
+                auto tail = [&](int v) {
+                    if (v == 15) {
+                        v += int(bits >> (64 - linbits));
+                        bits <<= linbits;
+                        used += linbits;
+                    }
+                    if (v) {
+                        if (bits >> 63) v = -v;
+                        bits <<= 1;
+                        used++;
+                    }
+                    return v;
+                };
+                x = tail(x);
+                y = tail(y);
             }
-            // Sign bits without branches: one after each non-zero value.
-            int nz = x != 0;
-            int neg = -(nz & int(bits >> 63));
-            bits <<= nz;
-            used += nz;
-            x = (x ^ neg) - neg;
-            if (linbits && y == 15) {
-                y += int(bits >> (64 - linbits));
-                bits <<= linbits;
-                used += linbits;
-            }
-            nz = y != 0;
-            neg = -(nz & int(bits >> 63));
-            bits <<= nz;
-            used += nz;
-            y = (y ^ neg) - neg;
             pos += unsigned(used);
             left -= used;
             while (i >= band_end) {
@@ -573,32 +645,29 @@ void Layer3Decoder::HuffmanDecode(int gr, int ch, uint64_t part2_start) {
         }
         if (pos >= end) break;  // the granule's bits are used up: zeros from here
     }
-    // count1 region: quadruples until the granule's bits are used.
-    const HuffmanLookup& q = hl.table[32 + (g.count1table_select & 1)];
+    // count1 region: quadruples (with their signs, at most 10 bits) until
+    // the granule's bits are used.
+    const HuffmanLookup& q = hl.signed_quads[g.count1table_select & 1];
+    const uint32_t* quads = q.entries.data();
+    const int quad_shift = 64 - q.first_bits;
+    uint64_t bits = reservoir_.Peek64(pos);
+    int left = 57;
     while (i + 4 <= 576 && pos < end) {
-        uint64_t bits = reservoir_.Peek64(pos);
-        uint32_t leaf = LookupLeaf(q, bits);
-        int len = int(leaf >> 16) & 31;
-        bits <<= len;
-        int used = len;
-        int v0 = int(leaf >> 3) & 1, v1 = int(leaf >> 2) & 1, v2 = int(leaf >> 1) & 1, v3 = int(leaf) & 1;
-        auto sign = [&bits, &used](int v) {
-            int neg = -(v & int(bits >> 63));
-            bits <<= v;
-            used += v;
-            return (v ^ neg) - neg;
-        };
-        v0 = sign(v0);
-        v1 = sign(v1);
-        v2 = sign(v2);
-        v3 = sign(v3);
+        if (left < 10) {
+            bits = reservoir_.Peek64(pos);
+            left = 57;
+        }
+        uint32_t leaf = quads[bits >> quad_shift];
+        int used = int(leaf >> 16) & 31;
         if (pos + unsigned(used) > end) break;  // overshoot: the quadruple is dropped
         pos += unsigned(used);
-        if (leaf & 15) {
-            value(i, v0);
-            value(i + 1, v1);
-            value(i + 2, v2);
-            value(i + 3, v3);
+        bits <<= used;
+        left -= used;
+        if (leaf & 0xFFFF) {
+            value(i, int(int32_t(leaf << 16) >> 28));
+            value(i + 1, int(int32_t(leaf << 20) >> 28));
+            value(i + 2, int(int32_t(leaf << 24) >> 28));
+            value(i + 3, int(int32_t(leaf << 28) >> 28));
             last_nonzero = i + 4;
         } else {
             out[i] = out[i + 1] = out[i + 2] = out[i + 3] = 0.0f;
