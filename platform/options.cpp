@@ -20,9 +20,10 @@ bool parse_number(const std::string& s, long long lo, long long hi, long long& o
 
 const char* options_usage() {
     return "usage: velmora [--window] [--headless] [--frames N] [--script FILE] [--seed N]\n"
-           "               [--data DIR] [--user DIR] [--media DIR] [--log] [--555] [--help] [/setup]\n"
+           "               [--data DIR] [--user DIR] [--media DIR] [--log] [--555]\n"
+           "               [--audio-frames N] [--sound-wav FILE] [--help] [/setup]\n"
            "  --window       a window instead of full screen\n"
-           "  --headless     no window and no sound, a virtual clock, input from --script only\n"
+           "  --headless     no window, silent sound, a virtual clock, input from --script only\n"
            "  --frames N     stop after N iterations of the main loop\n"
            "  --script FILE  input events, one a line: <frame> <event> [arguments]\n"
            "  --seed N       a fixed random seed\n"
@@ -31,6 +32,8 @@ const char* options_usage() {
            "  --media DIR    stands for the CD-ROM root (default: the data set's media folder)\n"
            "  --log          write debug.txt into the user folder\n"
            "  --555          a 15-bit display\n"
+           "  --audio-frames N  the sound buffer in frames (256..8192, default 1024)\n"
+           "  --sound-wav FILE  headless: write what the mixer mixed into FILE\n"
            "  --help         this text\n"
            "  /setup         the setup switch of the game's own command line\n";
 }
@@ -90,6 +93,15 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
             if (!value(o.user_dir)) break;
         } else if (a == "--media") {
             if (!value(o.media_dir)) break;
+        } else if (a == "--sound-wav") {
+            if (!value(o.sound_wav)) break;
+        } else if (a == "--audio-frames") {
+            if (!value(v)) break;
+            if (!parse_number(v, 256, 8192, n)) {
+                r.error = "--audio-frames needs a count 256..8192, not '" + v + "'";
+                break;
+            }
+            o.audio_frames = static_cast<int>(n);
         } else if (a.rfind("--", 0) == 0) {
             r.error = "unknown option " + a;
             break;

@@ -11,6 +11,7 @@
 #include "engine/files/image.h"
 #include "engine/files/inifile.h"
 #include "engine/files/pack.h"
+#include "platform/files.h"
 
 namespace fs = std::filesystem;
 using testutil::ScratchDirs;
@@ -78,6 +79,13 @@ TEST_F(DataKit, EveryArchiveReadsBackThroughTheGame) {
             continue;
         }
         if (lower(file).rfind("media\\", 0) == 0) continue;  // the disc's files have readers of their own
+        if (ends_with(lower(file), ".mp3")) {  // music: checked by the sound tests
+            std::vector<uint8_t> bytes;
+            ASSERT_TRUE(plat::read_file(file, bytes));
+            ASSERT_GT(bytes.size(), 4u);
+            EXPECT_EQ(bytes[0], 0xFF);
+            continue;
+        }
         ASSERT_TRUE(ends_with(lower(file), ".dat"));
         pack p(file.c_str());
         ASSERT_TRUE(p.is_open());

@@ -10,6 +10,7 @@
 #include "engine/core/shell.h"
 #include "engine/core/sys.h"
 #include "engine/scene/pipeline.h"
+#include "engine/sound/sound.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/options.h"
@@ -58,6 +59,7 @@ int doInit() {
     }
 
     debug_log("LOG: Sonido");
+    g_sound = new sound();
     debug_log("LOG: InitSys");
     if (!InitSys()) {
         g_startup_failure = "the game's start-up (InitSys) failed";
@@ -69,6 +71,8 @@ int doInit() {
 
 void shutdown_engine() {
     EndSys();
+    delete g_sound;
+    g_sound = nullptr;
     if (sys && sys->head) debug_log("No se liberaron todos los objetos");
     delete sys;
     sys = nullptr;
@@ -113,6 +117,8 @@ int WinMain(const plat::Options& options, const std::string& command_line) {
     if (!doInit()) {
         debug_log("No se pudo crear la ventana.");
         std::fprintf(stderr, "velmora: start-up failed: %s\n", startup_failure());
+        delete g_sound;
+        g_sound = nullptr;
         delete sys;
         sys = nullptr;
         plat::stop();

@@ -11,6 +11,7 @@
 #include "engine/render/renderer.h"
 #include "engine/core/settings.h"
 #include "engine/core/sys.h"
+#include "engine/sound/sound.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/platform.h"
