@@ -22,7 +22,6 @@ pack* data_pack = nullptr;
 pack* sounds_pack = nullptr;
 pack* language_pack = nullptr;
 inifile* language_ini = nullptr;
-uint16_t blend_table[16][65536] = {};
 
 namespace {
 
