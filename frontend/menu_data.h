@@ -7,6 +7,11 @@
 extern int32_t country_bonus[10][4];
 extern int32_t menu_data_loaded;  // 0 until load_menu_base_data has run
 
+class pack;
+
+// The bonuses ("manager.ini") and the event names ("pruebas.ini") of the
+// archive.
+void read_menu_base_data(pack& base);
 // On its first call of the run: the country bonuses and the event names of
 // "manager\base.dat", then the menu session opens. Later calls do nothing.
 void load_menu_base_data();
