@@ -15,6 +15,7 @@
 #include "engine/scene/complex2.h"
 #include "engine_fixture.h"
 #include "events/common/game_state.h"
+#include "frontend/config.h"
 #include "frontend/main_menu.h"
 #include "frontend/menu_data.h"
 #include "frontend/menu_page.h"
@@ -46,6 +47,7 @@ protected:
         sys = new class sys(nullptr, nullptr, 640, 480);
         ASSERT_TRUE(sys->ok());
         g_input->set_devices(3);
+        Read_Configuracion();  // the curtain switch of the setup file
         load_blend_table_565();
         set_menu_audio(&audio);
         menu_data_loaded = 0;
