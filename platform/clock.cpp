@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/timer.h"
+
 namespace plat {
 namespace {
 bool g_virtual = false;
@@ -10,6 +12,19 @@ uint32_t g_virtual_now = 0;
 std::function<uint32_t()> g_override;
 std::function<void(uint32_t)> g_override_wait;
 const auto g_epoch = std::chrono::steady_clock::now();
+
+// Forward to `to`; with timers or the headless mix to run, one millisecond
+// at a time so each sees its own time.
+void move_virtual_clock(uint32_t to) {
+    if (!virtual_clock_has_work()) {
+        if (static_cast<int32_t>(to - g_virtual_now) > 0) g_virtual_now = to;
+        return;
+    }
+    while (static_cast<int32_t>(to - g_virtual_now) > 0) {
+        ++g_virtual_now;
+        virtual_clock_moved(g_virtual_now - 1, g_virtual_now);
+    }
+}
 }  // namespace
 
 uint32_t get_time_ms() {
@@ -28,7 +43,7 @@ void wait_until(uint32_t deadline) {
         return;
     }
     if (g_virtual) {
-        if (static_cast<int32_t>(deadline - g_virtual_now) > 0) g_virtual_now = deadline;
+        move_virtual_clock(deadline);
         return;
     }
     for (;;) {
@@ -48,7 +63,12 @@ void use_virtual_clock(bool on, uint32_t start_ms) {
 
 bool virtual_clock() { return g_virtual; }
 
-void advance_virtual_clock(uint32_t ms) { g_virtual_now += ms; }
+void advance_virtual_clock(uint32_t ms) {
+    if (g_virtual)
+        move_virtual_clock(g_virtual_now + ms);
+    else
+        g_virtual_now += ms;
+}
 
 void set_clock_override(std::function<uint32_t()> clock, std::function<void(uint32_t)> wait) {
     g_override = std::move(clock);

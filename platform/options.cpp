@@ -20,7 +20,8 @@ bool parse_number(const std::string& s, long long lo, long long hi, long long& o
 
 const char* options_usage() {
     return "velmora [--window] [--headless] [--frames N] [--script FILE] [--seed N]\n"
-           "        [--data DIR] [--user DIR] [--media DIR] [--log] [--555] [/setup]\n";
+           "        [--data DIR] [--user DIR] [--media DIR] [--log] [--555]\n"
+           "        [--audio-frames N] [--sound-wav FILE] [/setup]\n";
 }
 
 ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
@@ -76,6 +77,15 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
             if (!value(o.user_dir)) break;
         } else if (a == "--media") {
             if (!value(o.media_dir)) break;
+        } else if (a == "--sound-wav") {
+            if (!value(o.sound_wav)) break;
+        } else if (a == "--audio-frames") {
+            if (!value(v)) break;
+            if (!parse_number(v, 256, 8192, n)) {
+                r.error = "--audio-frames needs a count 256..8192, not '" + v + "'";
+                break;
+            }
+            o.audio_frames = static_cast<int>(n);
         } else {
             if (!rest.empty()) rest += ' ';
             rest += a;

@@ -21,6 +21,8 @@ struct Options {
     bool window = false;         // --window: a window instead of full screen
     bool log = false;            // --log: switch the debug log on
     PixelFormat format = PixelFormat::RGB565;  // --555: a 15-bit display
+    int audio_frames = 1024;     // --audio-frames N: frames per SDL audio buffer
+    std::string sound_wav;       // --sound-wav FILE: headless, write the mix to a WAV file
 };
 
 struct ParsedCommandLine {

@@ -19,6 +19,7 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/registry.h"
+#include "platform/sound.h"
 
 namespace fs = std::filesystem;
 
@@ -95,11 +96,14 @@ bool start(const Options& o, std::string& error) {
         if (!g_backend) return false;
     }
     set_script_events(std::move(script), o.frames);
+    close_sound_device();  // the next use opens the new backend's
+    set_sound_buffer_frames(o.audio_frames);
     g_started = true;
     return true;
 }
 
 void stop() {
+    close_sound_device();
     close_window();
     g_backend.reset();
     clear_events();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace plat {
 
@@ -56,7 +57,35 @@ public:
     virtual PcmFormat primary_format() const = 0;
 };
 
-// The device of the running backend; null when none could be opened.
+// The device of the running backend, opened on first use: SDL audio for
+// players, the headless device when the platform runs headless. Null when
+// none could be opened (the game then runs silent).
 SoundDevice* sound_device();
+// Closes the running device (plat::stop does it); buffers still held stay
+// valid but are no longer heard. A headless recording is finished.
+void close_sound_device();
+
+// Frames per SDL audio buffer (1,024 by default; a power of two 256..8192).
+void set_sound_buffer_frames(int frames);
+int sound_buffer_frames();
+
+// The silent device: it mixes like the others, when told to or as the
+// virtual clock moves, and may write what it mixed to a WAV file.
+class HeadlessSoundDevice : public SoundDevice {
+public:
+    // Mixes `frames` frames of the output (stereo, 16-bit, the device's rate)
+    // into `out` (2 * frames samples; null discards them).
+    virtual void render(int frames, int16_t* out) = 0;
+    // Starts writing every mixed frame to a WAV file ("" stops); false when
+    // the file cannot be made.
+    virtual bool record_to(const std::string& wav_path) = 0;
+    virtual uint64_t frames_rendered() const = 0;
+    virtual int output_rate() const = 0;
+};
+
+// A headless device of its own (tests): mixes only through render().
+std::unique_ptr<HeadlessSoundDevice> make_headless_sound_device(int rate = 44100);
+// The running device when it is the headless one, else null.
+HeadlessSoundDevice* headless_sound_device();
 
 }  // namespace plat

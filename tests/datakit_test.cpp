@@ -11,6 +11,7 @@
 #include "engine/files/image.h"
 #include "engine/files/inifile.h"
 #include "engine/files/pack.h"
+#include "platform/files.h"
 
 namespace fs = std::filesystem;
 using testutil::ScratchDirs;
@@ -75,6 +76,13 @@ TEST_F(DataKit, EveryArchiveReadsBackThroughTheGame) {
         if (ends_with(lower(file), ".ini")) {
             inifile ini(file.c_str());
             EXPECT_GT(ini.section_count(), 0);
+            continue;
+        }
+        if (ends_with(lower(file), ".mp3")) {  // music: checked by the sound tests
+            std::vector<uint8_t> bytes;
+            ASSERT_TRUE(plat::read_file(file, bytes));
+            ASSERT_GT(bytes.size(), 4u);
+            EXPECT_EQ(bytes[0], 0xFF);
             continue;
         }
         ASSERT_TRUE(ends_with(lower(file), ".dat"));

@@ -13,6 +13,7 @@
 #include "engine/core/settings.h"
 #include "engine/core/sys.h"
 #include "engine/menu/menu.h"
+#include "engine/sound/sound.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/platform.h"
@@ -181,6 +182,7 @@ int doInit(void* instance, int /*show*/) {
     }
 
     debug_log("LOG: Sonido");
+    g_sound = new sound();
     debug_log("LOG: InitSys");
     if (!InitSys()) return 0;
     debug_log("LOG: InitSys OK");
@@ -259,6 +261,8 @@ void shutdown_engine() {
     // its End and the menu session go before the game's data.
     end_running_screen();
     EndSys();
+    delete g_sound;
+    g_sound = nullptr;
     if (sys && sys->head) debug_log("No se liberaron todos los objetos");
     delete sys;
     sys = nullptr;
@@ -294,6 +298,8 @@ int WinMain(int argc, const char* const* argv) {
     if (!doInit(g_hinstance, 1)) {
         debug_log("No se pudo crear la ventana.");
         std::fprintf(stderr, "velmora: start-up failed (see debug.txt with --log)\n");
+        delete g_sound;
+        g_sound = nullptr;
         delete sys;
         sys = nullptr;
         plat::stop();

@@ -3,10 +3,20 @@
 // folder that stands for the CD-ROM drive, through the audio library.
 #include <cstdint>
 
+class GAUDIO1;
+class MP3STREAM1;
+
+namespace plat {
+class SoundDevice;
+}
+
 class MyMP3 {
 public:
-    MyMP3();
+    // The sound device lent by the sample player; null: the player stays off.
+    explicit MyMP3(plat::SoundDevice* device = nullptr);
     ~MyMP3();
+    MyMP3(const MyMP3&) = delete;
+    MyMP3& operator=(const MyMP3&) = delete;
 
     int play_file(const char* file_name);  // 0 when disabled, else 1
     void play();
@@ -15,6 +25,10 @@ public:
     void set_volume(int volume);  // 0..100
 
     int32_t enabled = 0;
+    GAUDIO1* device = nullptr;
+    MP3STREAM1* stream = nullptr;
+    char cd_root[4] = "C:\\";
+    char path[128] = {};
     int32_t volume = 100;
 };
 
