@@ -67,7 +67,7 @@ TEST_F(MainMenuProgram, WholeFlowThroughTheCarouselAndTheExitDialog) {
                                           "260 key_down 1\n261 key_up 1\n"
                                           "300 key_down 1\n301 key_up 1\n"
                                           "340 key_down 28\n341 key_up 28\n";
-    ASSERT_EQ(run("--seed 3 --frames 3000 --script " + dir + "/script.txt"), 0);
+    ASSERT_EQ(run("--seed 3 --frames 3000 --script " + dir + "/script.txt --sound-wav " + dir + "/mix.wav"), 0);
     const std::string l = log();
     expect_in_order(l, {"Init_MainMenu", "Modo 1: pagina no disponible", "Init_Exit", "Init_MainMenu", "Init_Exit",
                         "End_Abort", "GEndMenu END", "LOG: Fin"});
@@ -98,6 +98,17 @@ TEST_F(MainMenuProgram, WholeFlowThroughTheCarouselAndTheExitDialog) {
         }
     EXPECT_EQ(differ, 0u) << "first difference at byte " << first << "; see " << out << "/main_menu_SHOOT0.BMP";
     EXPECT_NE(slurp(dir + "/SHOOT1.BMP"), got) << "the exit dialog";
+
+    // The headless mix: the menu's music and sounds are heard once it is up.
+    const std::string wav = slurp(dir + "/mix.wav");
+    const size_t data = wav.find("data");
+    ASSERT_NE(data, std::string::npos) << "no mix written";
+    int loud = 0;
+    for (size_t i = data + 8 + (wav.size() - data) / 10; i + 1 < wav.size(); i += 2) {
+        const int v = static_cast<int16_t>(static_cast<uint8_t>(wav[i]) | static_cast<uint8_t>(wav[i + 1]) << 8);
+        loud += v > 500 || v < -500;
+    }
+    EXPECT_GT(loud, 1000) << "the mix is silent";
 }
 
 }  // namespace
