@@ -25,7 +25,7 @@
 
 namespace test {
 
-class MenuPages : public HeadlessPlatform {
+class MenuPages : public HeadlessEngine {
 protected:
     void SetUp() override { boot(0); }
     void TearDown() override {
@@ -33,19 +33,15 @@ protected:
         GEndMenu();
         set_menu_audio(nullptr);
         for (screen_init_fn& p : main_menu_pages) p = nullptr;
-        delete sys;
-        sys = nullptr;
-        stop();
+        HeadlessEngine::TearDown();
     }
     void boot(int curtains) {
-        start(plat::PixelFormat::RGB565);
+        HeadlessPlatform::SetUp();
         plat::Directories d = plat::directories();
         d.game = VELMORA_DATA_DIR;
         plat::set_directories(d);
         put_user_file("setup.ini", "[GLOBAL]\r\nCORTINAS=" + std::to_string(curtains) + "\r\nMUSICA=1\r\nVMUSICA=75\r\n");
-        ASSERT_TRUE(plat::open_window(g_window_title, 640, 480));
-        sys = new class sys(nullptr, nullptr, 640, 480);
-        ASSERT_TRUE(sys->ok());
+        make_sys(640, 480);
         g_input->set_devices(3);
         Read_Configuracion();  // the curtain switch of the setup file
         load_blend_table_565();
@@ -64,16 +60,7 @@ protected:
     }
 
     // The first screen, then the loop for `frames` iterations (or g_quit).
-    void open(screen_init_fn init, int frames = 3) {
-        g_quit = 0;
-        g_active = 1;
-        g_frame_count = 0;
-        g_screen_init = init;
-        g_screen_loop = nullptr;
-        g_screen_end = no_op;
-        run_first_screen();
-        step(frames);
-    }
+    static void open(screen_init_fn init, int frames = 3) { run_screens(init, frames); }
     static void step(int n = 1) {
         for (int i = 0; i < n && !g_quit; ++i) main_loop_iteration();
     }
