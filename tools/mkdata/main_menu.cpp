@@ -270,7 +270,8 @@ Image24 portrait(const Character& ch) {
     switch (ch.hair_style) {
     case 0: hair.disc(fx, fy - 10, 16); hair.rect(0, static_cast<int>(fy - 6), kPortW, 30, false); break;
     case 1: hair.disc(fx, fy - 6, 20); hair.rect(static_cast<int>(fx - 14), static_cast<int>(fy - 12), 28, 40, false);
-            hair.rect(static_cast<int>(fx - 21), static_cast<int>(fy - 6), 42, 30); break;
+            hair.rect(static_cast<int>(fx - 21), static_cast<int>(fy - 6), 42, 30);
+            hair.rect(static_cast<int>(fx - 14), static_cast<int>(fy - 12), 28, 40, false); break;
     case 2: hair.disc(fx, fy + 12, 14); hair.rect(0, 0, kPortW, static_cast<int>(fy + 8), false); break;
     case 3: for (int k = 0; k < 7; ++k) hair.disc(fx - 15 + k * 5, fy - 14 - (k % 2) * 3, 6); break;
     default: hair.disc(fx, fy - 10, 17); hair.rect(0, static_cast<int>(fy - 9), kPortW, 30, false);
@@ -281,9 +282,12 @@ Image24 portrait(const Character& ch) {
     eyes.line(fx - 6, fy + 8, fx + 6, fy + 8, 1.3);
     for (int y = 0; y < kPortH; ++y)
         for (int x = 0; x < kPortW; ++x) {
+            // Long hair falls behind the face; the other styles lie over it.
+            const bool behind = ch.hair_style == 1;
             if (shirt.at(x, y)) img.set(x, y, ms::lift(ch.shirt));
+            if (behind && hair.at(x, y)) img.set(x, y, ms::lift(ch.hair));
             if (face.at(x, y)) img.set(x, y, ms::lift(ch.skin));
-            if (hair.at(x, y)) img.set(x, y, ms::lift(ch.hair));
+            if (!behind && hair.at(x, y)) img.set(x, y, ms::lift(ch.hair));
             if (eyes.at(x, y)) img.set(x, y, 0x181818);
         }
     // The name plate on the right.
