@@ -56,26 +56,28 @@ protected:
     std::string user_dir;
 };
 
+// Runs `init` as the first screen, then the main loop until g_quit or
+// `budget` iterations, whichever comes first. Returns the iterations run;
+// a screen that never ends shows as budget reached, not as a hang.
+inline int run_screens(screen_init_fn init, int budget) {
+    g_quit = 0;
+    g_active = 1;
+    g_frame_count = 0;
+    g_screen_init = init;
+    g_screen_loop = nullptr;
+    g_screen_end = no_op;
+    run_first_screen();
+    int n = 0;
+    while (!g_quit && n < budget) {
+        main_loop_iteration();
+        ++n;
+    }
+    return n;
+}
+
 class HeadlessEngine : public HeadlessPlatform {
 protected:
-    // Runs `init` as the first screen, then the main loop until g_quit or
-    // `budget` iterations, whichever comes first. Returns the iterations run;
-    // a screen that never ends shows as budget reached, not as a hang.
-    static int run_screens(screen_init_fn init, int budget) {
-        g_quit = 0;
-        g_active = 1;
-        g_frame_count = 0;
-        g_screen_init = init;
-        g_screen_loop = nullptr;
-        g_screen_end = no_op;
-        run_first_screen();
-        int n = 0;
-        while (!g_quit && n < budget) {
-            main_loop_iteration();
-            ++n;
-        }
-        return n;
-    }
+    static int run_screens(screen_init_fn init, int budget) { return test::run_screens(init, budget); }
 
     void SetUp() override {
         HeadlessPlatform::SetUp();

@@ -40,6 +40,8 @@ const DirtyCase k_cases[] = {
     {"wholly off the page is dropped", {{-50, -50, -10, -10}, {700, 10, 800, 20}}, {}},
 };
 
+void PrintTo(const DirtyCase& c, std::ostream* os) { *os << c.name; }
+
 class DirtyRects : public ::testing::TestWithParam<DirtyCase> {};
 
 TEST_P(DirtyRects, ListAfterInsertion) {

@@ -79,7 +79,8 @@ protected:
     void SetUp() override { start(); }
     void TearDown() override { stop(); }
 
-    void start(const std::string& script = "", bool open_menu = true) {
+    void start(const std::string& script = "", bool open_menu = true,
+               plat::PixelFormat format = plat::PixelFormat::RGB565) {
         user_dir = plat::make_temp_dir("menu");
         ASSERT_FALSE(user_dir.empty());
         plat::Options o;
@@ -87,6 +88,7 @@ protected:
         o.user_dir = user_dir;
         o.data_dir = VELMORA_DATA_DIR;
         o.script = script;
+        o.format = format;
         std::string error;
         ASSERT_TRUE(plat::start(o, error)) << error;
         plat::input_reset();

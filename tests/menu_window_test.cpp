@@ -237,3 +237,26 @@ TEST_F(MenuSession, RestoredDisplayGetsTheWholePage) {
 }
 
 }  // namespace
+
+namespace {
+
+using test::MenuSession;
+
+TEST_F(MenuSession, WidgetsListOnceAndLeaveTheListWhenDestroyed) {
+    auto* a = new test::FillWidget(0, 0, 10, 10, 1);
+    test::FillWidget b(0, 0, 10, 10, 2), c(0, 0, 10, 10, 3);
+    g_window->add(a);
+    g_window->add(&b);
+    g_window->add(&b);  // a second add would make a ring
+    g_window->add(&c);
+    delete a;
+    ASSERT_EQ(g_window->head, &b);
+    EXPECT_EQ(b.prev, nullptr);
+    EXPECT_EQ(b.next, &c);
+    EXPECT_EQ(g_window->tail, &c);
+    g_window->clear();
+    EXPECT_EQ(g_window->head, nullptr);
+    EXPECT_EQ(c.prev, nullptr);
+}
+
+}  // namespace

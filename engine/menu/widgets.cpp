@@ -42,6 +42,10 @@ void menu_convert_image(image16* img) {
 
 // ---- widget ---------------------------------------------------------------------
 
+widget::~widget() {
+    if (g_window && (prev || next || g_window->head == this)) g_window->remove(this);
+}
+
 void widget::draw(pixmap& target) { draw_rect(target, x0, y0, x1, y1); }
 void widget::update() {}
 void widget::draw_rect(pixmap& target, int cx0, int cy0, int cx1, int cy1) {
@@ -289,6 +293,7 @@ void button::update() {
         if (over) give_help();
     } else if (!(style & WS_NO_MOUSE)) {
         if (over) {
+            const bool entered = !hover_;
             hover_ = true;
             const bool press = fresh_press();
             if (toggle_) {
@@ -297,7 +302,8 @@ void button::update() {
                     if (target_) *target_ = !*target_;
                 }
             } else if (!press) {
-                if (prev_state != ST_HOVER && images_[ST_HOVER]) menu_audio_out().play_sample(g_snd_boton);
+                // Once as the mouse comes over the button (not again after each click).
+                if (entered && prev_state != ST_HOVER && images_[ST_HOVER]) menu_audio_out().play_sample(g_snd_boton);
                 state = ST_HOVER;
             } else {
                 state = ST_PRESSED;
@@ -367,6 +373,7 @@ label::label(int st, int lx, int ly, int width, int height, char* text, size_t c
 }
 
 void label::render(const char* text) {
+    dim_valid_ = false;
     std::fill(pix.begin(), pix.end(), 0);
     if (!font_ || !text) return;
     if (colour_ != -1) font_->set_color(static_cast<uint32_t>(colour_));
@@ -456,15 +463,26 @@ void label::update() {
     mark_dirty();
 }
 
+void label::set_dimmed(int on) {
+    dimmed_ = on != 0;
+    dim_valid_ = false;
+    mark_dirty();
+}
+
 void label::draw_rect(pixmap& target, int cx0, int cy0, int cx1, int cy1) {
     if (!dimmed_) {
         widget::draw_rect(target, cx0, cy0, cx1, cy1);
         return;
     }
-    std::vector<uint16_t> dim(pix);
-    for (uint16_t& p : dim)
-        if (p) p = static_cast<uint16_t>(p > 20 ? p - 20 : 1);
-    paint_pixels(target, cx0, cy0, cx1, cy1, dim.data(), pix_w, pix_h, pix_w, (style & WS_OPAQUE) != 0);
+    if (!dim_valid_) {
+        // Each channel at two thirds (the pixel value less 20 would tint
+        // white text yellow, as it takes from blue alone).
+        dim_ = pix;
+        for (uint16_t& p : dim_)
+            if (p) p = std::max<uint16_t>(blend_table[10][p], 1);
+        dim_valid_ = true;
+    }
+    paint_pixels(target, cx0, cy0, cx1, cy1, dim_.data(), pix_w, pix_h, pix_w, (style & WS_OPAQUE) != 0);
 }
 
 // ---- help ------------------------------------------------------------------------------
@@ -595,7 +613,6 @@ void help::update() {
     }
 }
 
-void help::draw_rect(pixmap& target, int cx0, int cy0, int cx1, int cy1) { widget::draw_rect(target, cx0, cy0, cx1, cy1); }
 
 // ---- tooltip --------------------------------------------------------------------------
 

@@ -28,7 +28,7 @@ enum : int32_t { ST_NORMAL = 0, ST_HOVER = 1, ST_PRESSED = 2, ST_SELECTED = 3 };
 class widget {
 public:
     widget() = default;
-    virtual ~widget() = default;
+    virtual ~widget();  // leaves the page window's list when still in it
     widget(const widget&) = delete;
     widget& operator=(const widget&) = delete;
 
@@ -144,7 +144,14 @@ public:
     // font's own colours.
     label(int style, int x, int y, int width, int height, char* text, size_t capacity, font* f, int anchor,
           int32_t colour);
-    void set_dimmed(int on) { dimmed_ = on != 0; mark_dirty(); }
+    // A text buffer of the caller's: its size is the capacity.
+    template <size_t N>
+    label(int style, int x, int y, int width, int height, char (&text)[N], font* f, int anchor, int32_t colour)
+        : label(style, x, y, width, height, text, N, f, anchor, colour) {}
+    // A fixed text: shown, never written (an edit of it changes nothing).
+    label(int style, int x, int y, int width, int height, const char* text, font* f, int anchor, int32_t colour)
+        : label(style, x, y, width, height, const_cast<char*>(text), 0, f, anchor, colour) {}
+    void set_dimmed(int on);
     void start_edit();
     bool editing() const { return editing_; }
     const char* edit_buffer() const { return edit_; }
@@ -163,6 +170,8 @@ private:
     int anchor_;
     int32_t colour_;
     bool dimmed_ = false;
+    std::vector<uint16_t> dim_;  // the pixmap as painted dimmed
+    bool dim_valid_ = false;
     bool editing_ = false;
     int blink_ = 0;
     bool cursor_on_ = false;
@@ -179,7 +188,6 @@ public:
     void set_text(const char* text);
     void log_lines() const;
     void update() override;
-    void draw_rect(pixmap& target, int cx0, int cy0, int cx1, int cy1) override;
 
     struct line {
         std::string text;

@@ -73,6 +73,16 @@ void window::add(widget* w) {
     tail = w;
 }
 
+void window::remove(widget* w) {
+    for (widget* o = head; o; o = o->next) {
+        if (o != w) continue;
+        (w->prev ? w->prev->next : head) = w->next;
+        (w->next ? w->next->prev : tail) = w->prev;
+        w->prev = w->next = nullptr;
+        return;
+    }
+}
+
 void window::clear() {
     for (widget* w = head; w;) {
         widget* n = w->next;
@@ -89,7 +99,8 @@ void window::snapshot() {
 
 void window::draw() {
     snapshot();
-    for (widget* w = head; w; w = w->next) w->draw(new_copy);
+    for (widget* w = head; w; w = w->next)
+        if (w->active) w->draw(new_copy);
 }
 
 void window::update() {

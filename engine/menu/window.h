@@ -24,6 +24,7 @@ public:
     virtual void draw_rect(int x0, int y0, int x1, int y1);
 
     void add(widget* w);
+    void remove(widget* w);  // unlinks it when listed
     void clear();  // empties the list; the widgets are not freed
     void snapshot();
     void begin_transition();
