@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc)
 # other target what the tests and benchmarks add too.
 SETUP_SET = $(if $(filter play,$(MAKECMDGOALS)),$(if $(filter-out play,$(MAKECMDGOALS)),test,play),test)
 
-.PHONY: play test bench raster-bench setup configure build clean
+.PHONY: play test bench raster-bench startup-bench setup configure build clean
 
 setup:
 	@bash scripts/setup.sh $(SETUP_SET)
@@ -31,6 +31,9 @@ bench: build
 
 raster-bench: build
 	$(BUILD)/bench/raster_bench
+
+startup-bench: build
+	$(BUILD)/bench/startup_bench
 
 clean:
 	rm -rf $(BUILD)

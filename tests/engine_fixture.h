@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/core/debug_log.h"
@@ -19,6 +21,12 @@
 namespace test {
 
 inline std::string make_temp_dir(const char* tag) { return plat::make_temp_dir(tag); }
+
+// A whole file as bytes in a string ("" when it cannot be read).
+inline std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class HeadlessPlatform : public ::testing::Test {
 protected:

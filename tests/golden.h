@@ -46,6 +46,29 @@ inline GoldenPicture golden_picture(const plat::Surface& s) {
     return p;
 }
 
+// The pixels of an uncompressed 24-bit BMP whose rows need no padding (the
+// game's screenshots); an empty picture when the file is not one.
+inline GoldenPicture bmp24_picture(const std::string& file) {
+    GoldenPicture p;
+    auto le = [&](size_t at, int n) {
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(file[at + static_cast<size_t>(i)])) << (8 * i);
+        return v;
+    };
+    if (file.size() < 54 || file[0] != 'B' || file[1] != 'M' || le(28, 2) != 24) return p;
+    const int w = static_cast<int>(le(18, 4)), h = static_cast<int>(le(22, 4));
+    const size_t off = le(10, 4);
+    if (w <= 0 || h <= 0 || (w * 3) % 4 != 0 || off + static_cast<size_t>(w) * static_cast<size_t>(h) * 3 > file.size()) return p;
+    p.width = w;
+    p.height = h;
+    p.format = GoldenPicture::RGB888;
+    p.px.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            p.px[static_cast<size_t>(y * w + x)] = le(off + static_cast<size_t>(((h - 1 - y) * w + x) * 3), 3);
+    return p;
+}
+
 namespace golden_detail {
 
 inline const char* format_name(GoldenPicture::Format f) {

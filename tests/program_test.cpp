@@ -11,12 +11,7 @@
 
 namespace {
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test::slurp;
 
 // Runs build/velmora with a time limit (a run that hangs fails, not waits).
 int run_velmora(const std::string& args) {
@@ -47,10 +42,14 @@ TEST_F(Program, HeadlessRunOf300FramesExitsCleanly) {
     EXPECT_TRUE(std::filesystem::exists(dir + "/registry.txt"));
 }
 
-TEST_F(Program, ScriptEscLeavesTheFirstScreen) {
-    std::ofstream(dir + "/input.txt") << "# Esc on frame 5\n5 key_down 1\n6 key_up 1\n";
+TEST_F(Program, ScriptEscAndEnterLeaveTheGame) {
+    // Esc opens the exit dialog on the main menu, Enter answers yes: the run
+    // ends there, long before the frame limit.
+    std::ofstream(dir + "/input.txt") << "# Esc on frame 5, Enter on 40\n5 key_down 1\n6 key_up 1\n40 key_down 28\n41 key_up 28\n";
     ASSERT_EQ(run_velmora("--headless --frames 100000 --log --script " + dir + "/input.txt --user " + dir), 0);
-    EXPECT_NE(slurp(dir + "/debug.txt").find("init_animacion END"), std::string::npos);
+    const std::string log = slurp(dir + "/debug.txt");
+    EXPECT_NE(log.find("init_animacion END"), std::string::npos);
+    EXPECT_NE(log.find("End_Abort"), std::string::npos);
 }
 
 TEST_F(Program, BadOptionsAndScriptsAreRefused) {

@@ -70,6 +70,9 @@ int doInit() {
 }
 
 void shutdown_engine() {
+    // The loop may stop while a screen is up (window closed, frame limit):
+    // its End and the menu session go before the game's data.
+    end_running_screen();
     EndSys();
     delete g_sound;
     g_sound = nullptr;

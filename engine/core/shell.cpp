@@ -11,6 +11,7 @@
 #include "engine/render/renderer.h"
 #include "engine/core/settings.h"
 #include "engine/core/sys.h"
+#include "engine/menu/menu.h"
 #include "engine/sound/sound.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -32,6 +33,13 @@ const char* const g_window_title = "Velmora 2000 Ostrevo";
 
 namespace {
 
+// 1 from a screen's Init returning nonzero until its End has run.
+int g_screen_live = 0;
+
+void run_screen_end() {
+    g_screen_live = 0;
+    if (g_screen_end) g_screen_end();
+}
 
 // Times compare by their difference, so the 49-day wrap does no harm.
 bool reached(uint32_t now, uint32_t when) { return static_cast<int32_t>(now - when) >= 0; }
@@ -133,9 +141,11 @@ bool is_setup_command_line(const std::string& command_line) {
 
 void run_first_screen() {
     debug_log("LOG: Init");
+    g_screen_live = 0;
     if (!g_screen_init || !g_screen_init()) {
         g_quit = 1;
     } else {
+        g_screen_live = 1;
         update_cameras(false);
         advance_all();
     }
@@ -156,12 +166,13 @@ void main_loop_iteration() {
         renderer_begin_scene();
         if (!g_screen_loop || !g_screen_loop()) {
             renderer_end_scene();
-            if (g_screen_end) g_screen_end();
+            run_screen_end();
             if (sys->head) debug_log("En la ultima pantalla se ha quedado algo sin borrar!!!");
             if (!g_screen_init || !g_screen_init()) {
                 g_quit = 1;
                 return;  // no pump in this iteration
             }
+            g_screen_live = 1;
             update_cameras(false);
             advance_all();
         }
@@ -188,4 +199,9 @@ void main_loop_iteration() {
 
 void run_main_loop() {
     while (!g_quit) main_loop_iteration();
+}
+
+void end_running_screen() {
+    if (g_screen_live) run_screen_end();
+    GEndMenu();  // returns at once when no session is open
 }

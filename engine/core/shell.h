@@ -63,3 +63,6 @@ void run_first_screen();
 void main_loop_iteration();
 void run_main_loop();
 void shutdown_engine();
+// Runs the End of a screen whose Init succeeded and whose End has not run
+// yet, then closes a menu session left open. shutdown_engine starts with it.
+void end_running_screen();
