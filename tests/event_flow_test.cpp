@@ -48,6 +48,8 @@ struct observed {
     bool samples_free = false;
     int camera_modes_seen = 0;
     int menu_texture = -1;
+    bool menu_closed_at_end = false;  // the event's End frees into its own renderer
+    bool cursor_after = false;
 };
 observed g_seen;
 
@@ -161,6 +163,10 @@ void test_event_end() {
     free_venue();
     delete ev;
     g_ev = nullptr;
+    g_seen.menu_closed_at_end = g_menu_open == 0;
+    // the menu session opens again only after this End: every sample is free now
+    g_seen.samples_free = true;
+    for (int s = 0; s < sound::slot_count; ++s) g_seen.samples_free = g_seen.samples_free && !g_sound->buffer(s);
 }
 
 int test_event_init() {
@@ -217,8 +223,7 @@ int final_init() {
     g_seen.after_frame_time = sys->frame_time;
     for (int f = 0; f < 6; ++f) g_seen.fonts_after = g_seen.fonts_after && !sys->rend->font_at(f);
     g_seen.objects_after = sys->object_count();
-    g_seen.samples_free = true;
-    for (int s = 0; s < sound::slot_count; ++s) g_seen.samples_free = g_seen.samples_free && !g_sound->buffer(s);
+    g_seen.cursor_after = g_menu_open == 1 && g_cursor != nullptr;
     g_screen_loop = final_loop;
     g_screen_end = no_op;
     g_quit = 1;
@@ -318,6 +323,8 @@ TEST_F(EventFlow, ArcadeLongJumpBookedWithReplayAndScreenshot) {
 
     EXPECT_EQ(g_seen.objects_after, 0);
     EXPECT_TRUE(g_seen.samples_free);
+    EXPECT_TRUE(g_seen.menu_closed_at_end);
+    EXPECT_TRUE(g_seen.cursor_after);  // the reopened session's pictures are intact
     EXPECT_EQ(l.find("En la ultima pantalla"), std::string::npos);
 
     const std::string shot = user_dir + "/SHOOT0.BMP";
