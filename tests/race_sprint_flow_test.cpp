@@ -61,12 +61,20 @@ TEST_P(SprintFlow, RunsToTheReturn) {
     const int frames = run(launch_event, kBudget, [&](int n) {
         if (g_screen_loop != Loopvelocidad) return;
         const int phase = velocidad.race_phase;
+        static int last = -1;
+        if (getenv("RACE_TRACE") && velocidad.runner_state[0] * 100 + phase != last) {
+            last = velocidad.runner_state[0] * 100 + phase;
+            fprintf(stderr, "frame %d phase %d state %d timer %.0f ptimer %.0f speed %.3f early %d fs %d\n", n, phase,
+                    velocidad.runner_state[0], race_state.runner_timer[0], race_state.phase_timer, runner_speed[0],
+                    early_left, race_state.false_starts[0]);
+        }
         if (phase == PH_PRESENTATION && n % 10 == 5) tap(cfg_keys_one[4]);
         if (race_state.photo_finish_shown && n % 10 == 0) tap(plat::KEY_SPACE);
         if (velocidad.runner_state[0] == RS_FALSE_START) phase_seen_false = 1;
         // an early tap once every runner is set and the gun is still to come
-        if (early_left > 0 && phase == PH_SET && velocidad.runner_state[0] == RS_SET && race_state.phase_timer < 1500) {
-            tap(cfg_keys_one[2 + (early_left % 2)]);
+        if (early_left > 0 && phase == PH_SET && velocidad.runner_state[0] == RS_SET && race_state.phase_timer < 1500 &&
+            race_state.false_starts[0] == c.early_taps - early_left) {
+            tap(cfg_keys_one[2]);
             --early_left;
             return;
         }
@@ -125,8 +133,8 @@ const flow_case k_flows[] = {
     {"qualification_100m", 0, 0, 0, 0, true},
     {"competition_200m", 1, 1, 0, 0, true},
     {"competition_400m", 2, 1, 0, 0, true},
-    {"one_false_start", 0, 1, 0, 1, true},
-    {"two_false_starts", 0, 1, 0, 2, false},
+    {"one_false_start", 0, 0, 0, 1, true},
+    {"two_false_starts", 0, 0, 0, 2, false},
     {"split_100m", 0, 1, 1, 0, true},
 };
 

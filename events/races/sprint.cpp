@@ -180,6 +180,7 @@ void show_card(const char* name) {
 // The start is lost for everybody: the offender goes to the false-start
 // sequence, the computers stand up.
 void false_start(int slot) {
+    debug_log("velocidad: salida nula del corredor %d (%d)", slot, race_state.false_starts[slot] + 1);
     if (sys && R.start_sprite >= 0) {
         sys->set_sprite_bmp(R.start_sprite, R.false_start_bitmap);
         show(R.start_sprite, tutorial_mode ? 0 : 1);
@@ -466,6 +467,7 @@ int run_false_start(int i) {
         if (race_row(j) == kRowFinish && race_frame(j) >= 115) race_set_speed(j, 0);
     if (R.runner_timer[i] > 0) return 1;
     ++R.false_starts[i];
+    debug_log("velocidad: fin de la salida nula %d, %d nulas", i, R.false_starts[i]);
     if (R.false_starts[i] >= 2) {
         if (!split_mode) {
             R.step_count = n_play;
