@@ -37,6 +37,7 @@ struct flow_case {
     int split;
     int early_taps;    // taps while the runners are set, before the gun
     bool completes;    // the race runs to its arrivals
+    bool tutorial = false;  // the computer runs the player's runner
 };
 
 class SprintFlow : public RaceFixture, public ::testing::WithParamInterface<flow_case> {};
@@ -49,6 +50,10 @@ TEST_P(SprintFlow, RunsToTheReturn) {
     game_mode = 0;
     split_mode = c.split;
     iControl = 1;  // keyboard: the run keys alternate
+    tutorial_mode = c.tutorial ? 1 : 0;
+    if (c.tutorial) game_mode = 4;
+    bool gun = false;
+    int arrived = 0;
     const float best_before = MiVPartida.best_marks[c.event];
     g_returned = false;
     velocidad.end_ran = 0;
@@ -61,6 +66,8 @@ TEST_P(SprintFlow, RunsToTheReturn) {
     const int frames = run(launch_event, kBudget, [&](int n) {
         if (g_screen_loop != Loopvelocidad) return;
         const int phase = velocidad.race_phase;
+        gun |= phase == PH_RUNNING;
+        arrived = race_state.step_count;
         static int last = -1;
         if (getenv("RACE_TRACE") && velocidad.runner_state[0] * 100 + phase != last) {
             last = velocidad.runner_state[0] * 100 + phase;
@@ -99,6 +106,12 @@ TEST_P(SprintFlow, RunsToTheReturn) {
     EXPECT_NE(log().find("RetornaPrueba INIT"), std::string::npos);
     EXPECT_EQ(log().find("se ha quedado algo sin borrar"), std::string::npos);
     EXPECT_FALSE(after_gun_timed) << "a runner was timed at the start";
+    if (c.tutorial) {
+        EXPECT_TRUE(gun) << "the gun fires when the computer runs the player";
+        EXPECT_EQ(arrived, n_play);
+        for (int i = 0; i < n_play; ++i) EXPECT_GE(MiVPartida.e[i].place, 1);
+        return;
+    }
     if (c.early_taps > 0) {
         EXPECT_EQ(phase_seen_false, 1);
     }
@@ -136,6 +149,7 @@ const flow_case k_flows[] = {
     {"one_false_start", 0, 0, 0, 1, true},
     {"two_false_starts", 0, 0, 0, 2, false},
     {"split_100m", 0, 1, 1, 0, true},
+    {"tutorial_100m", 0, 0, 0, 0, true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Races, SprintFlow, ::testing::ValuesIn(k_flows),
