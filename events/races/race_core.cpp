@@ -239,7 +239,10 @@ void race_hud_panels_free() {
     race_state.g_hud_panels = nullptr;
 }
 
+void (*race_sample_listener)(int32_t sample) = nullptr;
+
 void race_play(int32_t sample, int loop) {
+    if (race_sample_listener) race_sample_listener(sample);
     if (g_sound && sample >= 0) g_sound->play(sample, loop);
 }
 

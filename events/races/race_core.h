@@ -67,6 +67,8 @@ void race_hud_panels_free();
 // ---- sounds ----
 
 void race_play(int32_t sample, int loop = 0);
+// Told of every sample a race plays (null: nobody listens).
+extern void (*race_sample_listener)(int32_t sample);
 void race_stop(int32_t sample);
 
 // ---- hooks of the parts that come later ----
