@@ -5,7 +5,7 @@ BUILD ?= build
 ARGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: play test bench raster-bench setup configure build clean
+.PHONY: play test bench raster-bench race-bench setup configure build clean
 
 setup:
 	@bash scripts/setup.sh
@@ -27,6 +27,9 @@ bench: build
 
 raster-bench: build
 	$(BUILD)/bench/raster_bench
+
+race-bench: build
+	$(BUILD)/bench/race_bench
 
 clean:
 	rm -rf $(BUILD)
