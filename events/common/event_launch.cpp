@@ -269,6 +269,8 @@ void reopen_menu_then(screen_init_fn next) {
     g_screen_init = reopen_menu_screen;
 }
 
+screen_init_fn screen_after_menu() { return g_screen_init == reopen_menu_screen ? g_after_menu : nullptr; }
+
 screen_init_fn results_screen(int event) { return event_is_attempt(event) ? Init_ResSaltos : Init_ResCarreras; }
 
 namespace {

@@ -53,6 +53,9 @@ void rank_attempt_competitors(int n);
 // The session is reopened only after the event's End has freed its objects,
 // so they go back to the renderer that issued them.
 void reopen_menu_then(screen_init_fn next);
+// The screen that reopen_menu_then will run once the menu is open again;
+// null when no reopening is pending.
+screen_init_fn screen_after_menu();
 
 // The ceremonies of the next issue, as stand-ins: 60 frames per second, the
 // menu session opened, the results screen installed.

@@ -107,7 +107,9 @@ void free_distance_sounds() {
     free_list(distance_common_samples, kDistanceCommon);
 }
 
+bool ambient_draw_plays(int r) { return r >= 1351 && r <= 1354; }
+
 void play_random_ambient() {
     const int r = plat::random15() % 1500;
-    if (r >= 1351 && r <= 1354 && g_sound && race_common_samples[3] >= 0) g_sound->play(race_common_samples[3], 0);
+    if (ambient_draw_plays(r) && g_sound && race_common_samples[3] >= 0) g_sound->play(race_common_samples[3], 0);
 }

@@ -23,6 +23,8 @@ void free_distance_sounds();
 
 // Once per frame in the short races: now and then a crowd call.
 void play_random_ambient();
+// Whether a draw r of rand() mod 1500 plays the call (1351..1354).
+bool ambient_draw_plays(int r);
 
 // The banks as tables (the data set and the tests walk them).
 struct sound_bank {

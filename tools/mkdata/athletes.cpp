@@ -172,8 +172,8 @@ const Record kRecords[] = {
     {"REL400M", true, 175.00, 196.00}, {"50ML", true, 21.90, 24.80},     {"100ML", true, 48.10, 54.00},
     {"50ME", true, 24.90, 28.20},      {"100ME", true, 53.80, 60.00},    {"50MB", true, 27.20, 30.90},
     {"100MB", true, 60.10, 66.50},     {"50MM", true, 23.40, 26.00},     {"100MM", true, 52.10, 57.80},
-    {"HALTEROFILIA", false, 260, 185}, {"TIROARCO", false, 690, 680},     {"TIROPLATO", false, 125, 98},
-    {"TIROPRECISION", false, 595, 395},
+    {"HALTEROFILIA", false, 260, 185}, {"TIROARCO", false, 88, 86},       {"TIROPLATO", false, 44, 42},
+    {"TIROPRECISION", false, 88, 85},
 };
 
 void put_time(IniWriter& w, long hundredths) {

@@ -1,0 +1,63 @@
+// The event framework's tests: a headless engine on the data set built with
+// the program, the game's start-up run (archives, database, fonts' data), a
+// silent sample player and a fixed seed.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "engine/core/debug_log.h"
+#include "engine/sound/sound.h"
+#include "engine_fixture.h"
+#include "events/common/competition.h"
+#include "events/common/game_state.h"
+#include "frontend/startup.h"
+#include "platform/files.h"
+#include "platform/random.h"
+
+namespace event_test {
+
+class EventFramework : public test::HeadlessPlatform {
+protected:
+    void SetUp() override {
+        start(plat::PixelFormat::RGB565);
+        plat::Directories d = plat::directories();
+        d.game = VELMORA_DATA_DIR;
+        plat::set_directories(d);
+        g_log_on = 1;
+        debug_log_restart();
+        ASSERT_TRUE(plat::open_window(g_window_title, 640, 480));
+        sys = new class sys(nullptr, nullptr, 640, 480);
+        ASSERT_TRUE(sys->ok());
+        g_sound = new sound();
+        ASSERT_EQ(InitSys(), 1);
+        plat::fix_random_seed(4242);
+        reset_game();
+    }
+    void TearDown() override {
+        plat::unfix_random_seed();
+        EndSys();
+        delete g_sound;
+        g_sound = nullptr;
+        delete sys;
+        sys = nullptr;
+        stop();
+    }
+    static void reset_game() {
+        game_mode = 0;
+        event_mode = 1;
+        split_mode = bTurno = network_game = replay_mode = tutorial_mode = 0;
+        event_aborted = juego_abortado = 0;
+        team_sex = 0;
+        handicap = 0;
+    }
+    std::string log() const {
+        std::ifstream in(user_dir + "/debug.txt", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    bool logged(const char* line) const { return log().find(line) != std::string::npos; }
+};
+
+}  // namespace event_test
