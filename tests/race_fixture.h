@@ -16,6 +16,7 @@
 #include "engine/core/sys.h"
 #include "engine/sound/sound.h"
 #include "engine_fixture.h"
+#include "event_fixture.h"
 #include "events/attempts/attempt_state.h"
 #include "events/common/competition.h"
 #include "events/common/event_launch.h"
@@ -36,42 +37,16 @@ inline void key_event(int code, bool down) {
     plat::push_event(e);
 }
 
-class RaceFixture : public test::HeadlessPlatform {
+class RaceFixture : public event_test::EventFramework {
 protected:
     void SetUp() override {
-        start(plat::PixelFormat::RGB565);
-        plat::Directories d = plat::directories();
-        d.game = VELMORA_DATA_DIR;
-        plat::set_directories(d);
-        g_log_on = 1;
-        debug_log_restart();
-        ASSERT_TRUE(plat::open_window(g_window_title, 640, 480));
-        sys = new class sys(nullptr, nullptr, 640, 480);
-        ASSERT_TRUE(sys->ok());
-        g_sound = new sound();
-        ASSERT_EQ(InitSys(), 1);
-        plat::fix_random_seed(4242);
-        game_mode = 0;
-        event_mode = 1;
-        split_mode = bTurno = network_game = replay_mode = tutorial_mode = 0;
-        event_aborted = juego_abortado = 0;
-        team_sex = 0;
-        handicap = 0;
+        EventFramework::SetUp();
         velocidad.cpu_false_start_chance = 0;
+        for (int e = 0; e < 3; ++e) event_inits[e] = Initvelocidad;  // other tests may have changed the table
     }
     void TearDown() override {
         velocidad.cpu_false_start_chance = 2;
-        plat::unfix_random_seed();
-        EndSys();
-        delete g_sound;
-        g_sound = nullptr;
-        delete sys;
-        sys = nullptr;
-        stop();
-    }
-    std::string log() const {
-        std::ifstream in(user_dir + "/debug.txt", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        EventFramework::TearDown();
     }
     // A key held for one frame: down now, up before the next frame.
     void tap(int code) {
