@@ -68,6 +68,8 @@ TEST_P(SprintFlow, RunsToTheReturn) {
         const int phase = velocidad.race_phase;
         gun |= phase == PH_RUNNING;
         arrived = race_state.step_count;
+        gun |= phase == PH_RUNNING;
+        arrived = race_state.step_count;
         static int last = -1;
         if (getenv("RACE_TRACE") && velocidad.runner_state[0] * 100 + phase != last) {
             last = velocidad.runner_state[0] * 100 + phase;

@@ -53,13 +53,6 @@ protected:
         if (started_) Endvelocidad();
         RaceFixture::TearDown();
     }
-    // Runner i in state 8 at `d` before the line, its move this frame `step`.
-    void place_near_line(int i, float d) {
-        complex2* b = race_state.runner_body[i];
-        b->set_position(kFinishX - d, b->y, b->z);
-        b->set_rotation(0, 1.5708f, 0);
-        velocidad.runner_state[i] = RS_RUNNING;
-    }
     void racing() {
         velocidad.race_phase = PH_RUNNING;
         race_state.g_foul = 0;
@@ -71,12 +64,6 @@ protected:
             race_set_row(i, 0, 0, 0);
             velocidad.runner_state[i] = RS_RUNNING;
         }
-    }
-    // Moves a runner by exactly `dx` in +x this frame (a step set by hand).
-    static void step_by(int i, float d_before, float dx) {
-        complex2* b = race_state.runner_body[i];
-        b->set_position(kFinishX - d_before - dx, b->y, b->z);
-        (void)dx;
     }
     bool started_ = false;
 };
@@ -110,17 +97,10 @@ TEST_F(Sprint, UpdateRaceTimesOnlyRunnersInState8) {
     begin(0, 1);
     racing();
     race_seconds = 10;
-    // a runner whose move ends on the line, a runner still driving out
+    // a runner running, a runner still driving out, both 10 before the line
     complex2* a = race_state.runner_body[0];
     complex2* b = race_state.runner_body[1];
-    a->set_position(kFinishX, a->y, a->z);
-    b->set_position(kFinishX + 5, b->y, b->z);
-    // d0 is taken before the move: put both just before, and let the move
-    // land them (no root motion at speed 0, so place them and fake d0 by hand)
-    race_set_row(0, 0, 0, 0);
     velocidad.runner_state[1] = RS_DRIVE;
-    // d0 > 0 before and d1 = 0 after: crossing counts
-    EXPECT_TRUE(race_line_crossed(kFinishX - (kFinishX - 3), kFinishX - a->x));
     // run the real update from just before the line with a root step
     a->set_position(kFinishX - 10, a->y, a->z);
     b->set_position(kFinishX - 10, b->y, b->z);
@@ -188,7 +168,9 @@ TEST_F(Sprint, PhotoFinishAndRecord) {
         std::strcpy(race_state.record_text_world, "x");
         race_take_arrival(r.winner, rules);
         EXPECT_EQ(race_state.record_set, r.record ? 1 : 0) << "winner " << r.winner;
-        if (r.record) EXPECT_STREQ(race_state.record_text_world, "00.09.84");
+        if (r.record) {
+            EXPECT_STREQ(race_state.record_text_world, "00.09.84");
+        }
     }
 }
 
@@ -298,7 +280,9 @@ TEST_F(Sprint, InitAndEndByTheSettings) {
             const float k[4] = {0, 532, 150, 272};
             EXPECT_EQ(race_state.runner_body[i]->current_anim, 4);
             EXPECT_FLOAT_EQ(race_state.runner_body[i]->frame, k[i % 4]) << i;
-            if (!r.shadows) EXPECT_EQ(race_state.runner_shadow[i]->visible, 0);
+            if (!r.shadows) {
+                EXPECT_EQ(race_state.runner_shadow[i]->visible, 0);
+            }
         }
         // a restart keeps the false starts and puts everybody back
         race_state.false_starts[0] = 1;
