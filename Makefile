@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc)
 # other target what the tests and benchmarks add too.
 SETUP_SET = $(if $(filter play,$(MAKECMDGOALS)),$(if $(filter-out play,$(MAKECMDGOALS)),test,play),test)
 
-.PHONY: play test bench raster-bench startup-bench setup configure build clean
+.PHONY: play test bench raster-bench startup-bench race-bench setup configure build clean
 
 setup:
 	@bash scripts/setup.sh $(SETUP_SET)
@@ -34,6 +34,8 @@ raster-bench: build
 
 startup-bench: build
 	$(BUILD)/bench/startup_bench
+race-bench: build
+	$(BUILD)/bench/race_bench
 
 clean:
 	rm -rf $(BUILD)

@@ -16,8 +16,9 @@
 #include "frontend/config.h"
 #include "frontend/results_screens.h"
 #include "frontend/startup.h"
+#include "events/races/sprint.h"
 
-screen_init_fn event_inits[kEventTableSize] = {};
+screen_init_fn event_inits[kEventTableSize] = {Initvelocidad, Initvelocidad, Initvelocidad};
 
 float bar_heights[3] = {};
 int32_t start_weights[3] = {};

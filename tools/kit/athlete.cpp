@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <utility>
 
@@ -439,6 +440,273 @@ kit::Image24 bib_texture(int number) {
             for (int col = 0; col < 3; ++col)
                 if (kDigits[digits[d]] >> (14 - row * 3 - col) & 1) p.fill_rect(5 + d * 12 + col * 3, 7 + row * 4, 3, 4, 0x101010);
     return p;
+}
+
+// ---- the races' clips ----
+
+namespace {
+
+// A pose by a few numbers, so two poses can be blended.
+struct stance {
+    float hip_y = kHipHeight;
+    float base_pitch = 0, base_yaw = 0, torso_pitch = 0, torso_yaw = 0, head_pitch = 0, head_yaw = 0;
+    float thigh[2] = {0, 0}, calf[2] = {0, 0}, foot[2] = {0, 0};
+    float arm[2] = {0, 0}, arm_out[2] = {-0.12f, 0.12f}, fore[2] = {0.25f, 0.25f};
+};
+
+stance mix(const stance& a, const stance& b, float t) {
+    auto m = [t](float x, float y) { return x + (y - x) * t; };
+    stance r;
+    r.hip_y = m(a.hip_y, b.hip_y);
+    r.base_pitch = m(a.base_pitch, b.base_pitch);
+    r.base_yaw = m(a.base_yaw, b.base_yaw);
+    r.torso_pitch = m(a.torso_pitch, b.torso_pitch);
+    r.torso_yaw = m(a.torso_yaw, b.torso_yaw);
+    r.head_pitch = m(a.head_pitch, b.head_pitch);
+    r.head_yaw = m(a.head_yaw, b.head_yaw);
+    for (int s = 0; s < 2; ++s) {
+        r.thigh[s] = m(a.thigh[s], b.thigh[s]);
+        r.calf[s] = m(a.calf[s], b.calf[s]);
+        r.foot[s] = m(a.foot[s], b.foot[s]);
+        r.arm[s] = m(a.arm[s], b.arm[s]);
+        r.arm_out[s] = m(a.arm_out[s], b.arm_out[s]);
+        r.fore[s] = m(a.fore[s], b.fore[s]);
+    }
+    return r;
+}
+
+pose from_stance(const stance& st, float step) {
+    pose p;
+    p.root_z = -step;
+    p.root_y = st.hip_y;
+    p.local[BASE] = mul(rot_y(st.base_yaw), rot_x(st.base_pitch));
+    p.local[TORSO] = mul(rot_y(st.torso_yaw), rot_x(st.torso_pitch));
+    p.local[CABEZA] = mul(rot_y(st.head_yaw), rot_x(st.head_pitch));
+    const int thigh[2] = {MUSLOD, MUSLOI}, calf[2] = {PANTORRILLAD, PANTORRILLAI}, foot[2] = {TALOND, TALONI};
+    const int arm[2] = {BRAZOD, BRAZOI}, fore[2] = {ANTEBRAZOD, ANTEBRAZOI}, hand[2] = {MANOD, MANOI};
+    for (int s = 0; s < 2; ++s) {
+        p.local[thigh[s]] = rot_x(st.thigh[s]);
+        p.local[calf[s]] = rot_x(st.calf[s]);
+        p.local[foot[s]] = rot_x(st.foot[s]);
+        p.local[arm[s]] = mul(rot_z(st.arm_out[s]), rot_x(st.arm[s]));
+        p.local[fore[s]] = rot_x(st.fore[s]);
+        p.local[hand[s]] = rot_x(0.1f);
+    }
+    return p;
+}
+
+// The run of run_pose as a stance; `drive` 0..1 from an upright to a low lean.
+stance run_stance(float ph, float drive = 0) {
+    stance st;
+    st.hip_y = kHipHeight - 4 + 4 * std::cos(2 * ph) - 10 * drive;
+    st.base_pitch = -0.06f - 0.2f * drive;
+    st.base_yaw = 0.12f * std::sin(ph);
+    st.torso_pitch = -0.16f - 0.35f * drive;
+    st.torso_yaw = -0.22f * std::sin(ph);
+    st.head_pitch = 0.2f + 0.3f * drive;
+    st.head_yaw = 0.1f * std::sin(ph);
+    const float side[2] = {0, kPi};
+    for (int s = 0; s < 2; ++s) {
+        const float q = ph + side[s];
+        const float swing = std::max(0.0f, std::cos(q + 0.4f));
+        st.thigh[s] = 0.25f + 0.8f * std::sin(q);
+        st.calf[s] = -(0.25f + 1.6f * swing * swing);
+        st.foot[s] = 0.25f * std::sin(q - 1.0f);
+        st.arm[s] = -0.85f * std::sin(q);
+        st.arm_out[s] = s == 0 ? -0.1f : 0.1f;
+        st.fore[s] = 1.45f + 0.25f * std::sin(q);
+    }
+    return st;
+}
+
+stance walk_stance(float ph) {
+    stance st;
+    st.hip_y = kHipHeight - 1.5f + 1.5f * std::cos(2 * ph);
+    st.base_yaw = 0.06f * std::sin(ph);
+    st.torso_pitch = -0.03f;
+    st.torso_yaw = -0.08f * std::sin(ph);
+    const float side[2] = {0, kPi};
+    for (int s = 0; s < 2; ++s) {
+        const float q = ph + side[s];
+        const float lift = std::max(0.0f, std::cos(q + 0.6f));
+        st.thigh[s] = 0.05f + 0.35f * std::sin(q);
+        st.calf[s] = -(0.05f + 0.7f * lift * lift);
+        st.foot[s] = 0.15f * std::sin(q - 1.0f);
+        st.arm[s] = -0.35f * std::sin(q);
+        st.fore[s] = 0.35f + 0.1f * std::sin(q);
+    }
+    return st;
+}
+
+stance standing() {
+    stance st;
+    st.head_pitch = 0.05f;
+    st.calf[0] = st.calf[1] = -0.05f;
+    return st;
+}
+
+// "On your marks": the rear knee on the track, hands at the line, the
+// weight forward.
+stance on_marks() {
+    stance st;
+    st.hip_y = 46;
+    st.base_pitch = -0.55f;
+    st.torso_pitch = -0.75f;
+    st.head_pitch = 0.6f;
+    st.thigh[0] = 1.75f;  // front leg
+    st.calf[0] = -2.05f;
+    st.foot[0] = 0.35f;
+    st.thigh[1] = 0.55f;  // rear leg, knee down
+    st.calf[1] = -1.9f;
+    st.foot[1] = 0.6f;
+    for (int s = 0; s < 2; ++s) {
+        st.arm[s] = 1.3f;
+        st.arm_out[s] = s == 0 ? -0.18f : 0.18f;
+        st.fore[s] = 0.05f;
+    }
+    return st;
+}
+
+// "Set": the hips up above the shoulders.
+stance set_pose() {
+    stance st = on_marks();
+    st.hip_y = 74;
+    st.base_pitch = -0.95f;
+    st.torso_pitch = -0.6f;
+    st.head_pitch = 0.7f;
+    st.thigh[0] = 1.55f;
+    st.calf[0] = -1.45f;
+    st.thigh[1] = 1.05f;
+    st.calf[1] = -0.85f;
+    for (int s = 0; s < 2; ++s) st.arm[s] = 1.6f;
+    return st;
+}
+
+float smooth(float t) {
+    t = std::min(1.0f, std::max(0.0f, t));
+    return t * t * (3 - 2 * t);
+}
+
+o3d::File frames_clip(int frames, const std::function<pose(int)>& at) {
+    std::vector<std::vector<o3d::Key>> keys(kBoneCount);
+    for (int f = 0; f < frames; ++f) pose_keys(at(f), keys);
+    return kit::make_animation(names(), parents(), keys);
+}
+
+constexpr float kWalkStep = 0.45f;
+constexpr int kWalkCycle = 40;
+
+}  // namespace
+
+o3d::File sprint_run() {
+    return frames_clip(kRunFrames, [](int f) {
+        return from_stance(run_stance(2 * kPi * static_cast<float>(f) / kRunFrames), kSprintStep);
+    });
+}
+
+o3d::File start_sequence() {
+    return frames_clip(kStartFrames, [](int f) {
+        const float ff = static_cast<float>(f);
+        if (f < 180) {  // walking up to the blocks
+            stance st = walk_stance(2 * kPi * ff / kWalkCycle);
+            if (f < 12) st = mix(standing(), st, ff / 12);
+            return from_stance(st, f == 0 ? 0.0f : kWalkStep);
+        }
+        if (f < 247) {  // down into the blocks
+            const float t = (ff - 180) / 67;
+            stance st = mix(walk_stance(2 * kPi * 180 / kWalkCycle), on_marks(), smooth(t));
+            return from_stance(st, 0.4f * (1 - t));
+        }
+        if (f <= 269) return from_stance(mix(on_marks(), set_pose(), smooth((ff - 247) / 22)), 0);
+        const float t = (ff - 269) / 34;  // the drive: the steps grow into the run
+        return from_stance(mix(set_pose(), run_stance(2 * kPi * (ff - 303) / kRunFrames, 1 - t), smooth(t * 1.6f)),
+                           kSprintStep * (0.15f + 0.85f * t));
+    });
+}
+
+o3d::File finish_slowdown() {
+    return frames_clip(kFinishFrames, [](int f) {
+        const float ff = static_cast<float>(f);
+        const float ph = 2 * kPi * ff / kRunFrames;
+        if (f < 20) {  // the dip at the line, deepest at 12..14
+            stance st = run_stance(ph);
+            const float dip = f >= 9 && f <= 17 ? std::sin(kPi * (ff - 9) / 8) : 0;
+            st.torso_pitch -= 0.6f * dip;
+            for (float& a : st.arm) a -= 0.9f * dip;
+            return from_stance(st, kSprintStep);
+        }
+        const float t = std::min(1.0f, (ff - 20) / 75);
+        stance st = mix(run_stance(ph), walk_stance(ph * 0.5f), smooth(t));
+        return from_stance(st, kSprintStep * (1 - t) + 1.2f * t);
+    });
+}
+
+o3d::File walk_cycle() {
+    return frames_clip(kWalkFrames, [](int f) {
+        return from_stance(walk_stance(2 * kPi * static_cast<float>(f) / kWalkFrames), 1.2f);
+    });
+}
+
+o3d::File blocks_idle() {
+    return frames_clip(kBlocksIdleFrames, [](int f) {
+        const float ff = static_cast<float>(f);
+        stance st = standing();
+        const int part = f / 90;  // six moves in turn: sway, shake-outs, small jumps
+        const float u = 2 * kPi * static_cast<float>(f % 90) / 90;
+        switch (part % 3) {
+            case 0:
+                st.base_yaw = 0.08f * std::sin(u);
+                st.head_yaw = 0.3f * std::sin(u);
+                break;
+            case 1:
+                for (int s = 0; s < 2; ++s) {
+                    st.arm_out[s] = (s == 0 ? -1 : 1) * (0.2f + 0.12f * std::sin(4 * u + static_cast<float>(s)));
+                    st.fore[s] = 0.1f;
+                }
+                st.thigh[part % 2] = 0.3f * std::max(0.0f, std::sin(u));
+                st.calf[part % 2] = -0.6f * std::max(0.0f, std::sin(u));
+                break;
+            default:
+                st.hip_y = kHipHeight + 6 * std::fabs(std::sin(2 * u)) - 3 * (1 - std::cos(4 * u)) * 0.5f;
+                for (float& c : st.calf) c = -0.2f * (1 - std::cos(4 * u));
+                break;
+        }
+        if (f < 10) st = mix(standing(), st, ff / 10);
+        if (f > kBlocksIdleFrames - 10) st = mix(st, standing(), (ff - (kBlocksIdleFrames - 10)) / 10);
+        return from_stance(st, 0);
+    });
+}
+
+o3d::File finish_pose(int kind) {
+    return frames_clip(kind == 0 || kind == 1 ? kCelebrationFrames : 30, [kind](int f) {
+        const float ff = static_cast<float>(f);
+        const float ph = 2 * kPi * ff / kWalkCycle;
+        stance st = f < 300 ? walk_stance(ph) : standing();
+        float step = f < 300 ? kWalkStep : 0;
+        if (kind == 0) {  // the winner: arms up
+            const float up = smooth(ff / 30);
+            for (int s = 0; s < 2; ++s) {
+                st.arm[s] = -2.8f * up + st.arm[s] * (1 - up);
+                st.arm_out[s] = (s == 0 ? -0.35f : 0.35f) * up;
+                st.fore[s] = 0.2f;
+            }
+        } else if (kind == 1) {  // the others: hands on the hips, then on the knees
+            const float t = smooth((ff - 200) / 40);
+            for (int s = 0; s < 2; ++s) {
+                st.arm_out[s] = (s == 0 ? -0.6f : 0.6f) * (1 - t);
+                st.arm[s] = 0.6f * t;
+                st.fore[s] = 2.0f * (1 - t) + 0.3f * t;
+            }
+            st.torso_pitch = -0.7f * t;
+            st.hip_y -= 6 * t;
+            step *= 1 - t;
+        } else {
+            st = standing();
+            st.head_yaw = 0.2f * std::sin(2 * kPi * ff / 30) * static_cast<float>(kind - 1);
+            step = 0;
+        }
+        return from_stance(st, step);
+    });
 }
 
 }  // namespace athlete

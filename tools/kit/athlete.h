@@ -37,6 +37,24 @@ constexpr int kIdleFrames = 60;
 o3d::File run_cycle();
 o3d::File idle();
 
+// The races' clips. The sprint's run steps kSprintStep per frame; the start
+// walks about 88 cm into the blocks by frame 247, crouches ("on your
+// marks"), rises to "set" by 269 and drives out into the run by 303.
+constexpr float kSprintStep = 19.0f;
+constexpr int kStartFrames = 304;
+constexpr int kFinishFrames = 120;
+constexpr int kWalkFrames = 40;
+constexpr int kBlocksIdleFrames = 540;
+constexpr int kCelebrationFrames = 360;
+o3d::File sprint_run();
+o3d::File start_sequence();   // "antesala.o3d"
+o3d::File finish_slowdown();  // "llegada.o3d": the dip at 12..14, then slowing to a walk
+o3d::File walk_cycle();       // "anda.o3d"
+o3d::File blocks_idle();      // "prep1.o3d"
+// 0 the winner ("finalv.o3d"), 1 the others ("finald.o3d"), 2..4 standing
+// variants ("final1.o3d" .. "final3.o3d").
+o3d::File finish_pose(int kind);
+
 // The pictures: "skin1.bmp" (skin, vest, shorts, hair and shoes in four
 // quarters) and "dorsal.bmp" (a bib with its number).
 kit::Image24 skin_texture(uint32_t vest_rgb = 0x2050C0, uint32_t shorts_rgb = 0x202028, uint32_t skin_rgb = 0xC08A68);

@@ -68,11 +68,8 @@ const bool bodies_registered = [] {
     return true;
 }();
 
-const kit::Table clips_table({
-    // the sprint's first clips: standing and the run cycle
-    {"100m.dat", "estatico.o3d", [] { return kit::write_o3d(athlete::idle()); }},
-    {"100m.dat", "correr.o3d", [] { return kit::write_o3d(athlete::run_cycle()); }},
-});
+// The sprints' clips ("estatico.o3d", "correr.o3d" ...) are made with the
+// races' members (races.cpp).
 
 // One athletics venue, under the training ground's archive and the first
 // stadium's.

@@ -1,0 +1,1205 @@
+// The sprint template: set-up, the start machine, the race and the close.
+#include "events/races/sprint.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/debug_log.h"
+#include "engine/core/shell.h"
+#include "engine/core/settings.h"
+#include "engine/core/sys.h"
+#include "engine/files/inifile.h"
+#include "engine/files/pack.h"
+#include "engine/input/input.h"
+#include "engine/net/network.h"
+#include "engine/scene/anim.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/complex2.h"
+#include "engine/scene/path.h"
+#include "engine/sound/sound.h"
+#include "events/attempts/attempt_state.h"
+#include "events/common/competition.h"
+#include "events/common/effort.h"
+#include "events/common/event_camera.h"
+#include "events/common/event_launch.h"
+#include "events/common/game_state.h"
+#include "events/common/hud.h"
+#include "events/common/net_events.h"
+#include "events/common/radar.h"
+#include "events/common/sound_banks.h"
+#include "events/common/venue.h"
+#include "events/races/race_core.h"
+#include "frontend/startup.h"
+#include "platform/input_scancodes.h"
+#include "platform/random.h"
+
+sprint_module velocidad;
+
+const float start_blocks[3][2][kRunners] = {
+    {{-7755.078f, -7755.078f, -7755.078f, -7755.078f, -7755.078f, -7755.078f, -7755.078f, -7755.078f},
+     {-4401.615f, -4525.413f, -4282.740f, -4653.127f, -4160.109f, -4775.400f, -4037.073f, -4896.969f}},
+    {{-6535.543f, -6905.351f, -6155.166f, -7268.012f, -5771.369f, -7622.550f, -5377.030f, -7974.846f},
+     {3717.939f, 3745.504f, 3665.414f, 3739.505f, 3579.585f, 3712.012f, 3463.064f, 3680.593f}},
+    {{4423.566f, 5078.206f, 3712.079f, 5642.426f, 2972.441f, 6133.147f, 2217.289f, 6528.363f},
+     {-3783.387f, -3459.351f, -3990.879f, -3047.248f, -4081.883f, -2580.963f, -4034.710f, -2085.540f}},
+};
+
+namespace {
+
+constexpr int kRowStatic = 0, kRowStart = 1, kRowRun = 2, kRowFinish = 3, kRowIdle = 4, kRowWinner = 8,
+              kRowOthers = 9, kRowWalk = 10, kRowReaction = 11;
+constexpr float kMarksFrame = 247, kSetFrame = 269, kDriveEndFrame = 303;
+constexpr int kLookAheadFrames = 246, kSlideFrames = 150;
+constexpr float kBlocksAhead = 88.0f;
+
+const char* const k_archives[3] = {"100m.dat", "200m.dat", "400m.dat"};
+const char* const k_path_patterns[3] = {"cam100-%d.o3d", "cam200-%d.o3d", "cam400-%d.o3d"};
+const char* const k_event_keys[3] = {"100M", "200M", "400M"};
+const int k_start_camera[3] = {9, 11, 12};
+const char* const k_clips[11] = {"estatico.o3d", "antesala.o3d", "correr.o3d", "llegada.o3d",
+                                 "prep1.o3d",    "final1.o3d",   "final2.o3d", "final3.o3d",
+                                 "finalv.o3d",   "finald.o3d",   "anda.o3d"};
+const float k_idle_frames[4] = {0, 532, 150, 272};
+const char* const k_assistants[4][2] = {{"ayudante.o3d", "sombra1.o3d"},
+                                        {"ayudant2.o3d", "sombra2.o3d"},
+                                        {"ayudant3.o3d", "sombra3.o3d"},
+                                        {"ayudant4.o3d", "sombra4.o3d"}};
+
+race_state_t& R = race_state;
+sprint_module& V = velocidad;
+
+int event_index() { return current_event >= 0 && current_event <= 2 ? current_event : 0; }
+float dt() { return static_cast<float>(g_frame_delta); }
+bool fresh_key(int code) { return code > 0 && code < 256 && g_keys[code] && !g_keys_prev[code]; }
+bool single_human() { return !g_cpu_plays && !split_mode && !network_game; }
+
+void show(int sprite, int on) {
+    if (sys && sprite >= 0) sys->show_sprite(sprite, on);
+}
+
+int load_picture(const char* name, pack* p) { return sys ? sys->load_bmp(name, p, 0) : -1; }
+
+void set_visible2(complex2* a, complex2* b, int on) {
+    if (a) a->set_visible(on);
+    if (b) b->set_visible(on);
+}
+
+// Body at key 0 of its lane, blocks 88 ahead towards key 1, the assistant
+// in its place, the idle row with the slot's staggered frame.
+void place_slot(int i) {
+    path* lp = R.lane_path[i];
+    complex2* body = R.runner_body[i];
+    if (!lp || !body) return;
+    float x0, y0, z0, x1, y1, z1;
+    lp->get_point(0, &x0, &y0, &z0);
+    lp->get_point(1, &x1, &y1, &z1);
+    body->set_position(x0, body->y, z0);
+    body->set_scale(1, 1, 1);
+    body->look_at(x1, y1, z1, 1.0f);
+    if (complex2* s = R.runner_shadow[i]) {
+        s->set_scale(1, 1, 1);
+        s->set_position(x0, s->y, z0);
+        s->set_rotation(0, body->angle_y, 0);
+    }
+    if (complex2* b = R.block_models[i]) {
+        b->set_position(x0, 0, z0);
+        b->look_at(x1, 0, z1, 1.0f);
+        b->move(kBlocksAhead);
+        b->set_visible(1);
+    }
+    if (competition_extras && R.assistant_body[i]) {
+        complex2* a = R.assistant_body[i];
+        complex2* as = R.assistant_shadow[i];
+        if (event_index() == 0) {
+            a->set_position(x0 - 500.0f, 0, z0);
+            a->set_rotation(0, 1.5708f, 0);
+        } else {
+            float ax, ay, az;
+            lp->get_point(lp->key_count() - 2, &ax, &ay, &az);
+            a->set_position(ax, 0, az);
+            a->look_at(x0, 0, z0, 1.0f);
+        }
+        if (as) {
+            as->set_position(a->x, a->y, a->z);
+            as->set_rotation(a->angle_x, a->angle_y, a->angle_z);
+        }
+        set_visible2(a, as, iFigurantes ? 1 : 0);
+    }
+    race_set_row(i, kRowIdle, k_idle_frames[i % 4], 1.0f);
+}
+
+void hide_dials() {
+    if (R.dial_p1) R.dial_p1->show(0);
+    if (R.dial_p2) R.dial_p2->show(0);
+}
+
+void cameras_follow_players() {
+    R.cam1_target = pla_one;
+    R.cam2_target = pla_two;
+    reset_camera_follow();
+}
+
+void place_cameras() {
+    const int t1 = R.cam1_target >= 0 && R.cam1_target < kRunners ? R.cam1_target : 0;
+    place_camera(g_camera1, R.cam1_mode, R.runner_body[t1]);
+    if (split_mode) {
+        const int t2 = R.cam2_target >= 0 && R.cam2_target < kRunners ? R.cam2_target : 0;
+        place_camera(g_camera2, R.cam2_mode, R.runner_body[t2]);
+    }
+}
+
+void start_orbit_at(int slot) {
+    const complex2* b = R.runner_body[slot];
+    if (b) start_orbit_camera(b->x, b->y, b->z, b->angle_y);
+}
+
+int first_presented() { return presentation_order[(n_play >= 1 && n_play <= 8 ? n_play : 1) - 1][0]; }
+
+void all_to_waiting() {
+    for (int i = 0; i < kRunners; ++i) {
+        V.runner_state[i] = RS_WAITING;
+        R.runner_timer[i] = static_cast<float>(plat::random15() % 1000 + 2000);
+    }
+}
+
+void remove_presentation() {
+    if (sys && R.presentation_text_item >= 0) sys->remove_text(R.presentation_text_item);
+    if (sys && R.presentation_line2_item >= 0) sys->remove_text(R.presentation_line2_item);
+    R.presentation_text_item = R.presentation_line2_item = -1;
+    show(R.presentation_sprite, 0);
+    show(R.presentation_flag_sprite, 0);
+}
+
+void show_card(const char* name) {
+    if (!sys) return;
+    R.card_bitmap = load_picture(name, V.archive);
+    if (R.card_bitmap >= 0) R.card_sprite = sys->add_sprite(R.card_bitmap, 590, 440, 0);
+}
+
+// The start is lost for everybody: the offender goes to the false-start
+// sequence, the computers stand up.
+void false_start(int slot) {
+    debug_log("velocidad: salida nula del corredor %d (%d)", slot, race_state.false_starts[slot] + 1);
+    if (sys && R.start_sprite >= 0) {
+        sys->set_sprite_bmp(R.start_sprite, R.false_start_bitmap);
+        show(R.start_sprite, tutorial_mode ? 0 : 1);
+    }
+    const bool human = race_is_human(slot);
+    if (event_mode == 1) {
+        race_play(race_samples[4]);
+        race_play(race_samples[human && R.false_starts[slot] > 0 ? 16 : 15]);
+    }
+    for (int i = 0; i < n_play; ++i) {
+        if (race_is_human(i) || i == slot) continue;
+        R.runner_timer[i] = R.runner_reaction[i];
+        race_set_row(i, kRowFinish, static_cast<float>(plat::random15() % 30), 1.0f);
+        runner_speed[i] = 1.0f;
+        V.runner_state[i] = RS_RUNNING;
+    }
+    V.runner_state[slot] = RS_FALSE_START;
+    race_set_row(slot, kRowFinish, 0, 1.0f);
+    runner_speed[slot] = 1.0f;
+    R.runner_timer[slot] = 4000.0f;
+    R.phase_timer = 4000.0f;
+    race_play(R.gun_sample);
+    if (human) {
+        if (slot == pla_one && R.dial_p1) R.dial_p1->show(0);
+        if (slot == pla_two && R.dial_p2) R.dial_p2->show(0);
+    }
+    R.g_foul = 1;
+}
+
+// The gun countdown, run by player 1's slot whoever runs it.
+void gun_countdown() {
+    if (V.race_phase == PH_RUNNING) return;
+    R.phase_timer -= dt();
+    if (R.phase_timer > 0) return;
+    V.race_phase = PH_RUNNING;
+    if (!g_cpu_plays) {
+        R.runner_timer[pla_one] = 2000.0f;
+        if (split_mode) R.runner_timer[pla_two] = 2000.0f;
+    }
+    if (!R.g_foul) {
+        race_play(R.gun_sample);
+        if (sys && R.start_sprite >= 0) {
+            sys->set_sprite_bmp(R.start_sprite, R.go_bitmap);
+            show(R.start_sprite, tutorial_mode ? 0 : 1);
+        }
+    }
+    if (event_mode == 1) {
+        race_stop(race_common_samples[0]);
+        race_play(race_common_samples[1], 1);
+    }
+}
+
+void leave_blocks(int i) {
+    V.runner_state[i] = RS_DRIVE;
+    R.g_recording = 1;
+    race_set_speed(i, 1.0f);
+}
+
+void human_speed_input(int i) {
+    if (i == pla_one)
+        speed_press_player1(V.race_phase, PH_RUNNING, R.dial_p1);
+    else
+        speed_press_player2(V.race_phase, PH_RUNNING, R.dial_p2);
+}
+
+void state_set_human(int i) {
+    human_speed_input(i);
+    if (g_cpu_plays && V.race_phase == PH_RUNNING) runner_speed[i] = 1.0f;
+    if (runner_speed[i] == 0.0f || R.g_foul) {
+        if (V.race_phase == PH_RUNNING) {
+            R.runner_timer[i] -= dt();
+            if (R.runner_timer[i] <= 0) {
+                leave_blocks(i);
+                MiVPartida.e[i].start_reaction = 900.0f;
+                if (event_mode == 1 && !R.g_foul) race_play(race_samples[14]);
+            }
+        }
+    } else if (V.race_phase == PH_RUNNING) {
+        leave_blocks(i);
+        const float rest = R.runner_timer[i];
+        MiVPartida.e[i].start_reaction = (2000.0f - rest) * 0.5f;
+        if (event_mode == 1 && !R.g_foul) {
+            const int c = rest > 1750 ? 11 : rest > 1700 ? 12 : rest > 1600 ? 10 : rest > 1500 ? 13 : 14;
+            race_play(race_samples[c]);
+        }
+        R.runner_timer[i] = 0;
+    } else {
+        false_start(i);
+        return;
+    }
+}
+
+// The slide into the blocks: where 246 frames of the walk would take the
+// runner, and the step that corrects it onto the blocks in 150 frames.
+void compute_slide(int i) {
+    complex2* b = R.runner_body[i];
+    if (!b) return;
+    const float sx = b->x, sz = b->z, sf = b->frame;
+    const int slm = b->last_motion_frame;
+    const float count = b->frame_count();
+    for (int n = 0; n < kLookAheadFrames && count > 0; ++n) {
+        b->move(0);
+        b->frame += 1.0f;
+        if (b->frame >= count) b->frame -= count;
+    }
+    const float rx = b->x, rz = b->z;
+    b->x = sx;
+    b->z = sz;
+    b->frame = sf;
+    b->last_motion_frame = slm;
+    const int e = event_index();
+    R.slide_frames[i] = kSlideFrames;
+    R.slide_step[i][0] = (start_blocks[e][0][i] - rx) * 0.006666667f;
+    R.slide_step[i][1] = (start_blocks[e][1][i] - rz) * 0.006666667f;
+}
+
+void player_panels() {
+    if (tutorial_mode || !sys) return;
+    race_name_text(R.name_text_p1, pla_one);
+    if (R.flag_sprite_p1 >= 0) {
+        sys->set_sprite_bmp(R.flag_sprite_p1, R.runner_flag_bitmap[pla_one]);
+        show(R.flag_sprite_p1, 1);
+    }
+    if (!g_cpu_plays) show(R.dial_sprite_p1, 1);
+    std::snprintf(R.clock_text_p1, sizeof R.clock_text_p1, "00.00");
+    if (split_mode) {
+        race_name_text(R.name_text_p2, pla_two);
+        if (R.flag_sprite_p2 >= 0) {
+            sys->set_sprite_bmp(R.flag_sprite_p2, R.runner_flag_bitmap[pla_two]);
+            show(R.flag_sprite_p2, 1);
+        }
+        show(R.dial_sprite_p2, 1);
+        std::snprintf(R.clock_text_p2, sizeof R.clock_text_p2, "00.00");
+        sys->set_split(1, 1);
+    }
+}
+
+void run_runner_state(int i) {
+    switch (V.runner_state[i]) {
+        case RS_WAITING:
+            R.runner_timer[i] -= dt();
+            if (R.runner_timer[i] > 0) break;
+            V.runner_state[i] = RS_WALK_IN;
+            race_set_row(i, kRowStart, 0, 1.0f);
+            compute_slide(i);
+            if (++R.step_count >= n_play) {
+                race_play(R.bip_sample);
+                if (sys && R.start_sprite >= 0) {
+                    sys->set_sprite_bmp(R.start_sprite, R.marks_bitmap);
+                    show(R.start_sprite, tutorial_mode ? 0 : 1);
+                }
+                if (event_mode == 1) race_play(race_samples[1]);
+                R.step_count = 0;
+                V.race_phase = PH_MARKS;
+            }
+            break;
+        case RS_WALK_IN:
+            if (--R.slide_frames[i] >= 0 && R.runner_body[i]) {
+                R.runner_body[i]->x += R.slide_step[i][0];
+                R.runner_body[i]->z += R.slide_step[i][1];
+            }
+            if (race_frame(i) < kMarksFrame) break;
+            race_set_speed(i, 0);
+            V.runner_state[i] = RS_CROUCHED;
+            R.runner_timer[i] = static_cast<float>(plat::random15() % 1000 + 1000);
+            if (++R.step_count >= n_play) {
+                race_stop(R.bip_sample);
+                race_play(R.bip_sample);
+                if (sys && R.start_sprite >= 0) {
+                    sys->set_sprite_bmp(R.start_sprite, R.set_bitmap);
+                    show(R.start_sprite, tutorial_mode ? 0 : 1);
+                }
+                if (event_mode == 1) race_play(race_samples[2]);
+                if (split_mode) show(R.divider_sprite, 1);
+                R.step_count = 0;
+                if (!R.g_camera_locked) R.cam1_mode = 1;
+                if (!R.cam2_locked) R.cam2_mode = 39;
+                player_panels();
+                V.race_phase = PH_SET;
+            }
+            break;
+        case RS_CROUCHED:
+            R.runner_timer[i] -= dt();
+            if (R.runner_timer[i] <= 0) {
+                V.runner_state[i] = RS_RISING;
+                race_set_speed(i, 1.0f);
+            }
+            break;
+        case RS_RISING:
+            // set: the pose is held until everybody is; each runner counts once
+            if (race_frame(i) < kSetFrame || !R.runner_body[i] || R.runner_body[i]->speed == 0.0f) break;
+            race_set_speed(i, 0);
+            R.runner_body[i]->frame = kSetFrame;
+            if (R.runner_shadow[i]) R.runner_shadow[i]->frame = kSetFrame;
+            if (++R.step_count < n_play) break;
+            if ((!use_teclado && !g_cpu_plays) || tutorial_mode) {
+                if (R.dial_p1) R.dial_p1->show(1);
+                if (split_mode && R.dial_p2) R.dial_p2->show(1);
+            }
+            R.phase_timer = 2000.0f;
+            R.step_count = 0;
+            for (int j = 0; j < n_play; ++j) {
+                V.runner_state[j] = RS_SET;
+                R.runner_timer[j] = R.runner_reaction[j] + 2000.0f;
+            }
+            for (int j = 0; j < n_play; ++j) {
+                if (race_is_human(j)) continue;
+                if (!R.g_foul && !tutorial_mode && R.false_starts[j] == 0 &&
+                    plat::random15() % 100 < V.cpu_false_start_chance) {
+                    false_start(j);
+                    break;
+                }
+            }
+            break;
+        case RS_SET:
+            if (race_is_human(i)) {
+                state_set_human(i);
+            } else {
+                R.runner_timer[i] -= dt();
+                if (R.runner_timer[i] <= 0) {
+                    R.runner_timer[i] = 0;
+                    leave_blocks(i);
+                }
+            }
+            if (i == pla_one && V.runner_state[i] != RS_FALSE_START) gun_countdown();
+            break;
+        case RS_DRIVE:
+        case RS_RUNNING: {
+            const int st = V.runner_state[i];
+            if (race_is_human(i)) {
+                human_speed_input(i);
+                if (i == pla_one) R.dial_angle_p1 -= R.g_ini_vel_velocimetro;
+                else R.dial_angle_p2 -= R.g_ini_vel_velocimetro;
+            }
+            if (i == pla_one) ++V.speed_step_counter;
+            if (st == RS_DRIVE) {
+                split_race_clock();
+                if (race_row(i) == kRowStart && race_frame(i) >= kDriveEndFrame) {
+                    show(R.start_sprite, 0);
+                    V.runner_state[i] = RS_RUNNING;
+                    race_set_row(i, kRowRun, 0, 1.0f);
+                    if (++R.step_count >= n_play) R.step_count = 0;
+                }
+            } else {
+                if (i == pla_one) {
+                    R.blocks_timer -= dt();
+                    if (R.blocks_timer <= 0) {
+                        if (R.cones_model) R.cones_model->set_visible(0);
+                        for (int j = 0; j < kRunners; ++j) {
+                            if (competition_extras) set_visible2(R.assistant_body[j], R.assistant_shadow[j], 0);
+                            if (R.block_models[j]) R.block_models[j]->set_visible(0);
+                        }
+                    }
+                }
+                if (!R.g_foul) split_race_clock();
+            }
+            break;
+        }
+        case RS_FALSE_START:
+            break;  // the sequence runs after the others (below)
+        default:
+            break;
+    }
+}
+
+// Returns 0 when the race ended (RetornaPrueba called).
+int run_false_start(int i) {
+    R.phase_timer -= dt();
+    R.runner_timer[i] -= dt();
+    if (complex2* m = R.false_start_marker) {
+        const complex2* b = R.runner_body[i];
+        if (b) m->set_position(b->x + 30.0f, 15.0f, b->z);
+        m->set_visible(1);
+    }
+    if (R.runner_timer[i] < 3300 && !R.recall_gun_played) {
+        race_play(R.gun_sample);
+        R.recall_gun_played = 1;
+    }
+    if (R.runner_timer[i] < 3200) {
+        if (i == pla_two && split_mode) R.cam2_target = i;
+        else R.cam1_target = i;
+    }
+    for (int j = 0; j < n_play; ++j)
+        if (race_row(j) == kRowFinish && race_frame(j) >= 115) race_set_speed(j, 0);
+    if (R.runner_timer[i] > 0) return 1;
+    ++R.false_starts[i];
+    debug_log("velocidad: fin de la salida nula %d, %d nulas", i, R.false_starts[i]);
+    if (R.false_starts[i] >= 2) {
+        if (!split_mode) {
+            R.step_count = n_play;
+            event_aborted = 1;
+            show_card("roja.bmp");
+            RetornaPrueba();
+            return 0;
+        }
+        velocidad_ResetRace();
+        return 1;
+    }
+    if (!split_mode && !g_cpu_plays && i == pla_one) show_card("amarilla.bmp");
+    velocidad_ResetRace();
+    return 1;
+}
+
+void start_presentation_item(int r) {
+    start_orbit_at(r);
+    show(R.presentation_sprite, 1);
+    if (sys && R.presentation_flag_sprite >= 0) {
+        sys->set_sprite_bmp(R.presentation_flag_sprite, R.runner_flag_bitmap[r]);
+        sys->move_sprite(R.presentation_flag_sprite, 122, 406, -1);
+        show(R.presentation_flag_sprite, 1);
+    }
+    const athlete_record* a = competitor_athletes[r];
+    char initials[4] = {}, name[64] = {};
+    if (a) {
+        std::memcpy(initials, a->initials, 3);
+        std::memcpy(name, a->name, 63);
+    }
+    std::snprintf(R.presentation_text, sizeof R.presentation_text, "%s                  %s", initials, name);
+    std::snprintf(R.presentation_line2, sizeof R.presentation_line2, " ");
+}
+
+void end_presentation() {
+    all_to_waiting();
+    R.phase_timer = 0;
+    V.race_phase = PH_TO_MARKS;
+    if (sys) sys->mono_off();
+    remove_presentation();
+    R.dial_angle_p1 = R.dial_angle_p2 = 0;
+    if (event_mode == 1) {
+        race_stop(race_samples[5]);
+        race_stop(race_samples[6]);
+        race_play(race_samples[plat::random15() % 2 ? 9 : 8]);
+    }
+}
+
+void phase_presentation() {
+    hide_dials();
+    R.phase_timer += dt();
+    if (R.phase_timer < 5000) {
+        update_orbit_camera();
+    } else if (R.presented_count <= n_play) {
+        if (R.presented_count < n_play)
+            start_presentation_item(presentation_order[n_play - 1][R.presented_count]);
+        R.phase_timer = 0;
+        ++R.presented_count;
+    }
+    const bool skip = (g_input && (g_input->mouse_buttons & 3) && !(g_input->mouse_buttons_prev & 3)) ||
+                      key_map_pressed(cfg_keys_one[2]) || key_map_pressed(cfg_keys_one[4]) ||
+                      key_map_pressed(cfg_keys_two[4]) || (g_input && g_input->joy_press0);
+    if (R.presented_count >= n_play + 1 || skip) end_presentation();
+}
+
+// Everybody back at the line for the photo: the winner at x 2185, the
+// others at their distances from him.
+void show_photo_finish() {
+    if (sys) sys->set_split(0, 0);
+    const float shift = R.photo_snapshot[R.photo_winner].x - 2185.0f;
+    for (int i = 0; i < n_play; ++i) {
+        const photo_pose& p = R.photo_snapshot[i];
+        for (complex2* m : {R.runner_body[i], R.runner_shadow[i]}) {
+            if (!m) continue;
+            m->set_position(p.x - shift, p.y, p.z);
+            m->set_rotation(0, 1.5708f, 0);
+            m->set_anim(p.row, 0);
+            m->set_frame(p.frame);
+        }
+        if (p.row == kRowFinish) {
+            const float f = i == R.photo_winner ? 14.0f : (plat::random15() % 2 ? 13.0f : 12.0f);
+            if (R.runner_body[i]) R.runner_body[i]->set_frame(f);
+            if (R.runner_shadow[i]) R.runner_shadow[i]->set_frame(f);
+        }
+    }
+    R.cam1_mode = 48;
+    R.cam1_target = R.photo_winner;
+    std::snprintf(R.banner_text, sizeof R.banner_text, "PHOTO-FINISH");
+    if (sys) R.banner_text_item = sys->add_text(308, 30, R.banner_text, 1, 8);
+    event_paused = 1;
+}
+
+// Returns 0 after RetornaPrueba.
+int phase_closing() {
+    R.phase_timer -= dt();
+    const bool alone = !g_cpu_plays && !split_mode;
+    if (alone && !R.reaction_loaded) {
+        const int place = MiVPartida.e[pla_one].place;
+        if (R.phase_timer <= 3000 && event_mode == 1 && (place == 1 || place == n_play) && R.reaction_running) {
+            if (race_hook_load_reaction(pla_one, kRowReaction, place == 1 ? 0 : 1)) {
+                R.reaction_loaded = 1;
+                R.phase_timer = 0;
+                hide_dials();
+            } else {
+                R.reaction_running = 0;  // nothing to play: the timer closes the race
+            }
+        }
+    }
+    if (R.reaction_loaded) R.reaction_running = race_hook_update_reaction(pla_one);
+    const bool over = (!R.reaction_loaded && R.phase_timer <= 0) || (R.reaction_loaded && !R.reaction_running);
+    if (!over) return 1;
+    if (event_mode == 1 && single_human()) {
+        if (MiVPartida.e[pla_one].place == 1) race_hook_save_replay();
+        if (R.record_set) R.show_record_replay = 1;
+        if (R.photo_finish) R.photo_finish_shown = 1;
+    }
+    if (R.show_record_replay && race_hook_run_viewer() == 0) return 0;
+    if (R.photo_finish_shown) {
+        show_photo_finish();
+        return 1;
+    }
+    RetornaPrueba();
+    return 0;
+}
+
+// Returns 0 after RetornaPrueba.
+int phase_handler() {
+    switch (V.race_phase) {
+        case PH_PRESENTATION:
+            phase_presentation();
+            return 1;
+        case PH_FINISHED:
+            split_race_clock();
+            V.race_phase = PH_CLOSING;
+            R.g_num_frames = static_cast<int16_t>(R.cnt_frame + 1);
+            R.phase_timer = 6000.0f;
+            return 1;
+        case PH_CLOSING:
+            return phase_closing();
+        default:
+            break;
+    }
+    if (V.race_phase < PH_TO_MARKS) return 1;
+    for (int i = 0; i < n_play; ++i) run_runner_state(i);
+    for (int i = 0; i < n_play; ++i) {
+        if (V.runner_state[i] == RS_FALSE_START) {
+            if (!run_false_start(i)) return 0;
+            break;
+        }
+    }
+    return 1;
+}
+
+void load_body(int i, pack* p) {
+    static const char* const kLevels[4] = {"alta.o3d", "media.o3d", "baja.o3d", "rebaja.o3d"};
+    const int lod = cfg_lod < 0 ? 0 : (cfg_lod > 2 ? 2 : cfg_lod);
+    complex2* shadow = new complex2(lod == 0 ? "baja.o3d" : "rebaja.o3d", p, 129);
+    if (lod == 0) shadow->add("rebaja.o3d", p, 129, cfg_shadow_level);
+    complex2* body = new complex2(kLevels[lod], p, 138);
+    for (int k = lod + 1, n = 0; k < 4 && n < 3; ++k, ++n) body->add(kLevels[k], p, 138, cfg_levels[n]);
+    if (!cfg_shadows) shadow->set_visible(0);
+    R.runner_body[i] = body;
+    R.runner_shadow[i] = shadow;
+}
+
+void free_model(complex2*& m) {
+    delete m;
+    m = nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- loader
+
+void velocidad_LoadIni() {
+    race_tuning t;
+    t.event_key = k_event_keys[event_index()];
+    race_load_tuning(V.archive, t);
+}
+
+// ---------------------------------------------------------------- Init
+
+int Initvelocidad() {
+    const int e = event_index();
+    V.end_ran = 0;
+    open_loading_bar();
+    R.race_end_sent = R.reaction_loaded = R.recall_gun_played = 0;
+    R.photo_finish = R.photo_finish_shown = R.record_set = 0;
+    R.g_camera_locked = R.cam2_locked = 0;
+    R.reaction_running = 1;
+    R.start_sprite = R.marks_bitmap = R.set_bitmap = R.go_bitmap = R.false_start_bitmap = -1;
+    R.card_bitmap = R.card_sprite = R.presentation_bitmap = R.presentation_sprite = -1;
+    R.presentation_flag_sprite = R.final_board_bitmap = R.divider_bitmap = R.divider_sprite = -1;
+    R.flag_sprite_p1 = R.flag_sprite_p2 = R.dial_bitmap = R.dial_sprite_p1 = R.dial_sprite_p2 = -1;
+    R.bar_full_bitmap = R.bar_bitmap_p1 = R.bar_bitmap_p2 = R.bar_sprite_p1 = R.bar_sprite_p2 = -1;
+    R.presentation_text_item = R.presentation_line2_item = R.banner_text_item = -1;
+    for (int32_t& f : R.runner_flag_bitmap) f = -1;
+    std::memset(R.arrival_place_text, 0, sizeof R.arrival_place_text);
+    std::memset(R.arrival_lane_text, 0, sizeof R.arrival_lane_text);
+    std::memset(R.arrival_name_text, 0, sizeof R.arrival_name_text);
+    std::memset(R.arrival_time_text, 0, sizeof R.arrival_time_text);
+    std::memset(R.arrival_reaction_text, 0, sizeof R.arrival_reaction_text);
+
+    if (tutorial_mode) race_hook_tutorial_open("VELOCIDAD");
+    V.archive = new pack(k_archives[e]);
+    choose_venue();
+
+    if (network_game) {
+        net_init_queues();
+        std::memset(net_event_flags, 0, sizeof net_event_flags);
+        net_select_event_receiver(current_event);
+        net_wait_players();
+        if (g_network && g_network->host) {
+            net_send_signal(MSG_ACK);
+        } else {
+            net_wait_ack();
+        }
+    }
+
+    draw_loading_bar(0.45f);
+    load_race_sounds();
+    if (sys) sys->set_split(0, 0);
+
+    if (network_game)
+        g_screen_loop = g_network && g_network->host ? Loopvelocidad_server : Loopvelocidad_client;
+    else
+        g_screen_loop = Loopvelocidad;
+    g_screen_end = Endvelocidad;
+    velocidad_LoadIni();
+
+    R.bip_sample = g_sound ? g_sound->load("bip.wav", sounds_pack) : -1;
+    R.gun_sample = g_sound ? g_sound->load("pistola.wav", sounds_pack) : -1;
+    if (g_camera1) g_camera1->set_pos(0, 200, 0);
+    if (g_camera2) g_camera2->set_pos(0, 200, 0);
+
+    R.race_animlib = new animlib();
+    for (const char* clip : k_clips) R.race_animlib->add_anim(clip, V.archive, 1);
+
+    for (int i = 0; i < kRunners; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, k_path_patterns[e], lane_order[i]);
+        R.lane_path[i] = new path(name, V.archive);
+        const athlete_record* a = competitor_athletes[i];
+        R.runner_pack[i] = new pack(a && a->model[0] ? a->model : "models\\hombre1.dat");
+    }
+    for (int i = 0; i < n_play && i < kRunners; ++i) {
+        R.block_models[i] = new complex2("topes.o3d", V.archive, 10);
+        load_body(i, R.runner_pack[i]);
+    }
+
+    draw_loading_bar(0.6f);
+    if (cfg_furniture) R.cones_model = new complex2("conos.o3d", V.archive, 10);
+    {
+        pack figures("figurant.dat");
+        if (cfg_furniture) R.pylons_model = new complex2("puconos.o3d", &figures, 10);
+        if (iFigurantes) {
+            R.extra_figures[0] = new complex2("variado1.o3d", &figures, 10);
+            R.extra_figures[1] = new complex2("variado2.o3d", &figures, 10);
+        }
+        for (int i = 0; i < n_play && i < kRunners; ++i) {
+            const int k = plat::random15() % 4;
+            R.assistant_body[i] = new complex2(k_assistants[k][0], &figures, 138);
+            R.assistant_shadow[i] = new complex2(k_assistants[k][1], &figures, 64);
+            set_visible2(R.assistant_body[i], R.assistant_shadow[i], iFigurantes ? 1 : 0);
+        }
+    }
+
+    {
+        pack skins("MODELS\\SKINS.DAT");
+        for (int i = 0; i < n_play && i < kRunners; ++i) {
+            complex2* body = R.runner_body[i];
+            complex2* shadow = R.runner_shadow[i];
+            const athlete_record* a = competitor_athletes[i];
+            if (a && a->skin[0]) body->set_texture(a->skin, &skins, 0, "skin1.bmp");
+            char bib[16];
+            std::snprintf(bib, sizeof bib, "d%d.bmp", i);
+            body->set_texture(bib, data_pack, 0, "dorsal.bmp");
+            shadow->set_flag(64);
+            shadow->set_flag(256);
+            body->set_animlib(R.race_animlib);
+            shadow->set_animlib(R.race_animlib);
+            place_slot(i);
+            if (a && scoreboard_pack) {
+                char flag[16];
+                std::snprintf(flag, sizeof flag, "f%d.bmp", a->nPais);
+                R.runner_flag_bitmap[i] = load_picture(flag, scoreboard_pack);
+            }
+        }
+    }
+    draw_loading_bar(0.75f);
+
+    R.marks_bitmap = load_picture("1.bmp", language_pack);
+    R.set_bitmap = load_picture("2.bmp", language_pack);
+    R.go_bitmap = load_picture("3.bmp", language_pack);
+    R.false_start_bitmap = load_picture("falta.bmp", language_pack);
+    if (scoreboard_pack) R.final_board_bitmap = load_picture("finalcar.bmp", scoreboard_pack);
+    if (sys && R.marks_bitmap >= 0) {
+        R.start_sprite = sys->add_sprite(R.marks_bitmap, 320, 100, 0x40);
+        show(R.start_sprite, 0);
+    }
+    R.phase_timer = 0;
+
+    race_hud_panels_create();
+    reset_frame_timer();
+    const char* title = tutorial_mode ? race_hook_tutorial_title() : nullptr;
+    if (!title && language_ini) title = language_ini->get_string(k_event_keys[e], "TITULO");
+    std::snprintf(R.g_event_title, sizeof R.g_event_title, "%s", title ? title : "");
+    if (sys) {
+        sys->add_text(16, 15, R.g_event_title, 0, 0);
+        if (scoreboard_pack) {
+            R.presentation_bitmap = load_picture("presind.bmp", scoreboard_pack);
+            if (R.presentation_bitmap >= 0) {
+                R.presentation_sprite = sys->add_sprite(R.presentation_bitmap, 101, 386, 0);
+                show(R.presentation_sprite, 0);
+            }
+        }
+        std::snprintf(R.name_text_p1, sizeof R.name_text_p1, " ");
+        std::snprintf(R.clock_text_p1, sizeof R.clock_text_p1, " ");
+        std::snprintf(R.name_text_p2, sizeof R.name_text_p2, " ");
+        std::snprintf(R.clock_text_p2, sizeof R.clock_text_p2, " ");
+        sys->add_text(80, 412, R.name_text_p1, 2, 0);
+        sys->add_text(16, 444, R.clock_text_p1, 0, 0);
+        sys->add_text(400, 412, R.name_text_p2, 2, 0);
+        sys->add_text(336, 444, R.clock_text_p2, 0, 0);
+        const int any_flag = R.runner_flag_bitmap[0];
+        if (any_flag >= 0) {
+            R.flag_sprite_p1 = sys->add_sprite(any_flag, 16, 406, 0);
+            R.flag_sprite_p2 = sys->add_sprite(any_flag, 336, 406, 0);
+            show(R.flag_sprite_p1, 0);
+            show(R.flag_sprite_p2, 0);
+        }
+        std::snprintf(R.presentation_line2, sizeof R.presentation_line2, " ");
+        std::snprintf(R.presentation_text, sizeof R.presentation_text, " ");
+        R.presentation_line2_item = sys->add_text(425, 422, R.presentation_line2, 2, 0);
+        R.presentation_text_item = sys->add_text(185, 397, R.presentation_text, 0, 0);
+        const int first_flag = R.runner_flag_bitmap[first_presented()];
+        if (first_flag >= 0) {
+            R.presentation_flag_sprite = sys->add_sprite(first_flag, 122, 406, 0);
+            show(R.presentation_flag_sprite, 0);
+        }
+    }
+    draw_loading_bar(0.88f);
+    if (sys && !tutorial_mode) {
+        const bool w = team_sex == 1;
+        format_race_time(R.record_text_world, sizeof R.record_text_world,
+                         (w ? world_records_women : world_records_men)[current_event]);
+        format_race_time(R.record_text_olympic, sizeof R.record_text_olympic,
+                         (w ? olympic_records_women : olympic_records_men)[current_event]);
+        static const char kRM[] = "RM", kRO[] = "RO";
+        sys->add_text(590, 15, kRM, 0, 0);
+        sys->add_text(510, 40, R.record_text_world, 1, 0);
+        sys->add_text(590, 65, kRO, 0, 0);
+        sys->add_text(510, 90, R.record_text_olympic, 1, 0);
+    }
+
+    // every runner waits at the start, whatever the previous race left
+    all_to_waiting();
+    velocidad_UpdateRace();
+
+    start_orbit_at(first_presented());
+    R.presented_count = 0;
+    R.cam1_mode = R.cam2_mode = k_start_camera[e];
+    R.step_count = 0;
+
+    R.dial_p1 = new radar();
+    R.dial_p2 = new radar();
+    hide_dials();
+    R.blocks_timer = 10000.0f;
+    if (split_mode && sys && scoreboard_pack) {
+        R.divider_bitmap = load_picture("separad.bmp", scoreboard_pack);
+        if (R.divider_bitmap >= 0) {
+            R.divider_sprite = sys->add_sprite(R.divider_bitmap, 317, 0, 0);
+            show(R.divider_sprite, 0);
+        }
+    }
+
+    for (int i = 0; i < kRunners; ++i) {
+        R.runner_accel[i] = R.runner_impulse[i];
+        runner_speed[i] = 0;
+    }
+    race_time = 0;
+    race_minutes = race_seconds = race_hundredths = race_rest = 0;
+
+    if (!network_game) {
+        pla_one = 0;
+        pla_two = 1;
+    }
+    cameras_follow_players();
+    R.g_live = 1;
+    R.g_recording = 0;
+    R.cnt_frame = 0;
+    V.speed_step_counter = 0;
+    tap_armed_p1 = tap_armed_p2 = 0;
+    for (int i = 0; i < kRunners; ++i) R.runner_finish_anim[i] = R.runner_arrived[i] = 0;
+
+    if (event_mode == 1) {
+        V.race_phase = PH_PRESENTATION;
+    } else {
+        V.race_phase = PH_TO_MARKS;
+        remove_presentation();
+        R.dial_angle_p1 = R.dial_angle_p2 = 0;
+    }
+    for (int& f : R.false_starts) f = 0;
+    draw_loading_bar(1.0f);
+    close_loading_bar();
+
+    R.g_foul = 0;
+    R.false_start_marker = new complex2("radar_m2.o3d", data_pack, 2);
+    R.false_start_marker->set_visible(0);
+    R.dial_angle_p1 = R.dial_angle_p2 = 0;
+    release_guard_p1 = release_guard_p2 = 1;
+    race_hook_tutorial_reset_clock();
+
+    if (network_game) {
+        ++net_arrivals;
+        net_send_signal(MSG_ARRIVED);
+        net_wait_arrivals();
+        R.race_end_sent = 0;
+    }
+
+    if (event_mode == 1) {
+        race_play(race_samples[plat::random15() % 2 ? 6 : 5]);
+        race_play(race_common_samples[0], 1);
+    } else {
+        race_play(race_common_samples[1], 1);
+    }
+
+    if (!g_cpu_plays && sys) {
+        R.dial_bitmap = load_picture("angulo1.bmp", V.archive);
+        R.bar_full_bitmap = load_picture("barrita.bmp", V.archive);
+        R.bar_bitmap_p1 = load_picture("barrita2.bmp", V.archive);
+        if (R.dial_bitmap >= 0) {
+            R.dial_sprite_p1 = sys->add_sprite(R.dial_bitmap, 590, 220, 0);
+            show(R.dial_sprite_p1, 0);
+        }
+        if (R.bar_bitmap_p1 >= 0) R.bar_sprite_p1 = sys->add_sprite(R.bar_bitmap_p1, 602, 258, 0);
+        if (split_mode) {
+            R.bar_bitmap_p2 = load_picture("barrita2.bmp", V.archive);
+            if (R.dial_bitmap >= 0) {
+                R.dial_sprite_p2 = sys->add_sprite(R.dial_bitmap, 5, 220, 0);
+                show(R.dial_sprite_p2, 0);
+            }
+            if (R.bar_bitmap_p2 >= 0) R.bar_sprite_p2 = sys->add_sprite(R.bar_bitmap_p2, 17, 258, 0);
+        }
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------- ResetRace
+
+void velocidad_ResetRace() {
+    const int e = event_index();
+    R.blocks_timer = 10000.0f;
+    R.recall_gun_played = 0;
+    R.show_record_replay = 0;
+    for (int i = 0; i < kRunners; ++i) {
+        if (R.lane_path[i]) R.lane_path[i]->set_key(0);
+    }
+    for (int i = 0; i < n_play && i < kRunners; ++i) {
+        if (R.runner_body[i]) R.runner_body[i]->current_anim = -1;
+        if (R.runner_shadow[i]) R.runner_shadow[i]->current_anim = -1;
+        place_slot(i);
+    }
+    all_to_waiting();
+    V.race_phase = PH_TO_MARKS;
+    R.phase_timer = 0;
+    start_orbit_at(first_presented());
+    R.presented_count = 0;
+    R.cam1_mode = R.cam2_mode = k_start_camera[e];
+    R.step_count = 0;
+    hide_dials();
+    if (sys) sys->set_split(0, 0);
+    show(R.flag_sprite_p1, 0);
+    show(R.flag_sprite_p2, 0);
+    std::snprintf(R.name_text_p1, sizeof R.name_text_p1, " ");
+    std::snprintf(R.name_text_p2, sizeof R.name_text_p2, " ");
+    std::snprintf(R.clock_text_p1, sizeof R.clock_text_p1, " ");
+    std::snprintf(R.clock_text_p2, sizeof R.clock_text_p2, " ");
+    show(R.start_sprite, 0);
+    show(R.dial_sprite_p1, 0);
+    show(R.dial_sprite_p2, 0);
+    show(R.divider_sprite, 0);
+
+    std::memset(net_event_flags, 0, sizeof net_event_flags);
+    for (int i = 0; i < kRunners; ++i) {
+        R.runner_accel[i] = R.runner_impulse[i];
+        runner_speed[i] = 0;
+        R.runner_arrived[i] = R.runner_finish_anim[i] = 0;
+    }
+    race_time = 0;
+    race_minutes = race_seconds = race_hundredths = race_rest = 0;
+
+    R.g_live = 1;
+    R.g_recording = 0;
+    R.cnt_frame = 0;
+    V.speed_step_counter = 0;
+    cameras_follow_players();
+    tap_armed_p1 = tap_armed_p2 = 0;
+    R.g_foul = 0;
+    if (R.false_start_marker) R.false_start_marker->set_visible(0);
+    R.dial_angle_p1 = R.dial_angle_p2 = 0;
+    release_guard_p1 = release_guard_p2 = 1;
+    reset_frame_timer();
+
+    if (network_game) {
+        ++net_arrivals;
+        net_send_signal(MSG_ARRIVED);
+        net_wait_arrivals();
+    }
+    if (event_mode == 1) {
+        race_stop(race_samples[15]);
+        race_stop(race_samples[16]);
+        race_play(race_samples[7]);
+        race_play(race_common_samples[0], 1);
+    }
+}
+
+// ---------------------------------------------------------------- Loop
+
+int Loopvelocidad() {
+    if (V.speed_step_counter >= 15) {
+        V.speed_step_counter = 0;
+        if (V.race_phase > PH_MARKS) velocidad_UpdateSpeeds();
+    }
+    if (fresh_key(plat::KEY_ESCAPE)) {
+        event_aborted = 1;
+        if (split_mode) juego_abortado = 1;
+        event_paused = 0;
+        RetornaPrueba();
+        return 0;
+    }
+    static const int kF1[4] = {46, 1, 2, 47}, kF5[4] = {46, 39, 2, 47};
+    for (int k = 0; k < 4; ++k) {
+        if (fresh_key(plat::KEY_F1 + k)) {
+            R.cam1_mode = kF1[k];
+            R.g_camera_locked = 1;
+        }
+        if (fresh_key(plat::KEY_F1 + 4 + k)) {
+            R.cam2_mode = kF5[k];
+            R.cam2_locked = 1;
+        }
+    }
+    if (fresh_key(plat::KEY_F10)) R.cam1_mode = 64;
+    if (fresh_key(plat::KEY_F12) && sys) sys->request_screenshot();
+
+    if (V.race_phase != PH_PRESENTATION) place_cameras();
+    update_small_scoreboard(nullptr, nullptr);
+    if (R.g_live && V.race_phase > PH_MARKS && !R.reaction_loaded && !tutorial_mode) race_hud_panels_draw();
+
+    if (fresh_key(plat::KEY_SPACE) && !tutorial_mode && !R.photo_finish_shown && !R.reaction_loaded)
+        event_paused = !event_paused;
+    if (event_paused) {
+        if (R.photo_finish_shown &&
+            ((fresh_key(plat::KEY_SPACE)) || (g_input && (g_input->controls & CTL_SHIFT)))) {
+            event_paused = 0;
+            R.photo_finish_shown = 0;
+            RetornaPrueba();
+            return 0;
+        }
+        if (tutorial_mode) {
+            update_small_scoreboard(R.g_event_title, R.scoreboard_clock_text);
+            race_tutorial_pause_time += dt();
+            if (race_tutorial_pause_time >= 3000) {
+                event_paused = 0;
+                race_tutorial_pause_time = 0;
+            }
+        }
+        return 1;
+    }
+    place_cameras();
+    if (!R.g_live) return race_hook_run_viewer();
+
+    if (!phase_handler()) return 0;
+    if (V.race_phase == PH_CLOSING && R.photo_finish_shown) return 1;
+
+    if (V.race_phase == PH_RUNNING && !R.g_foul && !tutorial_mode) {
+        race_time += dt();
+        if (!R.runner_arrived[pla_one] || g_cpu_plays)
+            std::snprintf(R.clock_text_p1, sizeof R.clock_text_p1, "%02d.%02d", race_seconds % 100,
+                          race_hundredths % 100);
+        if (split_mode && !R.runner_arrived[pla_two])
+            std::snprintf(R.clock_text_p2, sizeof R.clock_text_p2, "%02d.%02d", race_seconds % 100,
+                          race_hundredths % 100);
+    }
+
+    velocidad_UpdateRace();
+    if (tutorial_mode) race_hook_tutorial_update();
+    for (int p = 0; p < (split_mode ? 2 : 1); ++p) {
+        radar* d = p == 0 ? R.dial_p1 : R.dial_p2;
+        const int slot = p == 0 ? pla_one : pla_two;
+        const complex2* b = slot >= 0 && slot < kRunners ? R.runner_body[slot] : nullptr;
+        if (!d || !b) continue;
+        d->set_angle(p == 0 ? R.dial_angle_p1 : R.dial_angle_p2);
+        d->set_offset(b->angle_y - 1.5708f);
+        d->set_position(b->x, b->y + 8.0f, b->z);
+    }
+    if (!g_cpu_plays) {
+        for (int slot : {pla_one, pla_two}) {
+            if (slot == pla_two && !split_mode) continue;
+            if (runner_speed[slot] > effort_decay) runner_speed[slot] -= effort_decay;
+        }
+    }
+    draw_speed_bars(R.bar_full_bitmap, R.bar_bitmap_p1, R.bar_bitmap_p2);
+
+    if (R.g_recording) {
+        race_hook_record_frame(R.cnt_frame);
+        if (R.cnt_frame < 4999) ++R.cnt_frame;
+    }
+    if (event_mode == 1 && !replay_mode) play_random_ambient();
+    return 1;
+}
+
+int Loopvelocidad_server() { return Loopvelocidad(); }
+int Loopvelocidad_client() { return Loopvelocidad(); }
+
+// ---------------------------------------------------------------- movement
+
+void velocidad_UpdateRace() {
+    const int e = event_index();
+    (void)e;
+    for (int i = 0; i < n_play && i < kRunners; ++i) {
+        complex2* b = R.runner_body[i];
+        if (!b) continue;
+        const int row = b->current_anim;
+        const bool straight = row == kRowFinish || row == kRowWalk || (R.runner_finish_anim[i] && row == R.runner_finish_anim[i]);
+        if (!straight && !R.g_foul && R.lane_path[i]) {
+            const int k = R.lane_path[i]->follow(b->x, b->y, b->z);
+            float tx, ty, tz;
+            R.lane_path[i]->get_point(k, &tx, &ty, &tz);
+            b->look_at(tx, b->y, tz, 1.0f);
+        }
+        const float d0 = kFinishX - b->x;
+        b->move(0);
+        const float d1 = kFinishX - b->x;
+        if (V.runner_state[i] == RS_RUNNING) {
+            if (race_line_crossed(d0, d1) && V.race_phase == PH_RUNNING && !R.g_foul) {
+                arrival_rules rules;
+                rules.photo_finish_possible = event_mode == 1 && n_play > 1 && single_human();
+                rules.record_possible = !g_cpu_plays && !split_mode;
+                rules.event_id = current_event;
+                if (race_take_arrival(i, rules) && R.step_count == n_play) V.race_phase = PH_FINISHED;
+            }
+            const int cur = b->current_anim;
+            if (d0 > kSlowDownDistance && d1 < kSlowDownDistance && cur != kRowFinish && cur != kRowWinner &&
+                cur != kRowOthers)
+                race_set_row(i, kRowFinish, 0, 1.0f);
+            switch (b->current_anim) {
+                case kRowFinish:
+                    if (b->frame >= 95) race_set_row(i, kRowWalk, 0, 1.0f);
+                    break;
+                case kRowWalk:
+                    // half the time one more walk cycle, then the finish pose
+                    if (b->frame == 29.0f && plat::random15() % 100 >= 50)
+                        race_set_row(i, R.runner_finish_anim[i], 0, 1.0f);
+                    break;
+                case kRowWinner:
+                case kRowOthers:
+                    if (b->frame >= 355) race_set_speed(i, 0);
+                    break;
+                default:
+                    break;
+            }
+        }
+        race_sync_shadow(i);
+    }
+    if (!R.runner_arrived[pla_one])
+        std::snprintf(R.scoreboard_clock_text, sizeof R.scoreboard_clock_text, "%02d.%02d.%02d", race_seconds % 100,
+                      race_hundredths % 100, race_rest % 100);
+    else
+        std::snprintf(R.scoreboard_clock_text, sizeof R.scoreboard_clock_text, "%.11s", R.arrival_time_text[0]);
+    update_small_scoreboard(R.g_event_title, R.scoreboard_clock_text);
+}
+
+void velocidad_UpdateSpeeds() {
+    for (int i = 0; i < n_play && i < kRunners; ++i) {
+        const bool human = !g_cpu_plays && (i == pla_one || (split_mode && i == pla_two));
+        if (!human) {
+            runner_speed[i] += R.runner_accel[i];
+            if (runner_speed[i] > R.runner_max_speed[i]) runner_speed[i] = R.runner_max_speed[i];
+        }
+        const float s = runner_speed[i] + 1.0f;
+        if (R.runner_body[i]) R.runner_body[i]->set_scale(s, 1.0f, s);
+        if (R.runner_shadow[i]) R.runner_shadow[i]->set_scale(s, 1.0f, s);
+    }
+}
+
+// ---------------------------------------------------------------- End
+
+void Endvelocidad() {
+    if (network_game) net_free_queues();
+    if (g_sound) {
+        if (R.bip_sample >= 0) g_sound->unload(R.bip_sample);
+        if (R.gun_sample >= 0) g_sound->unload(R.gun_sample);
+    }
+    R.bip_sample = R.gun_sample = -1;
+    race_hud_panels_free();
+    free_model(R.pylons_model);
+    delete R.dial_p1;
+    delete R.dial_p2;
+    R.dial_p1 = R.dial_p2 = nullptr;
+    for (int i = 0; i < kRunners; ++i) {
+        free_model(R.runner_body[i]);
+        free_model(R.runner_shadow[i]);
+        free_model(R.assistant_body[i]);
+        free_model(R.assistant_shadow[i]);
+    }
+    delete R.race_animlib;
+    R.race_animlib = nullptr;
+    free_model(R.false_start_marker);
+    if (sys) {
+        sys->remove_all_texts();
+        sys->remove_all_sprites();
+        sys->unload_all_bmp();
+        sys->text_enabled = 1;
+    }
+    for (int i = 0; i < kRunners; ++i) {
+        free_model(R.block_models[i]);
+        delete R.runner_pack[i];
+        R.runner_pack[i] = nullptr;
+        delete R.lane_path[i];
+        R.lane_path[i] = nullptr;
+    }
+    free_model(R.cones_model);
+    delete V.archive;
+    V.archive = nullptr;
+    race_hook_free_reaction();
+    if (split_mode && sys) sys->set_split(0, 0);
+    free_model(R.extra_figures[0]);
+    free_model(R.extra_figures[1]);
+    free_venue();
+    free_race_sounds();
+    tutorial_mode = 0;
+    event_paused = 0;
+    V.end_ran = 1;
+}

@@ -1,0 +1,96 @@
+// The races' tests: a headless engine on the generated data set with the
+// game's start-up run, a silent sample player, a fixed seed, and a scripted
+// player: a feeder called before every frame that pushes key events chosen
+// by the race's phase and the runners' states.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "engine/core/debug_log.h"
+#include "engine/core/shell.h"
+#include "engine/core/sys.h"
+#include "engine/sound/sound.h"
+#include "engine_fixture.h"
+#include "event_fixture.h"
+#include "events/attempts/attempt_state.h"
+#include "events/common/competition.h"
+#include "events/common/event_launch.h"
+#include "events/common/game_state.h"
+#include "events/races/sprint.h"
+#include "frontend/generation.h"
+#include "frontend/startup.h"
+#include "platform/events.h"
+#include "platform/files.h"
+#include "platform/random.h"
+
+namespace race_test {
+
+inline void key_event(int code, bool down) {
+    plat::Event e;
+    e.type = down ? plat::EventType::KeyDown : plat::EventType::KeyUp;
+    e.code = code;
+    plat::push_event(e);
+}
+
+class RaceFixture : public event_test::EventFramework {
+protected:
+    void SetUp() override {
+        EventFramework::SetUp();
+        velocidad.cpu_false_start_chance = 0;
+        for (int e = 0; e < 3; ++e) event_inits[e] = Initvelocidad;  // other tests may have changed the table
+    }
+    void TearDown() override {
+        velocidad.cpu_false_start_chance = 2;
+        EventFramework::TearDown();
+    }
+    // A key held for one frame: down now, up before the next frame.
+    void tap(int code) {
+        key_event(code, true);
+        pending_up_ = code;
+    }
+    void release_pending() {
+        if (pending_up_ > 0) key_event(pending_up_, false);
+        pending_up_ = 0;
+    }
+    // Runs the main loop from `init` until `done` or the budget; `feed` is
+    // called before every frame. Returns the frames run.
+    int run(screen_init_fn init, int budget, const std::function<void(int)>& feed,
+            const std::function<bool()>& done) {
+        g_quit = 0;
+        g_active = 1;
+        g_frame_count = 0;
+        g_screen_init = init;
+        g_screen_loop = nullptr;
+        g_screen_end = nullptr;
+        run_first_screen();
+        int n = 0;
+        while (!g_quit && n < budget && !done()) {
+            release_pending();
+            feed(n);
+            main_loop_iteration();
+            ++n;
+        }
+        release_pending();
+        return n;
+    }
+    // The screenshots of the run into build/test-output/races/ with a prefix.
+    void keep_screenshots(const std::string& prefix) const {
+        const std::string out = VELMORA_BINARY_DIR "/test-output/races";
+        std::filesystem::create_directories(out);
+        for (int i = 0; i < 4; ++i) {
+            const std::string name = "SHOOT" + std::to_string(i) + ".BMP";
+            const std::string from = user_dir + "/" + name;
+            if (std::filesystem::exists(from))
+                std::filesystem::copy_file(from, out + "/" + prefix + "_" + name,
+                                           std::filesystem::copy_options::overwrite_existing);
+        }
+    }
+    int pending_up_ = 0;
+};
+
+}  // namespace race_test
