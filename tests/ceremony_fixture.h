@@ -97,7 +97,12 @@ inline int test_event_loop() {
         } else {
             t.paused_frame = -1;
         }
+        // while a text holds the event, nothing else of it runs
         advance_tutorial_pause();
+        if (event_paused) {
+            update_tutorial_box();
+            return 1;
+        }
     }
     if (t.state == 0) {
         g_radar->set_angle(-0.02f * static_cast<float>(t.frame));
@@ -156,6 +161,10 @@ protected:
         current_event = 5;
         participants = 4;
         return_screen = leave_program;
+        g_foul = 0;
+        g_cpu_plays = 0;
+        bTurno = 0;
+        tap_armed_p1 = 0;
         for (uint8_t& k : g_keys) k = 0;
         for (uint8_t& k : g_keys_prev) k = 0;
     }

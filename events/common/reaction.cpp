@@ -185,4 +185,5 @@ void free_reaction() {
         reaction_anims = nullptr;
     }
     reaction_active = 0;
+    reaction_missing = false;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "engine/core/debug_log.h"
 #include "engine/core/object3d.h"
@@ -37,7 +38,35 @@ void copy_cut(char* dst, size_t cap, const char* src, const char* what) {
     dst[k] = 0;
 }
 
+void read_section(inifile& ini, const char* section) {
+    int n = ini.get_int(section, "NUM");
+    if (n > kTutorialTexts) {
+        debug_log("Tutorial: NUM %d en %s, se toman %d", n, section, kTutorialTexts);
+        n = kTutorialTexts;
+    }
+    tutorial_text_count = n;  // -1 for a missing section: nothing is shown
+    copy_cut(tutorial_title, kTutorialTitleChars, ini.get_string(section, "TITULO"), "titulo");
+    debug_log("prepara_cuadro_texto P6");
+    for (int i = 1; i <= n; ++i) {
+        char key[16];
+        std::snprintf(key, sizeof key, "texto%d", i);
+        copy_cut(tutorial_texts[i - 1], kTutorialTextChars, ini.get_string(section, key), key);
+        std::snprintf(key, sizeof key, "x%d", i);
+        tutorial_text_pos[i - 1][0] = ini.get_int(section, key);
+        std::snprintf(key, sizeof key, "y%d", i);
+        tutorial_text_pos[i - 1][1] = ini.get_int(section, key);
+        std::snprintf(key, sizeof key, "t%d", i);
+        tutorial_text_times[i - 1] = ini.get_float(section, key);
+    }
+}
+
 }  // namespace
+
+void tutorial_read_texts(const char* ini_text, const char* section) {
+    std::unique_ptr<inifile> ini =
+        inifile::parse(reinterpret_cast<const uint8_t*>(ini_text), std::strlen(ini_text), true);
+    if (ini) read_section(*ini, section);
+}
 
 void prepara_cuadro_texto(const char* section) {
     if (!sys) return;
@@ -55,25 +84,7 @@ void prepara_cuadro_texto(const char* section) {
     pack data("data.dat");
     {
         inifile ini("spatut.ini", &data);
-        int n = ini.get_int(section, "NUM");
-        if (n > kTutorialTexts) {
-            debug_log("Tutorial: NUM %d en %s, se toman %d", n, section, kTutorialTexts);
-            n = kTutorialTexts;
-        }
-        tutorial_text_count = n;  // -1 for a missing section: nothing is shown
-        copy_cut(tutorial_title, kTutorialTitleChars, ini.get_string(section, "TITULO"), "titulo");
-        debug_log("prepara_cuadro_texto P6");
-        for (int i = 1; i <= n; ++i) {
-            char key[16];
-            std::snprintf(key, sizeof key, "texto%d", i);
-            copy_cut(tutorial_texts[i - 1], kTutorialTextChars, ini.get_string(section, key), key);
-            std::snprintf(key, sizeof key, "x%d", i);
-            tutorial_text_pos[i - 1][0] = ini.get_int(section, key);
-            std::snprintf(key, sizeof key, "y%d", i);
-            tutorial_text_pos[i - 1][1] = ini.get_int(section, key);
-            std::snprintf(key, sizeof key, "t%d", i);
-            tutorial_text_times[i - 1] = ini.get_float(section, key);
-        }
+        read_section(ini, section);
         debug_log("prepara_cuadro_texto P7");
     }
     debug_log("prepara_cuadro_texto P7.a");

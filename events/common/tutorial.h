@@ -22,6 +22,9 @@ extern int32_t tutorial_last_shown;
 
 // Loads the box and the texts of one section of "spatut.ini".
 void prepara_cuadro_texto(const char* section);
+// The texts of one section of an ini image (as a member of "data.dat"),
+// with the same cuts as prepara_cuadro_texto.
+void tutorial_read_texts(const char* ini_text, const char* section);
 void update_tutorial_box();
 void reset_tutorial_clock();
 // The event Loop's part while paused for a text: after 3 s the pause lifts.
