@@ -218,7 +218,8 @@ body_pose lost2_pose(int f, int frames, int variant) {
 
 float block_height(podium_kind kind, int place) {
     static const float athletics[3] = {60, 40, 25}, row[3] = {50, 35, 20};
-    return (kind == podium_kind::athletics ? athletics : row)[std::clamp(place, 0, 2)];
+    const int i = place < 0 ? 0 : place > 2 ? 2 : place;
+    return kind == podium_kind::athletics ? athletics[i] : row[i];
 }
 
 o3d::File podium(podium_kind kind, float x, float y, float z) {
@@ -332,7 +333,7 @@ const bool kCrouching[4] = {true, false, true, false};
 }  // namespace
 
 bool flash_on(int number, int frame) {
-    const int n = std::clamp(number, 1, 4) - 1;
+    const int n = (number < 1 ? 1 : number > 4 ? 4 : number) - 1;
     if (frame < 20) return false;
     return (frame + n * 7) % kPhotoPeriod[n] < 3;
 }
@@ -369,7 +370,7 @@ o3d::File photographer(int number) {
 
 kit::Image24 photographer_texture(int number) {
     static const uint32_t jackets[4] = {0x3A4A5A, 0x6A5030, 0x2A2A2A, 0x405A3A};
-    return athlete::skin_texture(jackets[std::clamp(number, 1, 4) - 1], 0x30302A);
+    return athlete::skin_texture(jackets[(number < 1 ? 1 : number > 4 ? 4 : number) - 1], 0x30302A);
 }
 
 kit::Image24 camera_texture() {
@@ -380,7 +381,7 @@ kit::Image24 camera_texture() {
 }
 
 o3d::File photographer_clip(int number, int frames) {
-    const int n = std::clamp(number, 1, 4) - 1;
+    const int n = (number < 1 ? 1 : number > 4 ? 4 : number) - 1;
     const float heading = std::atan2(-kPhotoOffset[n][0], kPhotoOffset[n][1]);
     std::vector<std::vector<o3d::Key>> keys(athlete::names().size() + 2);
     const int hand = athlete::index_of("MANOD");
