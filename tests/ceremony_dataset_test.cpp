@@ -2,6 +2,8 @@
 // every clip has the keys the code waits for and its model's skeleton.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -20,7 +22,7 @@ protected:
         uint8_t* b = p.load(member.c_str(), &n);
         std::string why;
         const bool ok = o3d::parse(b, n, *f, &why);
-        delete[] b;
+        std::free(b);
         return ok;
     }
     static std::vector<std::string> names(const o3d::File& f) {

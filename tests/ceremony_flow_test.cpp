@@ -3,6 +3,8 @@
 // record ceremony (ends by itself), on the generated data, with a budget.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 
 #include "ceremony_fixture.h"
@@ -26,7 +28,7 @@ uint32_t member_data_bytes(const char* archive, const char* name) {
     pack p(archive);
     size_t n = 0;
     uint8_t* b = p.load(name, &n);
-    delete[] b;
+    std::free(b);
     return n > 44 ? static_cast<uint32_t>(n - 44) : 0;
 }
 

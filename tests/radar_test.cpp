@@ -2,6 +2,8 @@
 // under the needle; the background runners on the 400 m lanes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cmath>
 
 #include "ceremony_fixture.h"
@@ -50,7 +52,7 @@ TEST_F(Dial, FaceIsGreenExactlyInTheZone) {
     o3d::File f;
     std::string why;
     ASSERT_TRUE(o3d::parse(bytes, n, f, &why)) << why;
-    delete[] bytes;
+    std::free(bytes);
     ASSERT_EQ(f.materials.size(), 1u);
     EXPECT_LE(f.materials[0].texture.size(), 12u);
     const kit::Image24 face = props::dial_texture();
