@@ -5,10 +5,14 @@ BUILD ?= build
 ARGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: play test bench raster-bench setup configure build clean
+# The package set setup installs: `make play` only what the game needs, every
+# other target what the tests and benchmarks add too.
+SETUP_SET = $(if $(filter play,$(MAKECMDGOALS)),$(if $(filter-out play,$(MAKECMDGOALS)),test,play),test)
+
+.PHONY: play test bench raster-bench startup-bench setup configure build clean
 
 setup:
-	@bash scripts/setup.sh
+	@bash scripts/setup.sh $(SETUP_SET)
 
 configure: setup
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS) >/dev/null
@@ -27,6 +31,9 @@ bench: build
 
 raster-bench: build
 	$(BUILD)/bench/raster_bench
+
+startup-bench: build
+	$(BUILD)/bench/startup_bench
 
 clean:
 	rm -rf $(BUILD)

@@ -50,6 +50,11 @@ void stop_mixer() {
     GA_MixerThread.join();
 }
 
+// A program that ends without ShutDown still stops the mixer thread first.
+struct MixerStopper {
+    ~MixerStopper() { stop_mixer(); }
+} g_mixer_stopper;
+
 // A stream kind the library accepts but that has no operations.
 struct GA_EMPTYSTATE {
     GAUDIO1* device;

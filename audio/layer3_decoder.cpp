@@ -12,6 +12,7 @@
 #include "audio/layer3_tables.h"
 #include "audio/mp3_bitstream.h"
 #include "audio/mp3_output.h"
+#include "audio/mp3_simd.h"
 #include "audio/mp3_synthesis.h"
 
 namespace {
@@ -23,31 +24,32 @@ namespace {
 // 0..3 (a count1 quadruple: v w x y in bits 3..0). Link: bit 31 set, the
 // second table's offset in bits 0..19 and its index bits in 24..27.
 constexpr int kFirstBits = 8;
+constexpr int kSignedFirstBits = 10;  // code words with their sign bits are longer
 
 struct HuffmanLookup {
     std::vector<uint32_t> entries;
     int first_bits = 0;
 };
 
-HuffmanLookup BuildLookup(const HuffmanCodeTable& t, bool quad) {
+struct HuffmanCode {
+    uint32_t code;
+    int len;
+    uint32_t value;  // the leaf's low 16 bits
+};
+
+HuffmanLookup BuildLookup(const std::vector<HuffmanCode>& codes, int max_first) {
     HuffmanLookup out;
-    int count = quad ? 16 : t.dim * t.dim;
-    std::vector<int> len(count);
     int max_len = 0;
-    for (int s = 0; s < count; s++) {
-        int nz = quad ? 0 : (s / t.dim != 0) + (s % t.dim != 0);
-        len[s] = t.lengths[s] - nz;
-        max_len = std::max(max_len, len[s]);
-    }
-    int first = std::min(max_len, kFirstBits);
+    for (const HuffmanCode& c : codes) max_len = std::max(max_len, c.len);
+    int first = std::min(max_len, max_first);
     out.first_bits = first;
     out.entries.assign(size_t(1) << first, 0u);
     // Second-level sizes per first-level prefix.
     std::vector<int> sub_bits(size_t(1) << first, 0);
-    for (int s = 0; s < count; s++)
-        if (len[s] > first) {
-            int prefix = t.codes[s] >> (len[s] - first);
-            sub_bits[prefix] = std::max(sub_bits[prefix], len[s] - first);
+    for (const HuffmanCode& c : codes)
+        if (c.len > first) {
+            uint32_t prefix = c.code >> (c.len - first);
+            sub_bits[prefix] = std::max(sub_bits[prefix], c.len - first);
         }
     for (size_t p = 0; p < sub_bits.size(); p++)
         if (sub_bits[p]) {
@@ -55,18 +57,17 @@ HuffmanLookup BuildLookup(const HuffmanCodeTable& t, bool quad) {
             out.entries[p] = 0x80000000u | uint32_t(sub_bits[p]) << 24 | offset;
             out.entries.resize(out.entries.size() + (size_t(1) << sub_bits[p]), 0u);
         }
-    for (int s = 0; s < count; s++) {
-        uint32_t value = quad ? uint32_t(s) : uint32_t((s / t.dim) << 4 | (s % t.dim));
-        uint32_t leaf = uint32_t(len[s]) << 16 | value;
-        if (len[s] <= first) {
-            uint32_t base = uint32_t(t.codes[s]) << (first - len[s]);
-            for (uint32_t r = 0; r < (1u << (first - len[s])); r++) out.entries[base + r] = leaf;
+    for (const HuffmanCode& c : codes) {
+        uint32_t leaf = uint32_t(c.len) << 16 | c.value;
+        if (c.len <= first) {
+            uint32_t base = c.code << (first - c.len);
+            for (uint32_t r = 0; r < (1u << (first - c.len)); r++) out.entries[base + r] = leaf;
         } else {
-            int rest = len[s] - first;
-            uint32_t link = out.entries[t.codes[s] >> rest];
+            int rest = c.len - first;
+            uint32_t link = out.entries[c.code >> rest];
             int bits = int(link >> 24) & 15;
             uint32_t offset = link & 0xFFFFF;
-            uint32_t code = t.codes[s] & ((1u << rest) - 1);
+            uint32_t code = c.code & ((1u << rest) - 1);
             uint32_t base = offset + (code << (bits - rest));
             for (uint32_t r = 0; r < (1u << (bits - rest)); r++) out.entries[base + r] = leaf;
         }
@@ -74,18 +75,94 @@ HuffmanLookup BuildLookup(const HuffmanCodeTable& t, bool quad) {
     return out;
 }
 
+// The code words of a table as the standard gives them: x in bits 4..7
+// and y in 0..3 of the value (a count1 quadruple: v w x y in bits 3..0).
+HuffmanLookup BuildLookup(const HuffmanCodeTable& t, bool quad) {
+    std::vector<HuffmanCode> codes;
+    int count = quad ? 16 : t.dim * t.dim;
+    for (int s = 0; s < count; s++) {
+        int nz = quad ? 0 : (s / t.dim != 0) + (s % t.dim != 0);
+        uint32_t value = quad ? uint32_t(s) : uint32_t((s / t.dim) << 4 | (s % t.dim));
+        codes.push_back({t.codes[s], t.lengths[s] - nz, value});
+    }
+    return BuildLookup(codes, kFirstBits);
+}
+
+// The big-values lookup: each code word followed by its sign bits, so one
+// look-up gives the signed pair (x in bits 8..15, y in 0..7, two's
+// complement bytes). A pair with an escape (15 in a table with linbits)
+// keeps its bare code and magnitudes, flagged by bit 21: its signs follow
+// the linbits.
+constexpr uint32_t kEscapeLeaf = 1u << 21;
+
+HuffmanLookup BuildSignedLookup(const HuffmanCodeTable& t, int linbits) {
+    std::vector<HuffmanCode> codes;
+    for (int s = 0; s < t.dim * t.dim; s++) {
+        int x = s / t.dim, y = s % t.dim;
+        int nz = (x != 0) + (y != 0);
+        int len = t.lengths[s] - nz;
+        if (linbits && (x == 15 || y == 15)) {
+            codes.push_back({t.codes[s], len, kEscapeLeaf | uint32_t(x) << 8 | uint32_t(y)});
+            continue;
+        }
+        for (uint32_t signs = 0; signs < (1u << nz); signs++) {
+            int sx = x, sy = y;
+            if (x && y) {
+                if (signs & 2) sx = -x;
+                if (signs & 1) sy = -y;
+            } else if (x) {
+                if (signs & 1) sx = -x;
+            } else if (y) {
+                if (signs & 1) sy = -y;
+            }
+            codes.push_back({uint32_t(t.codes[s]) << nz | signs, len + nz,
+                             uint32_t(uint8_t(int8_t(sx))) << 8 | uint32_t(uint8_t(int8_t(sy)))});
+        }
+    }
+    return BuildLookup(codes, kSignedFirstBits);
+}
+
+// The count1 lookup likewise: a quadruple with its sign bits, the values
+// as four-bit two's complement fields (v in bits 12..15, then w, x, y).
+HuffmanLookup BuildSignedQuadLookup(const HuffmanCodeTable& t) {
+    std::vector<HuffmanCode> codes;
+    for (int s = 0; s < 16; s++) {
+        int mag[4] = {(s >> 3) & 1, (s >> 2) & 1, (s >> 1) & 1, s & 1};
+        int nz = mag[0] + mag[1] + mag[2] + mag[3];
+        for (uint32_t signs = 0; signs < (1u << nz); signs++) {
+            uint32_t value = 0;
+            int bit = nz - 1;  // the first non-zero value's sign comes first
+            for (int k = 0; k < 4; k++) {
+                int v = mag[k];
+                if (v && ((signs >> bit--) & 1)) v = -v;
+                value |= (uint32_t(v) & 15u) << (12 - 4 * k);
+            }
+            codes.push_back({uint32_t(t.codes[s]) << nz | signs, t.lengths[s] + nz, value});
+        }
+    }
+    return BuildLookup(codes, 10);
+}
+
 struct HuffmanLookups {
     HuffmanLookup table[34];
+    HuffmanLookup signed_table[32];
+    HuffmanLookup signed_quads[2];
     HuffmanLookups() {
+        InitLayer3Tables();
+        for (int k = 0; k < 2; k++) signed_quads[k] = BuildSignedQuadLookup(HuffmanTables[32 + k]);
         for (int i = 1; i < 34; i++) {
             const HuffmanCodeTable& t = HuffmanTables[i];
             if (!t.dim) continue;
-            if (i > 16 && i < 24)
+            if (i > 16 && i < 24) {
                 table[i] = table[16];
-            else if (i > 24 && i < 32)
+                signed_table[i] = signed_table[16];
+            } else if (i > 24 && i < 32) {
                 table[i] = table[24];
-            else
+                signed_table[i] = signed_table[24];
+            } else {
                 table[i] = BuildLookup(t, i >= 32);
+                if (i < 32) signed_table[i] = BuildSignedLookup(t, HuffmanLinbits[i]);
+            }
         }
     }
 };
@@ -107,25 +184,38 @@ inline uint32_t LookupLeaf(const HuffmanLookup& h, uint64_t w) {
 
 constexpr float kInvSqrt2 = 0.70710678118654752f;
 
-// The 18-point DCT-IV matrix, rows padded to 20 for whole vectors.
-const float* ImdctMatrix() {
+// The 18-point DCT-IV matrix [k][i], rows padded with zeros to Width for
+// whole vectors (20 for four lanes, 24 for eight).
+template <int Width>
+const float* PaddedImdctMatrix() {
+    InitLayer3Tables();
     struct Padded {
-        alignas(16) float m[18 * 20];
+        alignas(32) float m[18 * Width];
         Padded() {
             for (int k = 0; k < 18; k++)
-                for (int i = 0; i < 20; i++) m[k * 20 + i] = i < 18 ? ImdctCos18[k][i] : 0.0f;
+                for (int i = 0; i < Width; i++) m[k * Width + i] = i < 18 ? ImdctCos18[k][i] : 0.0f;
         }
     };
     static const Padded p;
     return p.m;
 }
+const float* ImdctMatrix() { return PaddedImdctMatrix<20>(); }
+const float* ImdctMatrix24() { return PaddedImdctMatrix<24>(); }
 
 }  // namespace
 
 // --- BitReservoir -------------------------------------------------------------
 
 void BitReservoir::PushBytes(const uint8_t* bytes, unsigned count) {
-    for (unsigned i = 0; i < count; i++) PushByte(bytes[i]);
+    while (count > 0) {
+        unsigned at = unsigned(write_) & (kSize - 1);
+        unsigned n = std::min(count, kSize - at);
+        std::memcpy(ring_ + at, bytes, n);
+        if (at < 8) std::memcpy(ring_ + kSize + at, bytes, std::min(n, 8 - at));
+        write_ += n;
+        bytes += n;
+        count -= n;
+    }
 }
 
 unsigned BitReservoir::ReadBits(int n) {
@@ -212,7 +302,11 @@ void InverseMdct(const float* in, float* out, int block_type) {
         }
         return;
     }
-    alignas(16) float y[20];
+    alignas(32) float y[24];
+    const bool avx = mp3simd::UseAvx();
+    if (avx) {
+        mp3simd::ImdctAvx(in, ImdctMatrix24(), y);
+    } else {
 #if defined(__SSE2__)
     const float* m = ImdctMatrix();
     __m128 y0 = _mm_setzero_ps(), y1 = y0, y2 = y0, y3 = y0, y4 = y0;
@@ -237,6 +331,7 @@ void InverseMdct(const float* in, float* out, int block_type) {
         for (int i = 0; i < 18; i++) y[i] += c * row[i];
     }
 #endif
+    }
     const float* win = ImdctWindows[block_type & 3];
 #if defined(__SSE2__)
     // out[0..8] = y[9..17] w, out[9..26] = -y[17..0] w, out[27..35] = -y[0..8] w.
@@ -268,7 +363,9 @@ Layer3Decoder::Layer3Decoder(Mp3Bitstream* reader, Mp3FrameHeader* header, Subba
     : reader_(reader), header_(header), filter_{filter0, filter1}, output_(output), single_channel_(single_channel) {
     lookups();
     ImdctMatrix();
-    std::memset(huff_, 0, sizeof(huff_));
+    ImdctMatrix24();
+    band_end_[0] = 1 << 20;
+    band_scale_[0] = 0.0f;
     std::memset(xr_, 0, sizeof(xr_));
     std::memset(hybrid_, 0, sizeof(hybrid_));
     std::memset(overlap_, 0, sizeof(overlap_));
@@ -459,7 +556,20 @@ void Layer3Decoder::ReadLsfScaleFactors(int ch) {
 
 void Layer3Decoder::HuffmanDecode(int gr, int ch, uint64_t part2_start) {
     const Layer3GranuleInfo& g = side_.gr[gr][ch];
-    int* out = huff_[ch];
+    float* out = xr_[ch];
+    // The band scales of Requantize: the band of line i is the first whose
+    // end is past i. Bands have even widths: a pair never straddles two.
+    int band = 0;
+    int band_end = band_end_[0];
+    float scale = band_scale_[0];
+    auto value = [&](int i, int v) {
+        while (i >= band_end) {
+            band++;
+            band_end = band_end_[band];
+            scale = band_scale_[band];
+        }
+        out[i] = SignedPowFourThirds[8206 + v] * scale;
+    };
     uint64_t end = part2_start + g.part2_3_length;
     // Never past the data the reservoir holds.
     const uint64_t limit = reservoir_.BytesPushed() * 8;
@@ -475,109 +585,107 @@ void Layer3Decoder::HuffmanDecode(int gr, int ch, uint64_t part2_start) {
     for (int region = 0; region < 3; region++) {
         int stop = bounds[region];
         int table = int(g.table_select[region]);
-        const HuffmanLookup& h = hl.table[table];
+        const HuffmanLookup& h = hl.signed_table[table];
         if (h.entries.empty()) {
             // Table 0 (and the unused 4 and 14): all zeros.
-            for (; i < stop; i++) out[i] = 0;
+            for (; i < stop; i++) out[i] = 0.0f;
             continue;
         }
         const int linbits = HuffmanLinbits[table];
-        for (; i < stop; i += 2) {
-            if (pos >= end) {
-                out[i] = out[i + 1] = 0;
-                continue;
+        // A pair takes at most 23 bits, 47 with linbits; `bits` holds
+        // `left` valid bits from `pos` on, left aligned.
+        const int need = linbits ? 47 : 23;
+        const uint32_t* entries = h.entries.data();
+        const int first_shift = 64 - h.first_bits;
+        const int first_bits = h.first_bits;
+        const float* pow43 = SignedPowFourThirds + 8206;
+        uint64_t bits = reservoir_.Peek64(pos);
+        int left = 57;
+        for (; i < stop && pos < end; i += 2) {
+            if (left < need) {
+                bits = reservoir_.Peek64(pos);
+                left = 57;
             }
-            uint64_t bits = reservoir_.Peek64(pos);
-            uint32_t leaf = LookupLeaf(h, bits);
-            int len = int(leaf >> 16) & 31;
-            bits <<= len;
-            int used = len;
-            int x = int(leaf >> 4) & 15, y = int(leaf) & 15;
-            if (linbits) {
-                if (x == 15) {
-                    x += int(bits >> (64 - linbits));
-                    bits <<= linbits;
-                    used += linbits;
-                }
-                if (x) {
-                    if (bits >> 63) x = -x;
-                    bits <<= 1;
-                    used++;
-                }
-                if (y == 15) {
-                    y += int(bits >> (64 - linbits));
-                    bits <<= linbits;
-                    used += linbits;
-                }
-                if (y) {
-                    if (bits >> 63) y = -y;
-                    used++;
-                }
-            } else {
-                if (x) {
-                    if (bits >> 63) x = -x;
-                    bits <<= 1;
-                    used++;
-                }
-                if (y) {
-                    if (bits >> 63) y = -y;
-                    used++;
-                }
+            uint32_t leaf = entries[bits >> first_shift];
+            if (leaf & 0x80000000u) {
+                int sub = int(leaf >> 24) & 15;
+                leaf = entries[(leaf & 0xFFFFF) + uint32_t((bits << first_bits) >> (64 - sub))];
+            }
+            int used = int(leaf >> 16) & 31;
+            bits <<= used;
+            int x = int(int8_t(uint8_t(leaf >> 8))), y = int(int8_t(uint8_t(leaf)));
+            if (leaf & kEscapeLeaf) {
+                // Magnitudes; escapes and signs follow.
+                auto tail = [&](int v) {
+                    if (v == 15) {
+                        v += int(bits >> (64 - linbits));
+                        bits <<= linbits;
+                        used += linbits;
+                    }
+                    if (v) {
+                        if (bits >> 63) v = -v;
+                        bits <<= 1;
+                        used++;
+                    }
+                    return v;
+                };
+                x = tail(x);
+                y = tail(y);
             }
             pos += unsigned(used);
-            out[i] = x;
-            out[i + 1] = y;
-            if (x | y) last_nonzero = i + 2;
+            left -= used;
+            while (i >= band_end) {
+                band++;
+                band_end = band_end_[band];
+                scale = band_scale_[band];
+            }
+            out[i] = pow43[x] * scale;
+            out[i + 1] = pow43[y] * scale;
+            last_nonzero = (x | y) ? i + 2 : last_nonzero;
         }
+        if (pos >= end) break;  // the granule's bits are used up: zeros from here
     }
-    // count1 region: quadruples until the granule's bits are used.
-    const HuffmanLookup& q = hl.table[32 + (g.count1table_select & 1)];
+    // count1 region: quadruples (with their signs, at most 10 bits) until
+    // the granule's bits are used.
+    const HuffmanLookup& q = hl.signed_quads[g.count1table_select & 1];
+    const uint32_t* quads = q.entries.data();
+    const int quad_shift = 64 - q.first_bits;
+    uint64_t bits = reservoir_.Peek64(pos);
+    int left = 57;
     while (i + 4 <= 576 && pos < end) {
-        uint64_t bits = reservoir_.Peek64(pos);
-        uint32_t leaf = LookupLeaf(q, bits);
-        int len = int(leaf >> 16) & 31;
-        bits <<= len;
-        int used = len;
-        int v0 = int(leaf >> 3) & 1, v1 = int(leaf >> 2) & 1, v2 = int(leaf >> 1) & 1, v3 = int(leaf) & 1;
-        if (v0) {
-            v0 = 1 - 2 * int(bits >> 63);
-            bits <<= 1;
-            used++;
+        if (left < 10) {
+            bits = reservoir_.Peek64(pos);
+            left = 57;
         }
-        if (v1) {
-            v1 = 1 - 2 * int(bits >> 63);
-            bits <<= 1;
-            used++;
-        }
-        if (v2) {
-            v2 = 1 - 2 * int(bits >> 63);
-            bits <<= 1;
-            used++;
-        }
-        if (v3) {
-            v3 = 1 - 2 * int(bits >> 63);
-            used++;
-        }
+        uint32_t leaf = quads[bits >> quad_shift];
+        int used = int(leaf >> 16) & 31;
         if (pos + unsigned(used) > end) break;  // overshoot: the quadruple is dropped
         pos += unsigned(used);
-        out[i] = v0;
-        out[i + 1] = v1;
-        out[i + 2] = v2;
-        out[i + 3] = v3;
-        if (leaf & 15) last_nonzero = i + 4;
+        bits <<= used;
+        left -= used;
+        if (leaf & 0xFFFF) {
+            value(i, int(int32_t(leaf << 16) >> 28));
+            value(i + 1, int(int32_t(leaf << 20) >> 28));
+            value(i + 2, int(int32_t(leaf << 24) >> 28));
+            value(i + 3, int(int32_t(leaf << 28) >> 28));
+            last_nonzero = i + 4;
+        } else {
+            out[i] = out[i + 1] = out[i + 2] = out[i + 3] = 0.0f;
+        }
         i += 4;
     }
-    for (int k = i; k < 576; k++) out[k] = 0;
+    for (int k = i; k < 576; k++) out[k] = 0.0f;
     nonzero_[ch] = last_nonzero;
     // The next granule starts where this one's bits end.
     reservoir_.SetPosition(part2_start + g.part2_3_length);
 }
 
+// The scale of every band of the granule (long bands, or short bands
+// window by window, in the order of the coded values): 2^(exponent / 4)
+// from the global gain, subblock gain and scale factors. The Huffman stage
+// multiplies each value's |v|^(4/3) by it.
 void Layer3Decoder::Requantize(int gr, int ch) {
     const Layer3GranuleInfo& g = side_.gr[gr][ch];
-    const int* in = huff_[ch];
-    float* xr = xr_[ch];
-    const int nz = nonzero_[ch];
     const int gain = int(g.global_gain) - 210;
     const int shift = 1 + int(g.scalefac_scale);
     const uint16_t* lb = LongBands(sfreq_row_);
@@ -585,52 +693,56 @@ void Layer3Decoder::Requantize(int gr, int ch) {
     auto scale_at = [](int e) {
         return TwoPowQuarterAt(std::clamp(e, kTwoPowQuarterMin, kTwoPowQuarterMax));
     };
-    auto band = [&](int start, int stop, float scale) {
-        for (int i = start; i < stop; i++) {
-            int v = in[i];
-            int sign = v >> 31;
-            float m = PowFourThirds[(v ^ sign) - sign] * scale;
-            uint32_t bits;
-            std::memcpy(&bits, &m, 4);
-            bits ^= uint32_t(sign) & 0x80000000u;
-            std::memcpy(&xr[i], &bits, 4);
-        }
-    };
-    std::memset(xr, 0, sizeof(xr_[0]));
+    int n = 0;
     const bool short_blocks = g.window_switching_flag && g.block_type == 2;
     int long_end = short_blocks ? (g.mixed_block_flag ? 36 : 0) : 576;
-    for (int sfb = 0; sfb < 22 && lb[sfb] < long_end && lb[sfb] < nz; sfb++) {
+    for (int sfb = 0; sfb < 22 && lb[sfb] < long_end; sfb++) {
         int sf = scalefac_l_[ch][sfb] + (g.preflag ? Pretab[sfb] : 0);
-        band(lb[sfb], std::min<int>(lb[sfb + 1], nz), scale_at(gain - (sf << shift)));
+        band_end_[n] = std::min<int>(lb[sfb + 1], long_end);
+        band_scale_[n++] = scale_at(gain - (sf << shift));
     }
-    if (!short_blocks) return;
-    for (int sfb = g.mixed_block_flag ? 3 : 0; sfb < 13; sfb++) {
-        int width = sb[sfb + 1] - sb[sfb];
-        int start = 3 * sb[sfb];
-        if (start >= nz) break;
-        for (int w = 0; w < 3; w++) {
-            int e = gain - 8 * int(g.subblock_gain[w]) - (scalefac_s_[ch][sfb][w] << shift);
-            int s = start + w * width;
-            band(s, std::min(s + width, nz), scale_at(e));
+    if (short_blocks) {
+        for (int sfb = g.mixed_block_flag ? 3 : 0; sfb < 13; sfb++) {
+            int width = sb[sfb + 1] - sb[sfb];
+            for (int w = 0; w < 3; w++) {
+                int e = gain - 8 * int(g.subblock_gain[w]) - (scalefac_s_[ch][sfb][w] << shift);
+                band_end_[n] = 3 * sb[sfb] + (w + 1) * width;
+                band_scale_[n++] = scale_at(e);
+            }
         }
     }
+    band_end_[n] = 1 << 20;  // a guard past the last line
+    band_scale_[n] = 0.0f;
 }
 
 void Layer3Decoder::ProcessStereo(int gr) {
     if (channels_ != 2 || header_->mode != 1) return;
     const bool ms = header_->mode_extension & 2;
     const bool is = header_->mode_extension & 1;
+    // The intensity bound of the right channel is that of its values as
+    // coded: mid/side would fill it.
+    float right[576];
+    if (ms && is) std::memcpy(right, xr_[1], sizeof(right));
     if (ms) {
         int n = std::max(nonzero_[0], nonzero_[1]);
         float* l = xr_[0];
         float* r = xr_[1];
-        for (int i = 0; i < n; i++) {
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128 k = _mm_set1_ps(kInvSqrt2);
+        for (; i + 4 <= n; i += 4) {
+            __m128 m = _mm_load_ps(l + i), s = _mm_load_ps(r + i);
+            _mm_store_ps(l + i, _mm_mul_ps(_mm_add_ps(m, s), k));
+            _mm_store_ps(r + i, _mm_mul_ps(_mm_sub_ps(m, s), k));
+        }
+#endif
+        for (; i < n; i++) {
             float m = l[i], s = r[i];
             l[i] = (m + s) * kInvSqrt2;
             r[i] = (m - s) * kInvSqrt2;
         }
     }
-    if (is) IntensityStereo(gr, ms);
+    if (is) IntensityStereo(gr, ms, ms ? right : xr_[1]);
     int n = std::max(nonzero_[0], nonzero_[1]);
     nonzero_[0] = nonzero_[1] = n;
 }
@@ -639,7 +751,7 @@ void Layer3Decoder::ProcessStereo(int gr) {
 // both channels are made from the left one, in ratios given by the right
 // channel's scale factors. With mid/side on, the left channel already holds
 // mid / sqrt 2.
-void Layer3Decoder::IntensityStereo(int gr, bool ms) {
+void Layer3Decoder::IntensityStereo(int gr, bool ms, const float* coded_right) {
     const Layer3GranuleInfo& g = side_.gr[gr][1];
     const bool mpeg1 = header_->version == 1;
     float* l = xr_[0];
@@ -697,7 +809,7 @@ void Layer3Decoder::IntensityStereo(int gr, bool ms) {
             int s = 3 * sb[sfb] + w * width;
             bool any = false;
             for (int i = s; i < s + width; i++)
-                if (huff_[1][i] != 0) {  // the values as coded, before mid/side
+                if (coded_right[i] != 0.0f) {
                     any = true;
                     break;
                 }
@@ -741,6 +853,25 @@ void Layer3Decoder::ReduceAliases(int gr, int ch) {
     float* xr = xr_[ch];
     int used = (nonzero_[ch] + 17) / 18;  // subbands with values
     int last = short_blocks ? 1 : std::min(31, used);
+#if defined(__SSE2__)
+    const __m128 cs0 = _mm_loadu_ps(AliasCs), cs1 = _mm_loadu_ps(AliasCs + 4);
+    const __m128 ca0 = _mm_loadu_ps(AliasCa), ca1 = _mm_loadu_ps(AliasCa + 4);
+    auto reverse = [](__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3)); };
+    for (int sb = 1; sb <= last; sb++) {
+        float* a = xr + 18 * sb;
+        // lo[i] = a[-1 - i], hi[i] = a[i], i < 8.
+        __m128 lo0 = reverse(_mm_loadu_ps(a - 4)), lo1 = reverse(_mm_loadu_ps(a - 8));
+        __m128 hi0 = _mm_loadu_ps(a), hi1 = _mm_loadu_ps(a + 4);
+        __m128 nlo0 = _mm_sub_ps(_mm_mul_ps(lo0, cs0), _mm_mul_ps(hi0, ca0));
+        __m128 nlo1 = _mm_sub_ps(_mm_mul_ps(lo1, cs1), _mm_mul_ps(hi1, ca1));
+        __m128 nhi0 = _mm_add_ps(_mm_mul_ps(hi0, cs0), _mm_mul_ps(lo0, ca0));
+        __m128 nhi1 = _mm_add_ps(_mm_mul_ps(hi1, cs1), _mm_mul_ps(lo1, ca1));
+        _mm_storeu_ps(a - 4, reverse(nlo0));
+        _mm_storeu_ps(a - 8, reverse(nlo1));
+        _mm_storeu_ps(a, nhi0);
+        _mm_storeu_ps(a + 4, nhi1);
+    }
+#else
     for (int sb = 1; sb <= last; sb++) {
         float* a = xr + 18 * sb;
         for (int i = 0; i < 8; i++) {
@@ -749,6 +880,7 @@ void Layer3Decoder::ReduceAliases(int gr, int ch) {
             a[i] = hi * AliasCs[i] + lo * AliasCa[i];
         }
     }
+#endif
     if (last >= 1) nonzero_[ch] = std::max(nonzero_[ch], std::min(576, 18 * (last + 1)));
 }
 
@@ -763,21 +895,33 @@ void Layer3Decoder::HybridSynthesis(int gr, int ch) {
         float* o = out + 18 * sb;
         float* ov = over + 18 * sb;
         if (sb >= used) {
-            for (int i = 0; i < 18; i++) {
-                o[i] = ov[i];
-                ov[i] = 0.0f;
-            }
+            std::memset(raw, 0, sizeof(raw));
         } else {
             int type = g.window_switching_flag ? int(g.block_type) : 0;
             if (type == 2 && g.mixed_block_flag && sb < 2) type = 0;
             InverseMdct(xr + 18 * sb, raw, type);
-            for (int i = 0; i < 18; i++) {
-                o[i] = raw[i] + ov[i];
-                ov[i] = raw[18 + i];
-            }
+        }
+        // Overlap-add; in odd subbands the odd time samples change sign.
+#if defined(__SSE2__)
+        const __m128 flip = sb & 1 ? _mm_castsi128_ps(_mm_set_epi32(int(0x80000000u), 0, int(0x80000000u), 0))
+                                   : _mm_setzero_ps();
+        for (int i = 0; i < 16; i += 4) {
+            _mm_storeu_ps(o + i, _mm_xor_ps(_mm_add_ps(_mm_loadu_ps(raw + i), _mm_loadu_ps(ov + i)), flip));
+            _mm_storeu_ps(ov + i, _mm_loadu_ps(raw + 18 + i));
+        }
+        o[16] = raw[16] + ov[16];
+        o[17] = raw[17] + ov[17];
+        if (sb & 1) o[17] = -o[17];
+        ov[16] = raw[34];
+        ov[17] = raw[35];
+#else
+        for (int i = 0; i < 18; i++) {
+            o[i] = raw[i] + ov[i];
+            ov[i] = raw[18 + i];
         }
         if (sb & 1)
             for (int i = 1; i < 18; i += 2) o[i] = -o[i];
+#endif
     }
 }
 
@@ -811,15 +955,25 @@ int Layer3Decoder::DecodeFrame() {
                 ReadScaleFactors(gr, ch);
             else
                 ReadLsfScaleFactors(ch);
-            HuffmanDecode(gr, ch, part2_start);
             Requantize(gr, ch);
+            HuffmanDecode(gr, ch, part2_start);
         }
         ProcessStereo(gr);
         for (int ch = first_channel_; ch <= last_channel_ && ch < channels_; ch++) {
             Reorder(gr, ch);
             ReduceAliases(gr, ch);
             HybridSynthesis(gr, ch);
-            if (filter_[ch] && output_) filter_[ch]->EmitGranule(hybrid_[ch], slots, *output_);
+        }
+        if (!output_) continue;
+        if (channels_ == 2 && first_channel_ == 0 && last_channel_ == 1 && filter_[0] && filter_[1]) {
+            // Both channels, then interleaved in one pass.
+            alignas(16) int16_t pcm[2][18 * 32];
+            filter_[0]->SynthesizeGranule(hybrid_[0], slots, pcm[0]);
+            filter_[1]->SynthesizeGranule(hybrid_[1], slots, pcm[1]);
+            output_->AppendStereo(pcm[0], pcm[1], 32 * slots);
+        } else {
+            for (int ch = first_channel_; ch <= last_channel_ && ch < channels_; ch++)
+                if (filter_[ch]) filter_[ch]->EmitGranule(hybrid_[ch], slots, *output_);
         }
     }
     return granules_ * 576;

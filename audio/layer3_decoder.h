@@ -89,7 +89,7 @@ private:
     void ReadScaleFactors(int gr, int ch);
     void ReadLsfScaleFactors(int ch);
     void HuffmanDecode(int gr, int ch, uint64_t part2_start);
-    void IntensityStereo(int gr, bool ms);
+    void IntensityStereo(int gr, bool ms, const float* coded_right);
     void Requantize(int gr, int ch);
     void ProcessStereo(int gr);
     void Reorder(int gr, int ch);
@@ -104,8 +104,9 @@ private:
     BitReservoir reservoir_;
     Layer3SideInfo side_;
 
-    alignas(16) int huff_[2][576 + 4];    // Huffman values
     alignas(16) float xr_[2][576];       // requantised, then reordered
+    int band_end_[40];                   // the granule's bands in coded order
+    float band_scale_[40];
     alignas(16) float hybrid_[2][576];   // hybrid output, [subband][18]
     alignas(16) float overlap_[2][576];  // from the previous granule
     int scalefac_l_[2][23];

@@ -241,6 +241,7 @@ const uint8_t HuffmanLinbits[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 
 float TwoPowQuarter[kTwoPowQuarterMax - kTwoPowQuarterMin + 1];
 float PowFourThirds[8207];
+float SignedPowFourThirds[2 * 8206 + 1];
 float IntensityTanTable[7][2];
 float LsfIntensityTable[2][32][2];
 float AliasCs[8];
@@ -256,7 +257,11 @@ struct TableInit {
     TableInit() {
         for (int e = kTwoPowQuarterMin; e <= kTwoPowQuarterMax; e++)
             TwoPowQuarter[e - kTwoPowQuarterMin] = float(std::pow(2.0, e / 4.0));
-        for (int i = 0; i < 8207; i++) PowFourThirds[i] = float(std::pow(double(i), 4.0 / 3.0));
+        for (int i = 0; i < 8207; i++) {
+            PowFourThirds[i] = float(std::pow(double(i), 4.0 / 3.0));
+            SignedPowFourThirds[8206 + i] = PowFourThirds[i];
+            SignedPowFourThirds[8206 - i] = -PowFourThirds[i];
+        }
         for (int i = 0; i < 7; i++) {
             double t = std::tan(i * M_PI / 12.0);
             if (i == 6) {  // tan(pi / 2): all to the left
@@ -310,6 +315,11 @@ struct TableInit {
         }
     }
 };
-const TableInit table_init;
+}  // namespace
 
+void InitLayer3Tables() { static const TableInit init; }
+
+namespace {
+// Filled before main() as well, for code that never makes a decoder.
+const bool tables_ready = (InitLayer3Tables(), true);
 }  // namespace

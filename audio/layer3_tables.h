@@ -28,12 +28,16 @@ struct HuffmanCodeTable {
 extern const HuffmanCodeTable HuffmanTables[34];
 extern const uint8_t HuffmanLinbits[32];
 
-// Computed tables, filled once by the static initialiser of the decoder.
+// Computed tables, filled once: at start-up, or by the first call of
+// InitLayer3Tables (the decoder calls it), whichever comes first.
+void InitLayer3Tables();
 constexpr int kTwoPowQuarterMin = -420;  // lowest exponent (quarter steps)
 constexpr int kTwoPowQuarterMax = 60;
 extern float TwoPowQuarter[kTwoPowQuarterMax - kTwoPowQuarterMin + 1];  // 2^(i/4)
 inline float TwoPowQuarterAt(int e) { return TwoPowQuarter[e - kTwoPowQuarterMin]; }
 extern float PowFourThirds[8207];
+// sign(i) |i|^(4/3) for i = -8206..8206, at i + 8206.
+extern float SignedPowFourThirds[2 * 8206 + 1];
 extern float IntensityTanTable[7][2];   // MPEG-1: [is_pos] {left, right}
 extern float LsfIntensityTable[2][32][2];  // MPEG-2: [scale][is_pos] {left, right}
 extern float AliasCs[8];

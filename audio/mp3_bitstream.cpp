@@ -1,6 +1,7 @@
 // The MPEG audio frame reader and frame header decoder.
 #include "audio/mp3_bitstream.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/log.h"
@@ -115,14 +116,16 @@ bool Mp3Bitstream::ReadFrame(uint32_t bytes) {
     }
     read_offset_ += bytes;
     frame_bytes_ = bytes;
-    std::memset(frame_ + bytes, 0, sizeof(frame_) - bytes);
+    // Reads past the body (side information of a too short frame) see zeros.
+    std::memset(frame_ + bytes, 0, std::min<size_t>(sizeof(frame_) - bytes, 48));
     return true;
 }
 
 unsigned Mp3Bitstream::GetBits(int n) {
     if (n <= 0) return 0;
+    if (n > 16) n = 16;
     uint32_t byte = bit_pos_ >> 3;
-    if (byte + 4 > sizeof(frame_)) {
+    if (byte + 4 > std::min<size_t>(sizeof(frame_), frame_bytes_ + 48)) {  // past the body: zeros
         bit_pos_ += unsigned(n);
         return 0;
     }

@@ -4,6 +4,10 @@
 #include "audio/mp3_bitstream.h"
 #include "platform/log.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 uint32_t HalfBytes(const Mp3FrameHeader& header, int channels) {
@@ -15,15 +19,20 @@ uint32_t HalfBytes(const Mp3FrameHeader& header, int channels) {
 
 }  // namespace
 
+PcmOutputBuffer::PcmOutputBuffer(const Mp3FrameHeader& header) {
+    channels_ = header.Channels();
+    format_.channels = channels_;
+    format_.rate = header.SampleRate();
+    format_.bits = 16;
+    half_size_ = HalfBytes(header, channels_);
+    step_ = size_t(2 * channels_);
+    RestartPositions();
+}
+
 std::unique_ptr<PcmOutputBuffer> PcmOutputBuffer::Create(const Mp3FrameHeader& header,
                                                          plat::SoundDevice* device) {
     if (!device) return nullptr;
-    std::unique_ptr<PcmOutputBuffer> out(new PcmOutputBuffer());
-    out->channels_ = header.Channels();
-    out->format_.channels = out->channels_;
-    out->format_.rate = header.SampleRate();
-    out->format_.bits = 16;
-    out->half_size_ = HalfBytes(header, out->channels_);
+    std::unique_ptr<PcmOutputBuffer> out(new PcmOutputBuffer(header));
     out->buffer_ = device->create_buffer(out->format_, 2 * out->half_size_);
     if (!out->buffer_) {
         plat::log("mp3: no sound buffer of %u bytes", 2 * out->half_size_);
@@ -41,23 +50,14 @@ std::unique_ptr<PcmOutputBuffer> PcmOutputBuffer::Create(const Mp3FrameHeader& h
     out->current_ = static_cast<uint8_t*>(first);
     out->other_ = out->current_ + out->half_size_;
     out->limit_ = out->half_size_;
-    out->step_ = size_t(2 * out->channels_);
-    out->RestartPositions();
     return out;
 }
 
 std::unique_ptr<PcmOutputBuffer> PcmOutputBuffer::CreateMemory(const Mp3FrameHeader& header, void* memory,
                                                                size_t capacity) {
-    std::unique_ptr<PcmOutputBuffer> out(new PcmOutputBuffer());
-    out->channels_ = header.Channels();
-    out->format_.channels = out->channels_;
-    out->format_.rate = header.SampleRate();
-    out->format_.bits = 16;
-    out->half_size_ = HalfBytes(header, out->channels_);
+    std::unique_ptr<PcmOutputBuffer> out(new PcmOutputBuffer(header));
     out->current_ = out->other_ = static_cast<uint8_t*>(memory);
     out->limit_ = memory ? capacity : 0;
-    out->step_ = size_t(2 * out->channels_);
-    out->RestartPositions();
     return out;
 }
 
@@ -88,6 +88,31 @@ void PcmOutputBuffer::AppendSamples(int channel, const int16_t* samples, int cou
         return;
     }
     for (int i = 0; i < count; i++) AppendSample(channel & 1, samples[i]);
+}
+
+void PcmOutputBuffer::AppendStereo(const int16_t* left, const int16_t* right, int count) {
+    size_t pos = write_pos_[0];
+#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (channels_ == 2 && write_pos_[1] == pos + 2 && count > 0 && pos + size_t(count) * 4 <= limit_) {
+        uint8_t* p = current_ + pos;
+        int i = 0;
+        for (; i + 8 <= count; i += 8, p += 32) {
+            __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left + i));
+            __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_unpacklo_epi16(l, r));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), _mm_unpackhi_epi16(l, r));
+        }
+        for (; i < count; i++, p += 4) {
+            std::memcpy(p, left + i, 2);
+            std::memcpy(p + 2, right + i, 2);
+        }
+        write_pos_[0] = pos + size_t(count) * 4;
+        write_pos_[1] = write_pos_[0] + 2;
+        return;
+    }
+#endif
+    AppendSamples(0, left, count);
+    AppendSamples(1, right, count);
 }
 
 void PcmOutputBuffer::SwapHalfPointers() {

@@ -42,6 +42,8 @@ public:
     }
     // `count` samples of one channel at once.
     void AppendSamples(int channel, const int16_t* samples, int count);
+    // `count` samples of each of two channels.
+    void AppendStereo(const int16_t* left, const int16_t* right, int count);
 
     // Exchanges the halves; with `restart` the write positions go back to
     // the start of the (new) current half.
@@ -68,7 +70,7 @@ public:
     size_t DroppedSamples() const { return dropped_; }
 
 private:
-    PcmOutputBuffer() = default;
+    explicit PcmOutputBuffer(const Mp3FrameHeader& header);
     void RestartPositions();
 
     std::unique_ptr<plat::SoundBuffer> buffer_;

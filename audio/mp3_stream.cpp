@@ -206,6 +206,26 @@ void GA_Mp3DecodeThread(st_GA_MP3STATE* st) {
     st->decoding = false;
 }
 
+bool initialized(MP3STREAM1* s) {
+    if (s->State->initialized) return true;
+    s->SetError(GA_ERR_NOT_INITIALIZED, 0);
+    return false;
+}
+
+// SetVolume and SetPanning: sound-device output and a value in -1..1.
+bool buffer_call_allowed(MP3STREAM1* s, float value) {
+    if (!initialized(s)) return false;
+    if (s->State->OutputMode != GA_OUTPUT_DSOUND) {
+        s->SetError(GA_ERR_BAD_PARAMETER, 0);
+        return false;
+    }
+    if (!(value >= -1.0f && value <= 1.0f)) {
+        s->SetError(GA_ERR_OUT_OF_RANGE, 0);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void* GA_NewMp3Stream(GAUDIO1* device) {
@@ -229,6 +249,7 @@ long MP3STREAM1::Initialize() {
         SetError(GA_ERR_ALREADY_INITIALIZED, 0);
         return 0;
     }
+    st->clear();  // what a failed Initialize left
     if ((Flags & ~(GA_FLAG_LOOP | GA_FLAG_ERASE_AT_END)) != 0 ||
         (OutputMode != GA_OUTPUT_DSOUND && OutputMode != GA_OUTPUT_MEMORY) ||
         (SourceType != GA_SOURCE_FILE && SourceType != GA_SOURCE_MEMORY) ||
@@ -309,10 +330,7 @@ long MP3STREAM1::Play() {
     int period = 0;
     {
         Guard g(st->lock);
-        if (!st->initialized) {
-            SetError(GA_ERR_NOT_INITIALIZED, 0);
-            return 0;
-        }
+        if (!initialized(this)) return 0;
         if (st->OutputMode == GA_OUTPUT_MEMORY) {
             if (st->decoding) {
                 SetError(GA_ERR_ALREADY_PLAYING, 0);
@@ -354,10 +372,7 @@ long MP3STREAM1::Pause() {
     st_GA_MP3STATE* st = State;
     {
         Guard g(st->lock);
-        if (!st->initialized) {
-            SetError(GA_ERR_NOT_INITIALIZED, 0);
-            return 0;
-        }
+        if (!initialized(this)) return 0;
         if (st->OutputMode == GA_OUTPUT_MEMORY) {
             st->playing = false;  // a running decode goes on to the end
             return 1;
@@ -387,10 +402,7 @@ long MP3STREAM1::Erase() {
     if (!State) return 0;
     {
         Guard g(State->lock);
-        if (!State->initialized) {
-            SetError(GA_ERR_NOT_INITIALIZED, 0);
-            return 0;
-        }
+        if (!initialized(this)) return 0;
     }
     // The state object is kept and made fresh again: its lock must outlive
     // a callback that erases the stream from inside.
@@ -402,10 +414,7 @@ long MP3STREAM1::Kill() {
     if (!State) return 0;
     {
         Guard g(State->lock);
-        if (!State->initialized) {
-            SetError(GA_ERR_NOT_INITIALIZED, 0);
-            return 0;
-        }
+        if (!initialized(this)) return 0;
     }
     FreeState();
     delete State;
@@ -420,10 +429,7 @@ long MP3STREAM1::Seek(float position) {
     st_GA_MP3STATE* st = State;
     {
         Guard g(st->lock);
-        if (!st->initialized) {
-            SetError(GA_ERR_NOT_INITIALIZED, 0);
-            return 0;
-        }
+        if (!initialized(this)) return 0;
         if (st->OutputMode != GA_OUTPUT_DSOUND) {
             SetError(GA_ERR_BAD_PARAMETER, 0);
             return 0;
@@ -455,18 +461,7 @@ long MP3STREAM1::SetVolume(float volume) {
     if (!State) return 0;
     st_GA_MP3STATE* st = State;
     Guard g(st->lock);
-    if (!st->initialized) {
-        SetError(GA_ERR_NOT_INITIALIZED, 0);
-        return 0;
-    }
-    if (st->OutputMode != GA_OUTPUT_DSOUND) {
-        SetError(GA_ERR_BAD_PARAMETER, 0);
-        return 0;
-    }
-    if (!(volume >= -1.0f && volume <= 1.0f)) {
-        SetError(GA_ERR_OUT_OF_RANGE, 0);
-        return 0;
-    }
+    if (!buffer_call_allowed(this, volume)) return 0;
     st->output->Buffer()->set_volume(GA_VolumeToDb(std::fabs(volume)));
     return 1;
 }
@@ -475,18 +470,7 @@ long MP3STREAM1::SetPanning(float pan) {
     if (!State) return 0;
     st_GA_MP3STATE* st = State;
     Guard g(st->lock);
-    if (!st->initialized) {
-        SetError(GA_ERR_NOT_INITIALIZED, 0);
-        return 0;
-    }
-    if (st->OutputMode != GA_OUTPUT_DSOUND) {
-        SetError(GA_ERR_BAD_PARAMETER, 0);
-        return 0;
-    }
-    if (!(pan >= -1.0f && pan <= 1.0f)) {
-        SetError(GA_ERR_OUT_OF_RANGE, 0);
-        return 0;
-    }
+    if (!buffer_call_allowed(this, pan)) return 0;
     int db = 0;
     GA_PanToDb(pan, &db);
     st->output->Buffer()->set_pan(db);
@@ -498,10 +482,7 @@ long MP3STREAM1::RefreshDynamicUserInfo(unsigned long ms) {
     st_GA_MP3STATE* st = State;
     {
         Guard g(st->lock);
-        if (!st->initialized) {
-            SetError(GA_ERR_NOT_INITIALIZED, 0);
-            return 0;
-        }
+        if (!initialized(this)) return 0;
         IsPlaying = st->playing ? 1 : 0;
         const uint32_t size = st->reader->SourceSize();
         if (st->OutputMode == GA_OUTPUT_MEMORY && (st->decoding || st->decode_offset)) {
@@ -521,10 +502,7 @@ long MP3STREAM1::SetPrimaryDSBuffer(unsigned long mode) {
     if (!State) return 0;
     st_GA_MP3STATE* st = State;
     Guard g(st->lock);
-    if (!st->initialized) {
-        SetError(GA_ERR_NOT_INITIALIZED, 0);
-        return 0;
-    }
+    if (!initialized(this)) return 0;
     if (OutputMode != GA_OUTPUT_DSOUND || !st->device || !st->device->PrimaryBuffer) {
         SetError(GA_ERR_BAD_PARAMETER, 0);
         return 0;

@@ -10,9 +10,16 @@
 
 #include "audio/mp3_output.h"
 
+#include "audio/mp3_simd.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#define MP3_DCT_NAMESPACE mp3_dct_sse
+#define MP3_DCT_ATTRIBUTES __attribute__((always_inline))
+#include "audio/mp3_dct.h"
+using mp3_dct_sse::Dct;
 
 namespace {
 
@@ -51,8 +58,6 @@ const Tables& tables() {
     return t;
 }
 
-constexpr int CosOffset(int n) { return n == 32 ? 0 : n == 16 ? 16 : n == 8 ? 24 : n == 4 ? 28 : 30; }
-
 #if defined(__SSE2__)
 // Four time slots at once, one per lane.
 struct F4 {
@@ -62,32 +67,6 @@ inline F4 operator+(F4 a, F4 b) { return {_mm_add_ps(a.v, b.v)}; }
 inline F4 operator-(F4 a, F4 b) { return {_mm_sub_ps(a.v, b.v)}; }
 inline F4 operator*(F4 a, float c) { return {_mm_mul_ps(a.v, _mm_set1_ps(c))}; }
 #endif
-
-// out[m] = sum x[k] cos(pi (2k + 1) m / 2N), m < N (DCT-II).
-template <int N, class T>
-inline __attribute__((always_inline)) void Dct(const T* x, T* out, const float* c) {
-    if constexpr (N == 1) {
-        out[0] = x[0];
-    } else if constexpr (N == 2) {
-        out[0] = x[0] + x[1];
-        out[1] = (x[0] - x[1]) * c[CosOffset(2)];
-    } else {
-        T g[N / 2], h[N / 2], G[N / 2], H[N / 2];
-        const float* cn = c + CosOffset(N);
-        for (int k = 0; k < N / 2; k++) {
-            g[k] = x[k] + x[N - 1 - k];
-            h[k] = (x[k] - x[N - 1 - k]) * cn[k];
-        }
-        Dct<N / 2, T>(g, G, c);
-        Dct<N / 2, T>(h, H, c);
-        for (int m = 0; m < N / 2 - 1; m++) {
-            out[2 * m] = G[m];
-            out[2 * m + 1] = H[m] + H[m + 1];
-        }
-        out[N - 2] = G[N / 2 - 1];
-        out[N - 1] = H[N / 2 - 1];
-    }
-}
 
 }  // namespace
 
@@ -141,6 +120,11 @@ void SubbandSynthesis::Window(const float* a, int16_t* out) {
     // out[j] = sum over i < 8 of D[64i + j] V(2i)[j] + D[64i + 32 + j] V(2i + 1)[32 + j],
     // V(s) being the vector of s slots ago.
     const float* w = window_;
+    const bool avx = mp3simd::UseAvx();
+    if (avx) {
+        mp3simd::WindowAvx(v_, offset_, w, out);
+        return;
+    }
 #if defined(__SSE2__)
     // Eight accumulators of four samples: independent chains.
     __m128 acc[8];
@@ -190,20 +174,30 @@ void SubbandSynthesis::EmitSamples(PcmOutputBuffer& output) {
 void SubbandSynthesis::EmitGranule(const float* hybrid, int slots, PcmOutputBuffer& output) {
     alignas(16) int16_t pcm[18 * 32];
     if (slots > 18) slots = 18;
+    SynthesizeGranule(hybrid, slots, pcm);
+    output.AppendSamples(channel_, pcm, 32 * slots);
+}
+
+void SubbandSynthesis::SynthesizeGranule(const float* hybrid, int slots, int16_t* pcm) {
+    if (slots > 18) slots = 18;
 #if defined(__SSE2__)
     const float* c = tables().cos_constants;
-    for (int t = 0; t < slots; t += 4) {
-        int n = std::min(4, slots - t);
-        F4 x[32], y[32];
-        if (t + 4 <= 18) {
-            for (int k = 0; k < 32; k++) x[k].v = _mm_loadu_ps(hybrid + 18 * k + t);
-        } else {
-            for (int k = 0; k < 32; k++) {
-                alignas(16) float lane[4] = {0, 0, 0, 0};
-                for (int j = 0; j < n; j++) lane[j] = hybrid[18 * k + t + j];
-                x[k].v = _mm_load_ps(lane);
-            }
+    const bool avx = mp3simd::UseAvx();
+    int t = 0;
+    if (avx) {
+        alignas(32) float a8[8][32];
+        for (; t + 8 <= slots; t += 8) {
+            mp3simd::Dct8SlotsAvx(hybrid, t, c, a8);
+            for (int j = 0; j < 8; j++) Window(a8[j], pcm + 32 * (t + j));
         }
+    }
+    for (; t < slots; t += 4) {
+        int n = std::min(4, slots - t);
+        // The last slots of a granule: the four that end at slot 18, of
+        // which the last n are new.
+        int base = std::min(t, 18 - 4);
+        F4 x[32], y[32];
+        for (int k = 0; k < 32; k++) x[k].v = _mm_loadu_ps(hybrid + 18 * k + base);
         Dct<32, F4>(x, y, c);
         alignas(16) float a[4][32];
         for (int k = 0; k < 32; k += 4) {
@@ -214,10 +208,9 @@ void SubbandSynthesis::EmitGranule(const float* hybrid, int slots, PcmOutputBuff
             _mm_store_ps(a[2] + k, r2);
             _mm_store_ps(a[3] + k, r3);
         }
-        for (int j = 0; j < n; j++) Window(a[j], pcm + 32 * (t + j));
+        for (int j = t - base; j < t - base + n; j++) Window(a[j], pcm + 32 * (base + j));
     }
 #else
     for (int t = 0; t < slots; t++) Filter(hybrid + t, 18, pcm + 32 * t);
 #endif
-    output.AppendSamples(channel_, pcm, 32 * slots);
 }

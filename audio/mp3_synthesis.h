@@ -17,6 +17,8 @@ public:
     // `slots` time slots at once from hybrid output laid out [subband][18]
     // (the decoder's granule), slot `first` onwards.
     void EmitGranule(const float* hybrid, int slots, PcmOutputBuffer& output);
+    // The same into `pcm` (32 samples per slot).
+    void SynthesizeGranule(const float* hybrid, int slots, int16_t* pcm);
 
     int Channel() const { return channel_; }
 
@@ -28,10 +30,10 @@ private:
     void Window(const float* a, int16_t* out);
 
     // The last 16 matrixed vectors of 64 values, newest at `offset_`.
-    alignas(16) float v_[16][64];
+    alignas(32) float v_[16][64];
     int offset_ = 15;
     alignas(16) float samples_[32];
-    alignas(16) float window_[512];  // the synthesis window times the scale
+    alignas(32) float window_[512];  // the synthesis window times the scale
     int channel_;
     float scale_;
 };

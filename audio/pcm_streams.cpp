@@ -256,6 +256,7 @@ long initialize(st_GA_PCMSTATE* st, void* stream, const Params& p, int32_t* leng
         set_error(st, GA_ERR_ALREADY_INITIALIZED, 0);
         return 0;
     }
+    st->clear();  // what a failed Initialize left
     if (p.Flags > 7 || p.Flags < 0 || p.OutputMode != GA_OUTPUT_DSOUND ||
         (p.SourceType != GA_SOURCE_FILE && p.SourceType != GA_SOURCE_MEMORY) ||
         (p.SourceType == GA_SOURCE_MEMORY && !p.MemoryData && p.MemorySize) || (!st->wav && !p.Format)) {
@@ -285,34 +286,30 @@ long initialize(st_GA_PCMSTATE* st, void* stream, const Params& p, int32_t* leng
     st->read_offset = 0;
 
     if (st->wav) {
-        uint8_t len[4];
-        if (!find_chunk(st, "fmt ")) {
+        // A chunk found by its tag, and its length word; the read offset
+        // ends at the chunk's body.
+        auto chunk = [st](const char* tag, uint32_t* length) {
+            uint8_t len[4];
+            if (!find_chunk(st, tag) || read_at(st, st->read_offset + 4, len, 4) != 4) return false;
+            st->read_offset += 8;
+            *length = rd32(len);
+            return true;
+        };
+        uint32_t body = 0, length = 0;
+        if (!chunk("fmt ", &body)) {
             set_error(st, GA_ERR_BAD_FORMAT, 0);
             return 0;
         }
-        st->read_offset += 4;
-        if (read_at(st, st->read_offset, len, 4) != 4) {
-            set_error(st, GA_ERR_BAD_FORMAT, 0);
-            return 0;
-        }
-        const uint32_t body = rd32(len);
-        st->read_offset += 4;
         GA_WAVEFORMAT f{};
         read_at(st, st->read_offset, &f, std::min<uint32_t>(body, sizeof f));
         st->read_offset = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(st->read_offset) + body, st->source_size));
-        if (!find_chunk(st, "data")) {
+        if (!chunk("data", &length)) {
             set_error(st, GA_ERR_BAD_FORMAT, 0);
             return 0;
         }
-        st->read_offset += 4;
-        if (read_at(st, st->read_offset, len, 4) != 4) {
-            set_error(st, GA_ERR_BAD_FORMAT, 0);
-            return 0;
-        }
-        st->read_offset += 4;
         st->data_start = st->read_offset;
         // The chunk's length is the file's word: no more than the file holds.
-        st->data_size = std::min(rd32(len), st->source_size - st->data_start);
+        st->data_size = std::min(length, st->source_size - st->data_start);
         f.cbSize = 0;
         st->format = f;
         if (!format_ok(f)) {
@@ -322,7 +319,7 @@ long initialize(st_GA_PCMSTATE* st, void* stream, const Params& p, int32_t* leng
             return 0;
         }
         st->format.wFormatTag = 1;
-        *data_size = rd32(len);
+        *data_size = length;
     } else {
         st->format = *p.Format;
         if (!format_ok(st->format)) {
@@ -557,9 +554,41 @@ void GA_ServicePcmStream(void* stream, unsigned long type) {
 void* GA_NewRawStream(GAUDIO1* device) { return new_stream<RAWSTREAM1>(device, false); }
 void* GA_NewWavStream(GAUDIO1* device) { return new_stream<WAVSTREAM1>(device, true); }
 
-// --- RAWSTREAM1 ----------------------------------------------------------------
+// --- RAWSTREAM1 and WAVSTREAM1 ------------------------------------------------
 
-void RAWSTREAM1::SetError(GA_ERRORCODE code, uint32_t system_code) { set_error(State, code, system_code); }
+// The operations the two classes share word for word.
+#define GA_PCM_STREAM_OPERATIONS(CLASS)                                                              \
+    void CLASS::SetError(GA_ERRORCODE code, uint32_t system_code) { set_error(State, code, system_code); } \
+    long CLASS::Play() { return check_initialized(State) ? play(State) : 0; }                        \
+    long CLASS::Pause() { return check_initialized(State) ? pause(State) : 0; }                      \
+    long CLASS::Seek(float f) { return check_initialized(State) ? seek_stream(State, f) : 0; }       \
+    long CLASS::SetVolume(float v) { return check_initialized(State) ? set_volume(State, v) : 0; }   \
+    long CLASS::SetPanning(float p) { return check_initialized(State) ? set_panning(State, p) : 0; } \
+    long CLASS::RefreshDynamicUserInfo(unsigned long ms) {                                           \
+        return check_initialized(State) ? refresh(State, ms, &IsPlaying, &Position, &Volume) : 0;    \
+    }                                                                                                \
+    long CLASS::SetPrimaryDSBuffer(unsigned long mode) {                                             \
+        return check_initialized(State) ? set_primary(State, OutputMode, mode) : 0;                  \
+    }                                                                                                \
+    long CLASS::StopAndRewind() {                                                                    \
+        if (!check_initialized(State)) return 0;                                                     \
+        pause(State);                                                                                \
+        return seek_stream(State, 0.0f);                                                             \
+    }                                                                                                \
+    void CLASS::FreeState() {                                                                        \
+        if (State) free_state(State, this);                                                          \
+    }                                                                                                \
+    long CLASS::Kill() {                                                                             \
+        if (!check_initialized(State)) return 0;                                                     \
+        FreeState();                                                                                 \
+        delete State;                                                                                \
+        GA_ForgetObject(this);                                                                       \
+        delete this;                                                                                 \
+        return 1;                                                                                    \
+    }
+
+GA_PCM_STREAM_OPERATIONS(RAWSTREAM1)
+GA_PCM_STREAM_OPERATIONS(WAVSTREAM1)
 
 long RAWSTREAM1::Initialize() {
     if (!State) return 0;
@@ -567,11 +596,7 @@ long RAWSTREAM1::Initialize() {
     const Params p{OutputMode, SourceType, Flags, MemorySize, FileName, MemoryData, Format};
     return initialize(State, this, p, &LengthMs, nullptr, nullptr, &IsPlaying, &Position);
 }
-long RAWSTREAM1::Play() { return check_initialized(State) ? play(State) : 0; }
-long RAWSTREAM1::Pause() { return check_initialized(State) ? pause(State) : 0; }
-long RAWSTREAM1::Seek(float f) { return check_initialized(State) ? seek_stream(State, f) : 0; }
-long RAWSTREAM1::SetVolume(float v) { return check_initialized(State) ? set_volume(State, v) : 0; }
-long RAWSTREAM1::SetPanning(float p) { return check_initialized(State) ? set_panning(State, p) : 0; }
+
 long RAWSTREAM1::SetFrequency(unsigned long hz) {
     if (!check_initialized(State)) return 0;
     if (!State->buffer->set_frequency(static_cast<int>(std::min<unsigned long>(hz, 0x7FFFFFFF)))) {
@@ -580,37 +605,12 @@ long RAWSTREAM1::SetFrequency(unsigned long hz) {
     }
     return 1;
 }
-long RAWSTREAM1::RefreshDynamicUserInfo(unsigned long ms) {
-    return check_initialized(State) ? refresh(State, ms, &IsPlaying, &Position, &Volume) : 0;
-}
-long RAWSTREAM1::SetPrimaryDSBuffer(unsigned long mode) {
-    return check_initialized(State) ? set_primary(State, OutputMode, mode) : 0;
-}
-long RAWSTREAM1::StopAndRewind() {
-    if (!check_initialized(State)) return 0;
-    pause(State);
-    return seek_stream(State, 0.0f);
-}
-void RAWSTREAM1::FreeState() {
-    if (State) free_state(State, this);
-}
+
 long RAWSTREAM1::Erase() {
     if (!check_initialized(State)) return 0;
     FreeState();  // the state object is made fresh in place
     return 1;
 }
-long RAWSTREAM1::Kill() {
-    if (!check_initialized(State)) return 0;
-    FreeState();
-    delete State;
-    GA_ForgetObject(this);
-    delete this;
-    return 1;
-}
-
-// --- WAVSTREAM1 ----------------------------------------------------------------
-
-void WAVSTREAM1::SetError(GA_ERRORCODE code, uint32_t system_code) { set_error(State, code, system_code); }
 
 long WAVSTREAM1::Initialize() {
     if (!State) return 0;
@@ -618,36 +618,10 @@ long WAVSTREAM1::Initialize() {
     const Params p{OutputMode, SourceType, Flags, MemorySize, FileName, MemoryData, nullptr};
     return initialize(State, this, p, &LengthMs, &DataSize, &Format, &IsPlaying, &Position);
 }
-long WAVSTREAM1::Play() { return check_initialized(State) ? play(State) : 0; }
-long WAVSTREAM1::Pause() { return check_initialized(State) ? pause(State) : 0; }
-long WAVSTREAM1::Seek(float f) { return check_initialized(State) ? seek_stream(State, f) : 0; }
-long WAVSTREAM1::SetVolume(float v) { return check_initialized(State) ? set_volume(State, v) : 0; }
-long WAVSTREAM1::SetPanning(float p) { return check_initialized(State) ? set_panning(State, p) : 0; }
-long WAVSTREAM1::RefreshDynamicUserInfo(unsigned long ms) {
-    return check_initialized(State) ? refresh(State, ms, &IsPlaying, &Position, &Volume) : 0;
-}
-long WAVSTREAM1::SetPrimaryDSBuffer(unsigned long mode) {
-    return check_initialized(State) ? set_primary(State, OutputMode, mode) : 0;
-}
-long WAVSTREAM1::StopAndRewind() {
-    if (!check_initialized(State)) return 0;
-    pause(State);
-    return seek_stream(State, 0.0f);
-}
-void WAVSTREAM1::FreeState() {
-    if (State) free_state(State, this);
-}
+
 long WAVSTREAM1::Erase() {
     if (!check_initialized(State)) return 0;
     FreeState();
     Format = nullptr;
-    return 1;
-}
-long WAVSTREAM1::Kill() {
-    if (!check_initialized(State)) return 0;
-    FreeState();
-    delete State;
-    GA_ForgetObject(this);
-    delete this;
     return 1;
 }

@@ -2,13 +2,14 @@
 // after the other on one thread, on the same 10-minute file (44.1 kHz
 // stereo, 128 kbit/s, made by lame once and kept in the build directory),
 // decoding from memory to memory, every frame (no gapless trimming). Each
-// is timed as the best of three runs.
+// is timed as the best of five runs, the two taking turns, in processor
+// time of the thread.
 //
 // Last line: "mp3_vs_mpg123: ours X s, mpg123 Y s, ratio R" (R = X / Y).
 #include <mpg123.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -74,8 +75,11 @@ std::string MakeFile() {
     return path;
 }
 
-double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
+// The thread's processor time: other work on a busy machine does not count.
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 size_t DecodeOurs(const std::vector<uint8_t>& data, std::vector<uint8_t>& out) {
@@ -129,14 +133,14 @@ int main() {
     }
     double ours = 1e9, theirs = 1e9;
     size_t ours_bytes = 0, their_bytes = 0;
-    for (int run = 0; run < 3; run++) {
-        auto t0 = std::chrono::steady_clock::now();
+    for (int run = 0; run < 5; run++) {
+        double t0 = CpuSeconds();
         ours_bytes = DecodeOurs(data, out);
-        auto t1 = std::chrono::steady_clock::now();
+        double t1 = CpuSeconds();
         their_bytes = DecodeMpg123(data, out);
-        auto t2 = std::chrono::steady_clock::now();
-        ours = std::min(ours, Seconds(t0, t1));
-        theirs = std::min(theirs, Seconds(t1, t2));
+        double t2 = CpuSeconds();
+        ours = std::min(ours, t1 - t0);
+        theirs = std::min(theirs, t2 - t1);
     }
     std::printf("ours: %zu bytes of PCM, mpg123: %zu bytes\n", ours_bytes, their_bytes);
     if (ours_bytes == 0 || their_bytes == 0) {

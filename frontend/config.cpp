@@ -17,7 +17,7 @@ int32_t cfg_replay_view = 0;
 int32_t cfg_silence = 0;
 int32_t participants = 8;
 
-void (*g_apply_menu_music)() = nullptr;
+void (*g_apply_menu_music)() = menu_apply_music;
 
 namespace {
 

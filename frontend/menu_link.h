@@ -1,13 +1,10 @@
-// What the front end needs of the menu kit before the kit itself is in: the
-// blend table its curtains and cross-fades read, and the music switch of the
-// open page window. The kit takes both over when it lands.
+// What the front end takes of the menu kit: the blend table its curtains and
+// cross-fades read (filled by InitSys), and the music switch of the open
+// page window.
 #pragma once
-#include <cstdint>
+#include "engine/menu/menu.h"  // blend_table, menu_apply_music
 
-// Entry [k][p]: the 16-bit pixel p weighted by level k (0..15); two pixels a
-// and b blend at level k as [k][a] + [15-k][b]. Filled by InitSys.
-extern uint16_t blend_table[16][65536];
-
-// Applies cfg_music on the open menu window (the track plays or stops). Null
-// while no menu session is open; the kit installs it with its window.
+// Applies cfg_music on the open menu window (the track plays or stops); the
+// kit's menu_apply_music, which does nothing while no session is open. Tests
+// put a recorder here.
 extern void (*g_apply_menu_music)();

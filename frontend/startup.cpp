@@ -15,6 +15,7 @@
 #include "events/common/game_state.h"
 #include "frontend/athlete_db.h"
 #include "frontend/config.h"
+#include "frontend/main_menu.h"
 #include "frontend/menu_link.h"
 #include "platform/random.h"
 
@@ -22,62 +23,22 @@ pack* data_pack = nullptr;
 pack* sounds_pack = nullptr;
 pack* language_pack = nullptr;
 inifile* language_ini = nullptr;
-uint16_t blend_table[16][65536] = {};
 
 namespace {
 
-// ---- the first screen -------------------------------------------------------
-
-constexpr int kEsc = 0x01, kF12 = 0x58;
-constexpr uint32_t kBackground = 0x1C2C5C;
-
-int g_font = -1;
-int g_texts[1 + kMaxCountries];
-char g_lines[kMaxCountries][32];
-const char* const kTitle = "VELMORA 2000 OSTREVO";
-
+// The intro is not in the game yet: its screen goes straight on to the main
+// menu on its first frame (no menu session of its own).
 int loop_animacion() {
-    if (g_keys[kEsc] && !g_keys_prev[kEsc]) {
-        debug_log("init_animacion: Esc, fin del programa");
-        g_screen_init = nullptr;  // the program ends in order
-        return 0;
-    }
-    if (g_keys[kF12] && !g_keys_prev[kF12]) sys->request_screenshot();
-    // Clearing is off: the screen paints its whole frame.
-    if (uint16_t* px = sys->lock()) {
-        const uint16_t c = plat::rgb_to_pixel(kBackground, sys->pixel_format());
-        const int stride = sys->pitch / 2;
-        for (int y = 0; y < sys->height; ++y)
-            for (int x = 0; x < sys->width; ++x) px[y * stride + x] = c;
-        sys->unlock();
-    }
-    return 1;
+    g_screen_init = Init_MainMenu;
+    return 0;
 }
 
-void end_animacion() {
-    for (int& t : g_texts) {
-        if (t >= 0) sys->remove_text(t);
-        t = -1;
-    }
-    sys->unload_font(g_font);
-    g_font = -1;
-    debug_log("init_animacion END");
-}
+void end_animacion() { debug_log("init_animacion END"); }
 
 }  // namespace
 
 int init_animacion() {
     debug_log("init_animacion INIT");
-    for (int& t : g_texts) t = -1;
-    g_font = sys->load_font("swi16mw.bmp", data_pack, k_font_table_a, -2);
-    g_texts[0] = sys->add_text(320, 80, kTitle, g_font, 0x08);
-    const int n = country_count < kMaxCountries ? country_count : kMaxCountries;
-    const int step = n > 0 && 300 / n < 28 ? 300 / n : 28;
-    for (int c = 0; c < n; ++c) {
-        std::snprintf(g_lines[c], sizeof g_lines[c], "%s  %s", country_initials[c] ? country_initials[c] : "",
-                      country_names[c] ? country_names[c] : "");
-        g_texts[1 + c] = sys->add_text(220, 140 + c * step, g_lines[c], g_font, 0);
-    }
     g_screen_loop = loop_animacion;
     g_screen_end = end_animacion;
     return 1;

@@ -15,8 +15,8 @@ extern inifile* language_ini;  // "spanish.ini" of data_pack
 // Installs return_screen as the next screen's Init.
 void go_return_screen();
 
-// The first screen: until the intro is in, the game's title and the
-// countries over a flat colour. F12 takes a screenshot, Esc ends the program.
+// The first screen, the intro: until it is in the game, one frame that goes
+// on to the main menu.
 int init_animacion();
 
 // Loads the blend table for the display depth ("shad15.dat" at 15 bits per

@@ -5,9 +5,28 @@
 #include <vector>
 
 #include "platform/events.h"
+#include "platform/input.h"
 #include "platform/surface.h"
 
 namespace plat {
+
+// The game pad of a backend, read by polling once per frame: the first real
+// pad (SDL) or the scripted one (headless). A pad that is not there reads as
+// absent; one pulled out is absent from then on.
+class Joystick {
+public:
+    virtual ~Joystick() = default;
+    virtual bool present() = 0;
+    // false when no pad is there to read.
+    virtual bool read(JoystickState& out) = 0;
+    // Joystick events of the event queue (the input script's). Only a
+    // scripted pad follows them; a real one is read from its device.
+    virtual void on_event(const Event&) {}
+    virtual bool ff_present() { return false; }
+    virtual bool ff_autocenter(bool) { return false; }
+    virtual bool ff_create(uint32_t /*duration_us*/, int /*gain*/, int /*magnitude*/) { return false; }
+    virtual void ff_release() {}
+};
 
 class Backend {
 public:
@@ -21,6 +40,11 @@ public:
     // Moves pending backend events into `out`.
     virtual void pump(std::vector<Event>& out) = 0;
     virtual bool is_headless() const = 0;
+    // The input devices, opened and closed with the game's input (SDL: the
+    // relative mouse, the first pad and its haptic device).
+    virtual void input_open() {}
+    virtual void input_close() {}
+    virtual Joystick& joystick() = 0;
 };
 
 std::unique_ptr<Backend> make_headless_backend();

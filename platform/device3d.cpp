@@ -52,23 +52,38 @@ bool texel_is_key(uint16_t texel, uint16_t key, TexFormat format) {
     }
 }
 
-void downsample_level(uint16_t* dst, int dw, int dh, const uint16_t* src, int sw, int sh, TexFormat format) {
+uint16_t display_to_texel(uint16_t p, PixelFormat from, TexFormat to) {
+    const uint16_t p565 = from == PixelFormat::RGB565
+                              ? p
+                              : static_cast<uint16_t>((p & 0x7FE0) << 1 | (p & 0x0200) >> 4 | (p & 0x1F));
+    switch (to) {
+        case TexFormat::RGB565: return p565;
+        case TexFormat::RGB555: return p565 ? static_cast<uint16_t>(pixel_565_to_555(p565) | 0x8000) : 0;
+        case TexFormat::ARGB4444:
+        default:
+            return static_cast<uint16_t>(0xF000 | ((p565 >> 12) & 0xF) << 8 | ((p565 >> 7) & 0xF) << 4 | ((p565 >> 1) & 0xF));
+    }
+}
+
+void downsample_level(uint16_t* dst, int dw, int dh, const uint16_t* src, int sw, int sh, TexFormat format,
+                      int dst_pitch, int src_pitch) {
     static const uint32_t masks565[] = {0xF800, 0x07E0, 0x001F};
     static const uint32_t masks555[] = {0x7C00, 0x03E0, 0x001F, 0x8000};
     static const uint32_t masks4444[] = {0xF000, 0x0F00, 0x00F0, 0x000F};
     const uint32_t* m = format == TexFormat::RGB565 ? masks565 : format == TexFormat::RGB555 ? masks555 : masks4444;
     const int nm = format == TexFormat::RGB565 ? 3 : 4;
+    const size_t dp = static_cast<size_t>(dst_pitch > 0 ? dst_pitch : dw), sp = static_cast<size_t>(src_pitch > 0 ? src_pitch : sw);
     for (int y = 0; y < dh; ++y) {
-        const int y0 = std::min(2 * y, sh - 1), y1 = std::min(2 * y + 1, sh - 1);
+        const size_t y0 = static_cast<size_t>(std::min(2 * y, sh - 1)), y1 = static_cast<size_t>(std::min(2 * y + 1, sh - 1));
         for (int x = 0; x < dw; ++x) {
-            const int x0 = std::min(2 * x, sw - 1), x1 = std::min(2 * x + 1, sw - 1);
-            const uint32_t p[4] = {src[y0 * sw + x0], src[y0 * sw + x1], src[y1 * sw + x0], src[y1 * sw + x1]};
+            const size_t x0 = static_cast<size_t>(std::min(2 * x, sw - 1)), x1 = static_cast<size_t>(std::min(2 * x + 1, sw - 1));
+            const uint32_t p[4] = {src[y0 * sp + x0], src[y0 * sp + x1], src[y1 * sp + x0], src[y1 * sp + x1]};
             uint32_t out = 0;
             for (int k = 0; k < nm; ++k) {
                 const uint32_t s = (p[0] & m[k]) + (p[1] & m[k]) + (p[2] & m[k]) + (p[3] & m[k]);
                 out |= (s / 4) & m[k];
             }
-            dst[y * dw + x] = static_cast<uint16_t>(out);
+            dst[static_cast<size_t>(y) * dp + static_cast<size_t>(x)] = static_cast<uint16_t>(out);
         }
     }
 }

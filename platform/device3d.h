@@ -90,8 +90,17 @@ uint32_t texel_to_argb(uint16_t texel, TexFormat format);
 // are discarded as well and write no depth.
 bool texel_is_key(uint16_t texel, uint16_t key, TexFormat format);
 
-// 2x2 box filter of one level into the next, per channel with the format's masks.
-void downsample_level(uint16_t* dst, int dw, int dh, const uint16_t* src, int sw, int sh, TexFormat format);
+// A display pixel (5-6-5 or 5-5-5) as a texel of the given format. 5-5-5
+// green widens to six bits with its top bit repeated below (31 becomes 63:
+// white stays white); black stays 0 in a 5-5-5 texture, other 5-5-5 texels
+// get the top bit; ARGB4444 texels are opaque, four bits a channel.
+uint16_t display_to_texel(uint16_t p, PixelFormat from, TexFormat to);
+
+// 2x2 box filter of one level into the next (or of a surface into one of
+// half its size), per channel with the format's masks; a last odd row or
+// column is taken twice. Pitches in pixels; 0 means the width.
+void downsample_level(uint16_t* dst, int dw, int dh, const uint16_t* src, int sw, int sh, TexFormat format,
+                      int dst_pitch = 0, int src_pitch = 0);
 
 enum class RS : int {
     ZEnable, ZWriteEnable, ZFunc, ZBias, CullMode,
@@ -169,6 +178,15 @@ public:
     // same for any count.
     void set_threads(int n);
     int threads() const { return threads_; }
+    // The compiled loops for the common states (on by default). Off, every
+    // draw takes the general path: the same picture, more slowly.
+    void set_compiled_paths(bool on);
+    // Which compiled loops the triangles drawn so far took: bit blend x 8 +
+    // key x 4 + depth write x 2 + fog of the textured loops (blend 0 none,
+    // 1 SRCALPHA / INVSRCALPHA, 2 SRCALPHA / ONE), bit kOpaqueLoopBit the
+    // opaque batch's loop.
+    static constexpr int kOpaqueLoopBit = 24;
+    uint32_t compiled_paths_used() const { return compiled_used_; }
 
     struct Impl;
 
@@ -186,6 +204,8 @@ private:
     std::unique_ptr<Impl> impl_;
     bool state_dirty_ = true;
     int threads_ = 1;
+    bool compiled_ = true;
+    uint32_t compiled_used_ = 0;
 };
 
 // The display adapters. There is one: "the primary display", with 3D.

@@ -212,10 +212,13 @@ bool parse_input_script(const std::string& text, std::vector<ScriptEvent>& out, 
             if (!need(1) || !to_int(a[0], 0, 31, v0)) return fail(kind + " needs a button 0..31");
             e.type = kind == "joy_down" ? EventType::JoyButtonDown : EventType::JoyButtonUp;
             e.code = v0;
-        } else if (kind == "focus_lost" || kind == "focus_gained" || kind == "close") {
+        } else if (kind == "focus_lost" || kind == "focus_gained" || kind == "close" || kind == "joy_attach" ||
+                   kind == "joy_remove") {
             if (!need(0)) return fail(kind + " takes no arguments");
-            e.type = kind == "focus_lost" ? EventType::FocusLost
+            e.type = kind == "focus_lost"     ? EventType::FocusLost
                      : kind == "focus_gained" ? EventType::FocusGained
+                     : kind == "joy_attach"   ? EventType::JoyAttached
+                     : kind == "joy_remove"   ? EventType::JoyRemoved
                                               : EventType::Quit;
         } else {
             return fail("unknown event '" + kind + "'");

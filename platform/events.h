@@ -1,7 +1,8 @@
 // The event pump: what the window and the devices report, in the order they
 // happened. The SDL backend translates its events; the headless backend plays
-// the input script. Keys are DirectInput (PC set-1) scan codes, extended keys
-// with 0x80 set; typed characters are single Windows-1252 bytes.
+// the input script. Keys are PC set-1 scan codes, extended keys with 0x80
+// set; typed characters are single Windows-1252 bytes. Joystick events come
+// only from the script (a real pad is polled, see backend.h).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -23,6 +24,8 @@ enum class EventType {
     JoyAxis,         // code: axis 0 X, 1 Y, 2 Z; value 0..0xFFFF, centre 0x8000
     JoyButtonDown,   // code: button
     JoyButtonUp,
+    JoyAttached,     // the scripted pad is plugged in
+    JoyRemoved,      // the scripted pad is pulled out
 };
 
 struct Event {

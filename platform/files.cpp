@@ -2,6 +2,7 @@
 
 #include "platform/display.h"
 #include "platform/log.h"
+#include "platform/text.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -25,11 +26,7 @@ std::mutex g_index_mutex;
 // One listing per directory: lower-case name -> name on disk.
 std::map<std::string, std::map<std::string, std::string>> g_index;
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
+std::string lower(std::string_view s) { return lower_ascii(s); }
 
 // Splits a game name into safe components. Returns false (and logs) when the
 // name would leave its directory: "..", an absolute path, or a drive other
@@ -71,15 +68,24 @@ bool split_name(std::string_view name, std::vector<std::string>& parts, bool& me
     return !parts.empty();
 }
 
+// The names in a folder; none when it cannot be read (never an exception).
+template <class Fn>
+void for_each_entry(const std::string& dir, Fn fn) {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        fn(it->path().filename().string());
+}
+
+bool is_file(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::is_regular_file(path, ec);
+}
+
 const std::map<std::string, std::string>& listing(const std::string& dir) {
     auto it = g_index.find(dir);
     if (it != g_index.end()) return it->second;
     std::map<std::string, std::string> names;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir, ec)) {
-        std::string fn = e.path().filename().string();
-        names.emplace(lower(fn), fn);
-    }
+    for_each_entry(dir, [&](const std::string& fn) { names.emplace(lower(fn), fn); });
     return g_index.emplace(dir, std::move(names)).first->second;
 }
 
@@ -117,9 +123,9 @@ std::string resolve_read(std::string_view name) {
     if (!split_name(name, parts, media)) return "";
     if (media) return find_under(g_dirs.media, parts);
     std::string p = find_under(g_dirs.user, parts);
-    if (!p.empty() && fs::is_regular_file(p)) return p;
+    if (is_file(p)) return p;
     p = find_under(g_dirs.game, parts);
-    if (!p.empty() && fs::is_regular_file(p)) return p;
+    if (is_file(p)) return p;
     return "";
 }
 
@@ -149,14 +155,20 @@ bool read_file(std::string_view name, std::vector<uint8_t>& out) {
     std::string path = resolve_read(name);
     if (path.empty()) return false;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    std::streamoff n = in.tellg();
-    if (n < 0) return false;
-    in.seekg(0);
-    out.resize(static_cast<size_t>(n));
-    if (n > 0) in.read(reinterpret_cast<char*>(out.data()), n);
-    return static_cast<bool>(in);
+    bool ok = static_cast<bool>(in);
+    if (ok) {
+        in.seekg(0, std::ios::end);
+        const std::streamoff n = in.tellg();
+        ok = n >= 0;
+        if (ok) {
+            in.seekg(0);
+            out.resize(static_cast<size_t>(n));
+            if (n > 0) in.read(reinterpret_cast<char*>(out.data()), n);
+            ok = static_cast<bool>(in);
+        }
+    }
+    if (!ok) log("cannot read %s", path.c_str());
+    return ok;
 }
 
 bool write_file_atomic(std::string_view name, const void* data, size_t size) {
@@ -214,8 +226,7 @@ std::vector<std::string> list_directory(std::string_view game_dir) {
         dir = find_under(g_dirs.user, parts);
     }
     if (dir.empty()) return out;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir, ec)) out.push_back(e.path().filename().string());
+    for_each_entry(dir, [&](const std::string& fn) { out.push_back(fn); });
     std::sort(out.begin(), out.end());
     return out;
 }

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
+#include "platform/backend.h"
 #include "platform/input_scancodes.h"
-#include "platform/sdl/input_sdl.h"
 
 namespace plat {
 namespace {
@@ -15,12 +15,20 @@ struct State {
     bool kb_acquired = false, mouse_acquired = false, joy_acquired = false;
     int32_t mouse_dx = 0, mouse_dy = 0;
     bool mouse_left = false, mouse_right = false;
-    bool joy_attached = false;  // scripted joystick
-    JoystickState joy;
     int last_char = -1;
 };
 
 State g;
+
+// The pad is the backend's: none before the platform starts.
+Joystick* pad() {
+    Backend* b = backend();
+    return b ? &b->joystick() : nullptr;
+}
+
+void feed_pad(const Event& e) {
+    if (Joystick* j = pad()) j->on_event(e);
+}
 
 void lose_focus() {
     g.focused = false;
@@ -46,9 +54,11 @@ void on_event(const Event& e) {
     case EventType::MouseUp: input_on_mouse_button(e.code, false); break;
     case EventType::FocusGained: input_on_focus(true); break;
     case EventType::FocusLost: input_on_focus(false); break;
-    case EventType::JoyAxis: input_on_joy_axis(e.code, e.value); break;
-    case EventType::JoyButtonDown: input_on_joy_button(e.code, true); break;
-    case EventType::JoyButtonUp: input_on_joy_button(e.code, false); break;
+    case EventType::JoyAxis:
+    case EventType::JoyButtonDown:
+    case EventType::JoyButtonUp:
+    case EventType::JoyAttached:
+    case EventType::JoyRemoved: feed_pad(e); break;
     default: break;
     }
 }
@@ -56,13 +66,13 @@ void on_event(const Event& e) {
 
 void input_open() {
     if (!g_listener) g_listener = add_event_listener(on_event);
-    sdl_input::open();
+    if (Backend* b = backend()) b->input_open();
 }
 
 void input_close() {
     if (g_listener) remove_event_listener(g_listener);
     g_listener = 0;
-    sdl_input::close();
+    if (Backend* b = backend()) b->input_close();
     g.kb_acquired = g.mouse_acquired = g.joy_acquired = false;
 }
 
@@ -99,7 +109,10 @@ InputResult mouse_read(MouseState& out) {
     return InputResult::ok;
 }
 
-bool joystick_present() { return sdl_input::joystick_present() || g.joy_attached; }
+bool joystick_present() {
+    Joystick* j = pad();
+    return j && j->present();
+}
 
 bool joystick_acquire() {
     g.joy_acquired = g.focused && joystick_present();
@@ -107,22 +120,30 @@ bool joystick_acquire() {
 }
 
 InputResult joystick_read(JoystickState& out) {
-    if (!joystick_present()) return InputResult::lost;
-    if (!g.joy_acquired) return InputResult::not_acquired;
-    if (sdl_input::joystick_present()) {
-        if (!sdl_input::joystick_read(out)) return InputResult::lost;
-        return InputResult::ok;
+    if (!joystick_present()) {
+        g.joy_acquired = false;
+        return InputResult::lost;
     }
-    out = g.joy;
+    if (!g.joy_acquired) return InputResult::not_acquired;
+    if (!pad()->read(out)) return InputResult::lost;
     return InputResult::ok;
 }
 
-bool force_feedback_present() { return sdl_input::ff_present(); }
-bool ff_set_autocenter(bool on) { return sdl_input::ff_autocenter(on); }
-bool ff_create_constant(uint32_t duration_us, int gain, int magnitude) {
-    return sdl_input::ff_create(duration_us, gain, magnitude);
+bool force_feedback_present() {
+    Joystick* j = pad();
+    return j && j->ff_present();
 }
-void ff_release() { sdl_input::ff_release(); }
+bool ff_set_autocenter(bool on) {
+    Joystick* j = pad();
+    return j && j->ff_autocenter(on);
+}
+bool ff_create_constant(uint32_t duration_us, int gain, int magnitude) {
+    Joystick* j = pad();
+    return j && j->ff_create(duration_us, gain, magnitude);
+}
+void ff_release() {
+    if (Joystick* j = pad()) j->ff_release();
+}
 
 int last_char() { return g.last_char; }
 void set_last_char(int c) { g.last_char = c; }
@@ -149,26 +170,7 @@ void input_on_char(int cp1252) {
 
 void input_on_text_utf8(const char* utf8) {
     if (!utf8) return;
-    const auto* s = reinterpret_cast<const unsigned char*>(utf8);
-    while (*s) {
-        uint32_t cp;
-        int extra;
-        if (*s < 0x80) { cp = *s; extra = 0; }
-        else if ((*s & 0xE0) == 0xC0) { cp = *s & 0x1F; extra = 1; }
-        else if ((*s & 0xF0) == 0xE0) { cp = *s & 0x0F; extra = 2; }
-        else if ((*s & 0xF8) == 0xF0) { cp = *s & 0x07; extra = 3; }
-        else { ++s; continue; }  // stray continuation byte
-        ++s;
-        bool ok = true;
-        for (int i = 0; i < extra; ++i) {
-            if ((*s & 0xC0) != 0x80) { ok = false; break; }
-            cp = (cp << 6) | (*s & 0x3F);
-            ++s;
-        }
-        if (!ok) continue;
-        int c = cp1252_from_unicode(cp);
-        if (c >= 0) input_on_char(c);
-    }
+    for (uint8_t c : cp1252_from_utf8(utf8)) input_on_char(c);
 }
 
 void input_on_mouse_motion(int dx, int dy) {
@@ -188,27 +190,22 @@ void input_on_focus(bool focused) {
     else lose_focus();
 }
 
-static int clamp_axis(int v) { return v < 0 ? 0 : v > 0xFFFF ? 0xFFFF : v; }
-
 void input_on_joy_axis(int axis, int value) {
-    g.joy_attached = true;
-    if (axis == 0) g.joy.x = clamp_axis(value);
-    if (axis == 1) g.joy.y = clamp_axis(value);
-    if (axis == 2) g.joy.z = clamp_axis(value);
+    Event e{EventType::JoyAxis};
+    e.code = axis;
+    e.value = value;
+    feed_pad(e);
 }
 
 void input_on_joy_button(int button, bool down) {
-    g.joy_attached = true;
-    if (button == 0) g.joy.button0 = down;
-    if (button == 1) g.joy.button1 = down;
+    Event e{down ? EventType::JoyButtonDown : EventType::JoyButtonUp};
+    e.code = button;
+    feed_pad(e);
 }
 
 void input_on_joy_attached(bool attached) {
-    g.joy_attached = attached;
-    if (!attached) {
-        g.joy = JoystickState{};
-        g.joy_acquired = false;
-    }
+    feed_pad(Event{attached ? EventType::JoyAttached : EventType::JoyRemoved});
+    if (!attached) g.joy_acquired = false;
 }
 
 }  // namespace plat

@@ -1,16 +1,17 @@
 // Keyboard, mouse, first joystick and force feedback.
 //
 // The event pump (SDL window or headless script) feeds keys, typed
-// characters, mouse motion and buttons, focus and - for the scripted
-// joystick - axes and buttons through the input_on_* calls below. The game
-// reads the devices once per frame through the *_read calls. A device that
-// lost its acquisition (the window lost the focus, or it was never
-// acquired) reports InputResult::not_acquired until it is acquired again;
-// acquiring fails while the window is unfocused, so there is no input then.
+// characters, mouse motion and buttons and focus through the input_on_*
+// calls below. The game reads the devices once per frame through the *_read
+// calls. A device that lost its acquisition (the window lost the focus, or it
+// was never acquired) reports InputResult::not_acquired until it is acquired
+// again; acquiring fails while the window is unfocused, so there is no input
+// then.
 //
-// With a real window (SDL video running) input_open also opens the first
-// game controller or joystick, its haptic device and switches the mouse to
-// relative mode; without one everything comes from the fed events.
+// The joystick is the backend's (backend.h), read once per frame: with a
+// window, the first game controller or joystick and its haptic device
+// (input_open also switches the mouse to relative mode); headless, the
+// scripted pad that the script's joystick events plug in, move and pull out.
 #pragma once
 #include <cstdint>
 
@@ -61,7 +62,8 @@ void input_on_char(int cp1252);              // one typed byte
 void input_on_mouse_motion(int dx, int dy);
 void input_on_mouse_button(int button, bool down);  // 0 left, 1 right
 void input_on_focus(bool focused);
-// Scripted joystick: the first call attaches it.
+// The scripted pad (headless): its first axis or button plugs it in; a real
+// pad ignores these.
 void input_on_joy_axis(int axis, int value);  // axis 0 x, 1 y, 2 z; 0..0xFFFF
 void input_on_joy_button(int button, bool down);
 void input_on_joy_attached(bool attached);

@@ -2,7 +2,6 @@
 // "setup.ini" store them; extended keys (E0 prefix) carry 0x80
 // (arrows 200/203/205/208, keypad Enter 156, right Ctrl 157 ...).
 #pragma once
-#include <cstddef>
 #include <cstdint>
 
 namespace plat {
@@ -15,17 +14,5 @@ enum : uint8_t {
     KEY_KP_ENTER = 156, KEY_RCTRL = 157, KEY_RALT = 184,
     KEY_UP = 200, KEY_LEFT = 203, KEY_RIGHT = 205, KEY_DOWN = 208,
 };
-
-// The game's code of an SDL scancode; 0 for keys a PC keyboard does not have.
-uint8_t scancode_from_sdl(int sdl_scancode);
-// The SDL scancode of a game code; 0 (unknown) for unused codes.
-int sdl_from_scancode(uint8_t code);
-
-// The whole table, for tests and for tools that list keys.
-struct ScancodePair {
-    int sdl;
-    uint8_t code;
-};
-const ScancodePair* scancode_table(size_t* count);
 
 }  // namespace plat

@@ -1,6 +1,8 @@
-// The platform layer's own messages (refused paths, backend failures). They
-// go to the sink the engine installs (its debug log); without one they are
-// dropped.
+// The platform layer's warnings and errors (a refused or unreadable file, a
+// refused path, a failed device). Each one goes to stderr as one line, at
+// most a burst of them and then a few a second, so that a failure repeated
+// every frame cannot flood the terminal; and to the sink the engine installs
+// (its debug log), which sees every line.
 #pragma once
 #include <functional>
 #include <string>
@@ -9,5 +11,11 @@ namespace plat {
 
 void set_log_sink(std::function<void(const std::string&)> sink);
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Tests: stderr lines written and held back since the start.
+struct LogCounts {
+    long written = 0, held_back = 0;
+};
+LogCounts log_counts();
 
 }  // namespace plat

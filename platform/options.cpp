@@ -19,9 +19,23 @@ bool parse_number(const std::string& s, long long lo, long long hi, long long& o
 }  // namespace
 
 const char* options_usage() {
-    return "velmora [--window] [--headless] [--frames N] [--script FILE] [--seed N]\n"
-           "        [--data DIR] [--user DIR] [--media DIR] [--log] [--555]\n"
-           "        [--audio-frames N] [--sound-wav FILE] [/setup]\n";
+    return "usage: velmora [--window] [--headless] [--frames N] [--script FILE] [--seed N]\n"
+           "               [--data DIR] [--user DIR] [--media DIR] [--log] [--555]\n"
+           "               [--audio-frames N] [--sound-wav FILE] [--help] [/setup]\n"
+           "  --window       a window instead of full screen\n"
+           "  --headless     no window, silent sound, a virtual clock, input from --script only\n"
+           "  --frames N     stop after N iterations of the main loop\n"
+           "  --script FILE  input events, one a line: <frame> <event> [arguments]\n"
+           "  --seed N       a fixed random seed\n"
+           "  --data DIR     the game data (default: the data set next to the program)\n"
+           "  --user DIR     the writable folder (default: $XDG_DATA_HOME/velmora)\n"
+           "  --media DIR    stands for the CD-ROM root (default: the data set's media folder)\n"
+           "  --log          write debug.txt into the user folder\n"
+           "  --555          a 15-bit display\n"
+           "  --audio-frames N  the sound buffer in frames (256..8192, default 1024)\n"
+           "  --sound-wav FILE  headless: write what the mixer mixed into FILE\n"
+           "  --help         this text\n"
+           "  /setup         the setup switch of the game's own command line\n";
 }
 
 ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
@@ -46,7 +60,9 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
         };
         std::string v;
         long long n = 0;
-        if (a == "--headless") {
+        if (a == "--help") {
+            r.help = true;
+        } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--window") {
             o.window = true;
@@ -86,6 +102,9 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
                 break;
             }
             o.audio_frames = static_cast<int>(n);
+        } else if (a.rfind("--", 0) == 0) {
+            r.error = "unknown option " + a;
+            break;
         } else {
             if (!rest.empty()) rest += ' ';
             rest += a;

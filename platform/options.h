@@ -1,5 +1,7 @@
 // The platform's own command-line options. They are taken out of the command
-// line first; what is left, joined with blanks, is the game's command line.
+// line first; what is left, joined with blanks, is the game's command line
+// (words such as "/setup"). A word starting with "--" that is no option here
+// is an error, so a mistyped option does not pass as the game's.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -28,7 +30,8 @@ struct Options {
 struct ParsedCommandLine {
     Options options;
     std::string game_command_line;  // what is left, joined with blanks
-    std::string error;              // non-empty when an option was malformed
+    std::string error;              // non-empty when an option was malformed or unknown
+    bool help = false;              // --help
 };
 
 // argv[0] is the program and is skipped.

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -56,10 +57,19 @@ bool start(const Options& o, std::string& error) {
     d.game = o.data_dir.empty() ? program_dir() + "/data" : o.data_dir;
     d.user = o.user_dir.empty() ? default_user_dir() : o.user_dir;
     d.media = o.media_dir.empty() ? d.game + "/media" : o.media_dir;
+    // The error-code forms throughout: a folder that cannot be looked at (a
+    // parent the user may not read) is an error to report, not an exception.
     std::error_code ec;
     fs::create_directories(d.user, ec);
-    if (!fs::is_directory(d.user)) {
-        error = "cannot create the user directory " + d.user;
+    std::error_code dir_ec;
+    if (!fs::is_directory(d.user, dir_ec)) {
+        const std::error_code& why = ec ? ec : dir_ec;
+        error = "cannot create the user folder " + d.user + (why ? ": " + why.message() : std::string());
+        return false;
+    }
+    if (::access(d.user.c_str(), R_OK | W_OK | X_OK) != 0) {
+        error = "the user folder " + d.user +
+                " cannot be written: " + std::error_code(errno, std::generic_category()).message();
         return false;
     }
     g_options.data_dir = d.game;
@@ -77,9 +87,10 @@ bool start(const Options& o, std::string& error) {
     clear_events();
     std::vector<ScriptEvent> script;
     if (!o.script.empty()) {
-        std::ifstream in(o.script, std::ios::binary);
-        if (!in) {
-            error = "cannot read the input script " + o.script;
+        std::ifstream in;
+        if (fs::is_regular_file(o.script, ec)) in.open(o.script, std::ios::binary);
+        if (!in.is_open() || !in) {
+            error = "the input script " + o.script + " is not a readable file";
             return false;
         }
         std::stringstream ss;

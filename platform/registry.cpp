@@ -13,6 +13,7 @@
 
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/text.h"
 
 namespace plat {
 namespace {
@@ -33,12 +34,6 @@ struct Store {
     std::map<std::string, Key> keys;  // upper key -> key
 };
 Store g_store;
-
-std::string upper(std::string_view s) {
-    std::string o(s);
-    for (char& c : o) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return o;
-}
 
 void load() {
     if (g_store.loaded) return;
@@ -62,7 +57,7 @@ void load() {
                 continue;
             }
             std::string k = line.substr(1, line.size() - 2);
-            Key& key = g_store.keys[upper(k)];
+            Key& key = g_store.keys[upper_ascii(k)];
             if (key.name.empty()) key.name = k;
             cur = &key;
             continue;
@@ -89,7 +84,7 @@ void load() {
             ++bad;
             continue;
         }
-        cur->values[upper(name)] = {name, val};
+        cur->values[upper_ascii(name)] = {name, val};
     }
     if (bad) log("registry store: %d damaged line(s) of %d dropped", bad, n);
 }
@@ -126,31 +121,31 @@ bool safe(std::string_view s) {
 
 bool reg_key_exists(std::string_view key) {
     load();
-    return g_store.keys.count(upper(key)) != 0;
+    return g_store.keys.count(upper_ascii(key)) != 0;
 }
 
 bool reg_create_key(std::string_view key) {
     load();
     if (!safe(key)) return false;
-    Key& k = g_store.keys[upper(key)];
+    Key& k = g_store.keys[upper_ascii(key)];
     if (k.name.empty()) k.name = std::string(key);
     return save();
 }
 
 std::optional<uint32_t> reg_get_dword(std::string_view key, std::string_view name) {
     load();
-    auto k = g_store.keys.find(upper(key));
+    auto k = g_store.keys.find(upper_ascii(key));
     if (k == g_store.keys.end()) return std::nullopt;
-    auto v = k->second.values.find(upper(name));
+    auto v = k->second.values.find(upper_ascii(name));
     if (v == k->second.values.end() || !v->second.second.is_dword) return std::nullopt;
     return v->second.second.dword;
 }
 
 std::optional<std::string> reg_get_string(std::string_view key, std::string_view name) {
     load();
-    auto k = g_store.keys.find(upper(key));
+    auto k = g_store.keys.find(upper_ascii(key));
     if (k == g_store.keys.end()) return std::nullopt;
-    auto v = k->second.values.find(upper(name));
+    auto v = k->second.values.find(upper_ascii(name));
     if (v == k->second.values.end() || v->second.second.is_dword) return std::nullopt;
     return v->second.second.text;
 }
@@ -158,23 +153,23 @@ std::optional<std::string> reg_get_string(std::string_view key, std::string_view
 bool reg_set_dword(std::string_view key, std::string_view name, uint32_t value) {
     load();
     if (!safe(key) || !safe(name)) return false;
-    Key& k = g_store.keys[upper(key)];
+    Key& k = g_store.keys[upper_ascii(key)];
     if (k.name.empty()) k.name = std::string(key);
     Value v;
     v.dword = value;
-    k.values[upper(name)] = {std::string(name), v};
+    k.values[upper_ascii(name)] = {std::string(name), v};
     return save();
 }
 
 bool reg_set_string(std::string_view key, std::string_view name, std::string_view value) {
     load();
     if (!safe(key) || !safe(name) || value.find_first_of("\r\n\"") != std::string_view::npos) return false;
-    Key& k = g_store.keys[upper(key)];
+    Key& k = g_store.keys[upper_ascii(key)];
     if (k.name.empty()) k.name = std::string(key);
     Value v;
     v.is_dword = false;
     v.text = std::string(value);
-    k.values[upper(name)] = {std::string(name), v};
+    k.values[upper_ascii(name)] = {std::string(name), v};
     return save();
 }
 

@@ -143,8 +143,8 @@ public:
             int32_t l = sample(idx, 0), r = stereo ? sample(idx, 1) : l;
             if (frac) {
                 const int32_t l2 = sample(nxt, 0), r2 = stereo ? sample(nxt, 1) : l2;
-                l += ((l2 - l) * frac) >> 16;
-                r += ((r2 - r) * frac) >> 16;
+                l += static_cast<int32_t>((static_cast<int64_t>(l2 - l) * frac) >> 16);
+                r += static_cast<int32_t>((static_cast<int64_t>(r2 - r) * frac) >> 16);
             }
             acc[2 * i] += static_cast<int32_t>((l * gl) >> 16);
             acc[2 * i + 1] += static_cast<int32_t>((r * gr) >> 16);

@@ -28,9 +28,10 @@ struct TimerRec {
     std::thread thread;
 };
 
-std::mutex g_mutex;
-std::condition_variable g_fired;  // a virtual callback has returned
-std::map<TimerId, std::shared_ptr<TimerRec>> g_timers;
+// Never destroyed: a timer thread may still end while the program exits.
+std::mutex& g_mutex = *new std::mutex;
+std::condition_variable& g_fired = *new std::condition_variable;  // a virtual callback has returned
+std::map<TimerId, std::shared_ptr<TimerRec>>& g_timers = *new std::map<TimerId, std::shared_ptr<TimerRec>>;
 TimerId g_next_id = 1;
 TimerId g_firing = 0;  // the virtual timer whose callback runs
 std::thread::id g_firing_thread;

@@ -91,6 +91,34 @@ TEST(LibraryDevice, InterfaceVersionAndUnknownIds) {
     ga->ShutDown();
 }
 
+TEST(LibraryDevice, ShutDownStopsTheMixerAndClosesTheRegistry) {
+    auto dev = plat::make_headless_sound_device(44100);
+    auto* ga = static_cast<GAUDIO1*>(GA_GetInterface(GA_ID_GAUDIO1));
+    ga->DirectSound = dev.get();
+    ASSERT_EQ(ga->Init(GA_INIT_PRIMARY), 1);
+    EXPECT_EQ(ga->PrimaryBuffer, dev.get());
+    ga->ShutDown();
+    EXPECT_EQ(ga->DirectSound, nullptr);
+    EXPECT_EQ(ga->PrimaryBuffer, nullptr);
+    EXPECT_EQ(ga->SetInternalPriority(0), 0);  // no mixer thread any more
+    // A stream made after ShutDown finds no device and no registry.
+    const std::vector<uint8_t> bytes = kit::write_wav(std::vector<int16_t>(64, 1), 8000, 1);
+    auto* s = static_cast<WAVSTREAM1*>(ga->GetStreamInterface(GA_ID_WAVSTREAM1));
+    s->OutputMode = GA_OUTPUT_DSOUND;
+    s->SourceType = GA_SOURCE_MEMORY;
+    s->MemoryData = bytes.data();
+    s->MemorySize = static_cast<uint32_t>(bytes.size());
+    EXPECT_EQ(s->Initialize(), 0);
+    st_GA_ERRORFORMAT e{};
+    ga->GetLastError(&e);
+    EXPECT_EQ(e.ErrorCode, GA_ERR_DSOUND);
+    ga->DirectSound = dev.get();
+    s->Erase();
+    EXPECT_EQ(s->Initialize(), 0);
+    ga->GetLastError(&e);
+    EXPECT_EQ(e.ErrorCode, GA_ERR_TABLE_FULL);
+}
+
 TEST(LibraryDevice, VolumeAndPanConversions) {
     struct VolumeCase {
         float v;
@@ -268,7 +296,8 @@ TEST_F(Library, StreamingWavRefillsThroughTheMixerThread) {
         std::vector<int16_t> out(2 * 1000);
         dev8->render(1000, out.data());
         for (size_t i = 0; i < out.size(); i += 2) heard.push_back(out[i]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(3));  // the mixer thread refills
+        // A segment is 8 blocks: the mixer thread has 8 x 15 ms to refill.
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
     }
     ASSERT_GE(heard.size(), pcm.size());
     for (size_t i = 0; i < pcm.size(); ++i) ASSERT_EQ(heard[i], pcm[i]) << i;

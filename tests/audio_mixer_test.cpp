@@ -88,6 +88,11 @@ TEST_F(Mixer, RateChangeResamplesPerBuffer) {
     half->play(false);
     EXPECT_EQ(left(render(9)), (std::vector<int16_t>{0, 500, 1000, 1500, 2000, 2500, 3000, 3000, 0}));
 
+    // Interpolation between the extremes stays exact (no overflow).
+    auto wide = mono16({-32768, 32767}, 22050);
+    wide->play(false);
+    EXPECT_EQ(left(render(5)), (std::vector<int16_t>{-32768, -1, 32767, 32767, 0}));
+
     auto dbl = mono16({0, 1000, 2000, 3000, 4000, 5000}, 88200);
     dbl->play(false);
     EXPECT_EQ(left(render(4)), (std::vector<int16_t>{0, 2000, 4000, 0}));

@@ -26,7 +26,7 @@ public:
 // An incomplete display (no window in the tests) carrying the renderer, and
 // the two viewports' cameras and pipelines.
 struct scene {
-    class sys display{nullptr, nullptr, 640, 480};
+    class sys display{640, 480};
     texture_renderer rend;
     camera cam1{640, 480}, cam2{640, 480};
     recording_sink out2;

@@ -78,6 +78,7 @@ TEST_F(DataKit, EveryArchiveReadsBackThroughTheGame) {
             EXPECT_GT(ini.section_count(), 0);
             continue;
         }
+        if (lower(file).rfind("media\\", 0) == 0) continue;  // the disc's files have readers of their own
         if (ends_with(lower(file), ".mp3")) {  // music: checked by the sound tests
             std::vector<uint8_t> bytes;
             ASSERT_TRUE(plat::read_file(file, bytes));

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/core/debug_log.h"
@@ -19,6 +21,12 @@
 namespace test {
 
 inline std::string make_temp_dir(const char* tag) { return plat::make_temp_dir(tag); }
+
+// A whole file as bytes in a string ("" when it cannot be read).
+inline std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class HeadlessPlatform : public ::testing::Test {
 protected:
@@ -48,26 +56,28 @@ protected:
     std::string user_dir;
 };
 
+// Runs `init` as the first screen, then the main loop until g_quit or
+// `budget` iterations, whichever comes first. Returns the iterations run;
+// a screen that never ends shows as budget reached, not as a hang.
+inline int run_screens(screen_init_fn init, int budget) {
+    g_quit = 0;
+    g_active = 1;
+    g_frame_count = 0;
+    g_screen_init = init;
+    g_screen_loop = nullptr;
+    g_screen_end = no_op;
+    run_first_screen();
+    int n = 0;
+    while (!g_quit && n < budget) {
+        main_loop_iteration();
+        ++n;
+    }
+    return n;
+}
+
 class HeadlessEngine : public HeadlessPlatform {
 protected:
-    // Runs `init` as the first screen, then the main loop until g_quit or
-    // `budget` iterations, whichever comes first. Returns the iterations run;
-    // a screen that never ends shows as budget reached, not as a hang.
-    static int run_screens(screen_init_fn init, int budget) {
-        g_quit = 0;
-        g_active = 1;
-        g_frame_count = 0;
-        g_screen_init = init;
-        g_screen_loop = nullptr;
-        g_screen_end = no_op;
-        run_first_screen();
-        int n = 0;
-        while (!g_quit && n < budget) {
-            main_loop_iteration();
-            ++n;
-        }
-        return n;
-    }
+    static int run_screens(screen_init_fn init, int budget) { return test::run_screens(init, budget); }
 
     void SetUp() override {
         HeadlessPlatform::SetUp();
@@ -80,7 +90,7 @@ protected:
     }
     void make_sys(int w = 64, int h = 48) {
         ASSERT_TRUE(plat::open_window(g_window_title, 640, 480));
-        sys = new class sys(nullptr, nullptr, w, h);
+        sys = new class sys(w, h);
         ASSERT_TRUE(sys->ok());
     }
 };

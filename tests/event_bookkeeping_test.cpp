@@ -10,6 +10,7 @@
 #include "events/attempts/attempt_state.h"
 #include "events/common/catalogue.h"
 #include "events/common/event_launch.h"
+#include "events/common/menu_session.h"
 #include "frontend/config.h"
 #include "frontend/generation.h"
 #include "frontend/results_screens.h"
@@ -206,6 +207,7 @@ TEST_F(Bookkeeping, PonPruebaInitAndPicture) {
         split_mode = 1;  // keep the simulations out of this table
         bTurno = 1;
         g_screen_init = nullptr;
+        GOpenMenu();  // pon_prueba runs inside a menu screen
         pon_prueba(back_screen);
         EXPECT_EQ(current_event, c.runs_as);
         EXPECT_EQ(return_screen, back_screen);
@@ -236,7 +238,8 @@ TEST_F(Bookkeeping, BarHeightsStartWeightsAndSecondTurn) {
     MiVPartida.e[2].results[2] = 2.30f;
     MiVPartida.e[3].results[1] = 2.25f;
     current_event = 7;
-    pon_prueba(back_screen);
+    GOpenMenu();  // pon_prueba runs inside a menu screen
+        pon_prueba(back_screen);
     EXPECT_NEAR(bar_heights[0], 226, 0.01);
     EXPECT_NEAR(bar_heights[1], 231, 0.01);
     EXPECT_NEAR(bar_heights[2], 231, 0.01);
@@ -249,7 +252,8 @@ TEST_F(Bookkeeping, BarHeightsStartWeightsAndSecondTurn) {
     MiVPartida.e[2].results[3] = 120.9f;
     MiVPartida.e[3].results[2] = 110.0f;
     current_event = 27;
-    pon_prueba(back_screen);
+    GOpenMenu();  // pon_prueba runs inside a menu screen
+        pon_prueba(back_screen);
     EXPECT_EQ(start_weights[0], 112);
     EXPECT_EQ(start_weights[1], 123);
     EXPECT_EQ(start_weights[2], 122);
@@ -260,11 +264,13 @@ TEST_F(Bookkeeping, BarHeightsStartWeightsAndSecondTurn) {
     MiVPartida.min_marks[8] = 5.45f;
     MiVPartida.min_marks[27] = 150.7f;
     current_event = 8;
-    pon_prueba(back_screen);
+    GOpenMenu();  // pon_prueba runs inside a menu screen
+        pon_prueba(back_screen);
     for (float h : bar_heights) EXPECT_NEAR(h, 545, 0.01);
     for (int f = 5; f >= 0; --f) sys->unload_font(f);
     current_event = 27;
-    pon_prueba(back_screen);
+    GOpenMenu();  // pon_prueba runs inside a menu screen
+        pon_prueba(back_screen);
     for (int32_t w : start_weights) EXPECT_EQ(w, 150);
     for (int f = 5; f >= 0; --f) sys->unload_font(f);
     for (auto& init : event_inits) init = nullptr;
@@ -277,7 +283,8 @@ TEST_F(Bookkeeping, PonPruebaClearsThePlayersRecordAfterTheSimulation) {
     current_event = 11;
     event_aborted = 1;
     g_cpu_plays = 1;
-    pon_prueba(back_screen);
+    GOpenMenu();  // pon_prueba runs inside a menu screen
+        pon_prueba(back_screen);
     EXPECT_EQ(event_aborted, 0);
     EXPECT_EQ(g_cpu_plays, 0);
     for (float r : MiVPartida.e[0].results) EXPECT_EQ(r, 0.0f);

@@ -19,7 +19,9 @@
 
 namespace event_test {
 
-class EventFramework : public test::HeadlessPlatform {
+// A headless engine (run_screens with a frame budget) whose set-up boots
+// the game instead of the bare engine.
+class EventFramework : public test::HeadlessEngine {
 protected:
     void SetUp() override {
         start(plat::PixelFormat::RGB565);
@@ -29,7 +31,7 @@ protected:
         g_log_on = 1;
         debug_log_restart();
         ASSERT_TRUE(plat::open_window(g_window_title, 640, 480));
-        sys = new class sys(nullptr, nullptr, 640, 480);
+        sys = new class sys(640, 480);
         ASSERT_TRUE(sys->ok());
         g_sound = new sound();
         ASSERT_EQ(InitSys(), 1);

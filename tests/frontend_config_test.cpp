@@ -54,7 +54,7 @@ class Config : public ::testing::Test {
 protected:
     void SetUp() override { plat::reg_reload(); }
     void TearDown() override {
-        g_apply_menu_music = nullptr;
+        g_apply_menu_music = menu_apply_music;
         plat::reg_reload();
     }
     bool user_has_setup() const { return std::filesystem::exists(dirs.user() + "/setup.ini"); }

@@ -7,7 +7,9 @@
 #include "engine/core/shell.h"
 #include "engine/core/sys.h"
 #include "platform/input.h"
+#include "engine_fixture.h"
 #include "platform/input_scancodes.h"
+#include "platform/sdl/scancodes.h"
 
 
 namespace {
@@ -321,7 +323,10 @@ TEST(InputScancodes, RoundTripOfEveryKey) {
     EXPECT_EQ(plat::sdl_from_scancode(0), 0);
 }
 
-TEST(PlatformInput, FedEventsFocusAndCharacters) {
+// The platform's devices over the headless backend (its scripted pad).
+class PlatformInput : public test::HeadlessPlatform {};
+
+TEST_F(PlatformInput, FedEventsFocusAndCharacters) {
     plat::input_reset();
     uint8_t keys[256];
     EXPECT_EQ(plat::keyboard_read(keys), plat::InputResult::not_acquired);  // lazily acquired
@@ -380,7 +385,7 @@ TEST(PlatformInput, FedEventsFocusAndCharacters) {
     plat::input_reset();
 }
 
-TEST(PlatformInput, EngineInputOverHeadlessDevices) {
+TEST_F(PlatformInput, EngineInputOverHeadlessDevices) {
     plat::input_reset();
     {
         input in;
@@ -399,4 +404,42 @@ TEST(PlatformInput, EngineInputOverHeadlessDevices) {
         g_input = nullptr;
     }
     plat::input_reset();
+}
+
+// A pad plugged in, pushed left and pulled out: once it is gone the game
+// reads no pad and no stick held.
+TEST_F(PlatformInput, RemovedPadReadsAsAbsent) {
+    std::vector<plat::ScriptEvent> script;
+    std::string error;
+    ASSERT_TRUE(plat::parse_input_script("1 joy_attach\n2 joy_axis 0 0\n2 joy_down 0\n3 joy_remove\n", script,
+                                         error))
+        << error;
+    ASSERT_EQ(script.size(), 4u);
+    input in;
+    g_input = &in;
+    in.set_devices(INPUT_JOYSTICK);
+    auto frame = [&](int n) {
+        for (const auto& s : script)
+            if (s.frame == n) plat::push_event(s.event);
+        poll_messages();
+        in.poll();
+    };
+    EXPECT_FALSE(plat::joystick_present());
+    frame(1);
+    EXPECT_EQ(in.joystick_present, 1);
+    EXPECT_EQ(in.controls, 0) << "a centred stick";
+    frame(2);
+    EXPECT_EQ(in.joy_x, 0);
+    EXPECT_EQ(in.controls & CTL_LEFT, CTL_LEFT);
+    EXPECT_EQ(in.joy_press0, 1);
+    frame(3);
+    EXPECT_FALSE(plat::joystick_present());
+    EXPECT_EQ(in.joystick_present, 0);
+    EXPECT_EQ(in.controls, 0) << "no stuck stick";
+    EXPECT_EQ(in.joy_left, 0);
+    plat::JoystickState j;
+    EXPECT_EQ(plat::joystick_read(j), plat::InputResult::lost);
+    frame(4);
+    EXPECT_EQ(in.controls, 0);
+    g_input = nullptr;
 }

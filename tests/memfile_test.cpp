@@ -134,9 +134,9 @@ TEST_F(MemFile, DebugLog) {
     const std::string longer(400, 'x');
     debug_log("%s", longer.c_str());
     EXPECT_EQ(slurp("debug.txt").size(), std::string("LOG: Winmain\r\n42\r\n").size() + 255 + 2);
-    EXPECT_STREQ(dx_error_text(0), "No error.");
-    EXPECT_STREQ(dx_error_text(DXERR_GENERIC), "Generic failure.");
-    EXPECT_STREQ(dx_error_text(12345), "Unrecognized error value.");
+    EXPECT_STREQ(display_error_text(display_error::none), "No error.");
+    EXPECT_STREQ(display_error_text(display_error::mode_refused), "The display refused the mode.");
+    EXPECT_STREQ(display_error_text(static_cast<display_error>(12345)), "Unknown failure.");
 }
 
 }  // namespace

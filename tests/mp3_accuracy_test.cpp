@@ -4,6 +4,7 @@
 // full-accuracy limits.
 #include <string>
 
+#include "audio/mp3_simd.h"
 #include "mp3_test_util.h"
 
 using namespace mp3test;
@@ -73,3 +74,28 @@ TEST_P(Mp3Accuracy, MatchesMpg123) {
 
 INSTANTIATE_TEST_SUITE_P(Lame, Mp3Accuracy, ::testing::ValuesIn(kFixtures),
                          [](const ::testing::TestParamInfo<Fixture>& i) { return std::string(i.param.name); });
+
+// The SSE2 paths (processors without AVX) give the same samples, within a
+// rounding step, as the AVX ones.
+TEST(Mp3Accuracy, Sse2PathsAgree) {
+    for (const char* name : {"joint44_128", "short44_128", "lsf22_64"}) {
+        const Fixture* f = nullptr;
+        for (const Fixture& k : kFixtures)
+            if (std::string(k.name) == name) f = &k;
+        ASSERT_TRUE(f);
+        std::string path = LameFixture(f->name, f->signal, f->rate, f->channels, 1.5, f->lame_args);
+        std::vector<uint8_t> data = ReadAll(path);
+        Decoded fast = DecodeOurs(data);
+        mp3simd::AllowAvx(false);
+        Decoded plain = DecodeOurs(data);
+        mp3simd::AllowAvx(true);
+        ASSERT_EQ(fast.pcm.size(), plain.pcm.size()) << name;
+        Comparison c = Compare(plain.pcm, fast.pcm, f->channels, f->lsf ? 576 : 1152);
+        EXPECT_EQ(c.offset, 0) << name;
+        EXPECT_LE(c.max_diff, 1) << name;
+        EXPECT_LT(c.rms, kMaxRms) << name;
+        Comparison r = Compare(plain.pcm, DecodeMpg123(path), f->channels, f->lsf ? 576 : 1152);
+        EXPECT_LT(r.rms, kMaxRms) << name;
+        EXPECT_LE(r.max_diff, kMaxDiff) << name;
+    }
+}

@@ -12,25 +12,6 @@ using namespace mp3test;
 
 namespace {
 
-class BitWriter {
-public:
-    void Put(uint32_t value, int bits) {
-        for (int i = bits - 1; i >= 0; i--) {
-            if (bit_ % 8 == 0) bytes.push_back(0);
-            if ((value >> i) & 1) bytes.back() |= uint8_t(0x80 >> (bit_ % 8));
-            bit_++;
-        }
-    }
-    void Append(const BitWriter& o) {
-        for (size_t i = 0; i < o.bit_; i++) Put((o.bytes[i / 8] >> (7 - i % 8)) & 1, 1);
-    }
-    size_t Bits() const { return bit_; }
-    std::vector<uint8_t> bytes;
-
-private:
-    size_t bit_ = 0;
-};
-
 enum Block { Long, Short, Mixed };
 
 struct Granule {
@@ -245,13 +226,15 @@ std::vector<uint8_t> Build(const CraftedCase& k) {
                 } else {
                     // MPEG-2: slen 3, 3, 3 in the intensity variant (partition
                     // 7, 7, 7), else 3, 3, 2, 2 (partition 6, 5, 5, 5).
-                    static const int lsf_counts[2][4] = {{6, 5, 5, 5}, {7, 7, 7, 0}};
+                    // [intensity][long, short, mixed][part]
+                    static const int lsf_partitions[2][3][4] = {{{6, 5, 5, 5}, {9, 9, 9, 9}, {6, 9, 9, 9}},
+                                                                {{7, 7, 7, 0}, {12, 12, 12, 0}, {6, 15, 12, 0}}};
                     static const int lsf_bits[2][4] = {{3, 3, 2, 2}, {3, 3, 3, 0}};
                     int v = right && intensity ? 1 : 0;
                     x.scalefac_compress = v ? (129u << 1) | unsigned(frame & 1) : (18u << 4) | 10u;
                     x.sf_count = 0;
                     for (int p = 0; p < 4; p++)
-                        for (int i = 0; i < lsf_counts[v][p]; i++) {
+                        for (int i = 0; i < lsf_partitions[v][k.block][p]; i++) {
                             x.sf_bits[x.sf_count] = lsf_bits[v][p];
                             x.sf[x.sf_count] = pick(x.sf_count, lsf_bits[v][p]);
                             x.sf_count++;
@@ -311,5 +294,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CraftedCase{"mixed_mpeg1_stereo", true, -1, Mixed},
                       CraftedCase{"mixed_mpeg1_ms", true, 2, Mixed},
                       CraftedCase{"mixed_mpeg1_intensity", true, 1, Mixed},
-                      CraftedCase{"short_mpeg1_ms", true, 2, Short}),
+                      CraftedCase{"short_mpeg1_ms", true, 2, Short},
+                      CraftedCase{"intensity_mpeg2_short", false, 1, Short},
+                      CraftedCase{"mixed_mpeg2_stereo", false, -1, Mixed},
+                      CraftedCase{"mixed_mpeg2_ms", false, 2, Mixed}),
     [](const ::testing::TestParamInfo<CraftedCase>& i) { return std::string(i.param.name); });

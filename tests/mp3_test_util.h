@@ -221,6 +221,26 @@ inline Comparison Compare(const std::vector<int16_t>& ours, const std::vector<in
     return best;
 }
 
+// Bits written most significant first, for crafted streams.
+class BitWriter {
+public:
+    void Put(uint32_t value, int bits) {
+        for (int i = bits - 1; i >= 0; i--) {
+            if (bit_ % 8 == 0) bytes.push_back(0);
+            if ((value >> i) & 1) bytes.back() |= uint8_t(0x80 >> (bit_ % 8));
+            bit_++;
+        }
+    }
+    void Append(const BitWriter& o) {
+        for (size_t i = 0; i < o.bit_; i++) Put((o.bytes[i / 8] >> (7 - i % 8)) & 1, 1);
+    }
+    size_t Bits() const { return bit_; }
+    std::vector<uint8_t> bytes;
+
+private:
+    size_t bit_ = 0;
+};
+
 // ISO/IEC 11172-4 full accuracy.
 constexpr double kMaxRms = 8.81e-6;
 constexpr int kMaxDiff = 2;

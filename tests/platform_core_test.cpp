@@ -74,6 +74,19 @@ TEST_F(Platform, EscapingNamesAreRefusedAndLogged) {
     EXPECT_FALSE(plat::write_file_atomic("../secret.txt", "x", 1));
 }
 
+// The same refusal every frame reaches stderr in a short burst, not a flood;
+// the sink (the debug log) still sees every line.
+TEST_F(Platform, RepeatedWarningsAreHeldBackOnStderr) {
+    const plat::LogCounts before = plat::log_counts();
+    int seen = 0;
+    plat::set_log_sink([&](const std::string&) { ++seen; });
+    for (int frame = 0; frame < 200; ++frame) EXPECT_EQ(plat::resolve_read("..\\secret.txt"), "");
+    const plat::LogCounts after = plat::log_counts();
+    EXPECT_EQ(seen, 200);
+    EXPECT_LE(after.written - before.written, 25);
+    EXPECT_GE(after.held_back - before.held_back, 175);
+}
+
 TEST_F(Platform, RegistryStore) {
     const char* key = "HKEY_CURRENT_USER\\Software\\KORVANE";
     EXPECT_FALSE(plat::reg_key_exists(key)) << "first start";

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/device3d.h"
-#include "tests/raster_golden.h"
+#include "tests/golden.h"
 
 using namespace plat;
 
@@ -126,7 +126,7 @@ TEST(RasterDevice, SharedEdgesDrawEveryPixelOnce) {
                 drawn += b.count(x, y);
             }
         EXPECT_GT(drawn, 200) << c.name;
-        EXPECT_TRUE(matches_golden(std::string("fill_") + c.name, b.img()));
+        EXPECT_TRUE(test::matches_golden(std::string("raster/fill_") + c.name, b.img()));
     }
     // The grid quad covers exactly the sample points 4..19 (top and left
     // edges in, right and bottom out).
@@ -154,7 +154,7 @@ TEST(RasterDevice, DepthOrderDoesNotDependOnDrawOrder) {
     }
     EXPECT_GT(red, 20);
     EXPECT_GT(green, 20);
-    EXPECT_TRUE(matches_golden("depth_order", ab.img()));
+    EXPECT_TRUE(test::matches_golden("raster/depth_order", ab.img()));
     // The nearest value wins: 20.0 beats 3.0 where both cover.
     EXPECT_EQ(ab.img().row(18)[3], 0x07E0);
 }
@@ -183,7 +183,7 @@ TEST(RasterDevice, PerspectiveCorrectTexture) {
         c.d.set(RS::TextureMag, f);
         c.d.set(RS::TextureMin, f);
         ground(c, 2.0f);
-        EXPECT_TRUE(matches_golden(f == Filter::Nearest ? "persp_nearest" : "persp_bilinear", c.img()));
+        EXPECT_TRUE(test::matches_golden(f == Filter::Nearest ? "raster/persp_nearest" : "raster/persp_bilinear", c.img()));
     }
 }
 
@@ -202,7 +202,7 @@ TEST(RasterDevice, MipLevelsAndGouraud) {
     c.d.set(RS::TextureMag, Filter::MipLinear);
     c.d.set(RS::TextureMin, Filter::MipLinear);
     ground(c, 1.5f, 0xFFFFFFFF, 0xFF808080);
-    EXPECT_TRUE(matches_golden("mip_levels", c.img()));
+    EXPECT_TRUE(test::matches_golden("raster/mip_levels", c.img()));
     bool seen[3] = {};
     for (int i = 0; i < 48 * 32; ++i) {
         const uint16_t p = c.img().pixels()[i];
@@ -214,7 +214,7 @@ TEST(RasterDevice, MipLevelsAndGouraud) {
     // Gouraud shading without texture.
     Bench g(32, 32);
     g.tri(V(1, 1, .5f, 0xFFFF0000), V(31, 8, .5f, 0xFF00FF00), V(8, 31, .5f, 0xFF0000FF));
-    EXPECT_TRUE(matches_golden("gouraud", g.img()));
+    EXPECT_TRUE(test::matches_golden("raster/gouraud", g.img()));
 }
 
 TEST(RasterDevice, FogFactors) {
@@ -239,7 +239,7 @@ TEST(RasterDevice, FogFactors) {
     b.d.set_texture(t.get());
     b.d.clear_depth();
     b.tri(V(0, 0, .5f, ~0u, 0, 0, 0), V(24, 0, .5f, ~0u, 255, 3, 0), V(0, 8, .5f, ~0u, 128, 0, 1));
-    EXPECT_TRUE(matches_golden("fog", b.img()));
+    EXPECT_TRUE(test::matches_golden("raster/fog", b.img()));
 }
 
 TEST(RasterDevice, ColourKeyDiscardsKeyTexels) {
@@ -280,7 +280,7 @@ TEST(RasterDevice, ColourKeyDiscardsKeyTexels) {
                V(0, 4, .5f, ~0u, 255, 0, 1));
         if (f == Filter::Nearest) {
             EXPECT_EQ(b.img().row(1)[0], 0x0000);
-            EXPECT_TRUE(matches_golden("colour_key", b.img()));
+            EXPECT_TRUE(test::matches_golden("raster/colour_key", b.img()));
         }
     }
 }
@@ -316,7 +316,7 @@ TEST(RasterDevice, BlendModes) {
         b.quad(V(x0, 0, .5f, 0xFFC0C0C0, 255, 0, 0), V(x1, 0, .5f, 0xFFC0C0C0, 255, 1, 0),
                V(x1, 16, .5f, 0xFF8080FF, 255, 1, 1), V(x0, 16, .5f, 0xFF8080FF, 255, 0, 1));
     }
-    EXPECT_TRUE(matches_golden("blend_modes", b.img()));
+    EXPECT_TRUE(test::matches_golden("raster/blend_modes", b.img()));
     // Blending a white opaque texel over black with ZERO/SRCCOLOR leaves black;
     // additive over white stays white.
     Bench m(4, 4);
@@ -369,7 +369,7 @@ TEST(RasterDevice, LineStripsAndZBias) {
     const TLVertex strip[5] = {V(2, 2, .5f, 0xFFFF0000), V(29, 5, .5f, 0xFF00FF00), V(16, 29, .5f, 0xFF0000FF),
                                V(2.5f, 2.5f, .5f, 0xFFFFFFFF), V(30, 30, .5f, 0xFFFFFF00)};
     EXPECT_TRUE(b.d.draw(Primitive::LineStrip, strip, 5, true));
-    EXPECT_TRUE(matches_golden("line_strip", b.img()));
+    EXPECT_TRUE(test::matches_golden("raster/line_strip", b.img()));
     // With z bias a coplanar second face passes the depth test where an
     // equal-depth face of lower bias would fail under GREATER.
     Bench z(8, 8);
@@ -386,7 +386,7 @@ TEST(RasterDevice, FifteenBitSurface) {
     Bench b(16, 16, PixelFormat::RGB555);
     b.tri(V(0, 0, .5f, 0xFFFF0000), V(16, 0, .5f, 0xFF00FF00), V(0, 16, .5f, 0xFF0000FF));
     EXPECT_EQ(b.img().row(0)[0], 0x7C00);
-    EXPECT_TRUE(matches_golden("rgb555", b.img()));
+    EXPECT_TRUE(test::matches_golden("raster/rgb555", b.img()));
 }
 
 TEST(RasterDevice, DrawsInBulkButInOrder) {
@@ -427,10 +427,12 @@ TEST(RasterDevice, DrawsInBulkButInOrder) {
 }
 
 TEST(RasterDevice, ThreadsDrawTheSamePicture) {
-    // Many overlapping triangles of every kind: one thread and four agree
-    // on every pixel and depth.
+    // Many overlapping triangles of every kind on a target of 16 bands, so
+    // that the threads contend for bands (and triangles span several):
+    // one thread, four and eight agree on every pixel and depth.
+    constexpr int kW = 160, kH = 1024;
     auto draw = [](int threads, std::vector<uint16_t>& pixels, std::vector<float>& depth) {
-        Bench b(160, 120);
+        Bench b(kW, kH);
         b.d.set_threads(threads);
         auto t = checker(b.d, 16, 16, TexFormat::ARGB4444, 0xF0F0, 0x8F00, 2);
         t->set_colour_key(0xF0F0);
@@ -439,33 +441,40 @@ TEST(RasterDevice, ThreadsDrawTheSamePicture) {
             seed = seed * 1103515245u + 12345u;
             return lo + (hi - lo) * static_cast<float>((seed >> 8) & 0xFFFF) / 65535.0f;
         };
-        for (int i = 0; i < 400; ++i) {
+        for (int i = 0; i < 3000; ++i) {
             const int kind = i % 4;
             b.d.set_texture(kind == 0 ? nullptr : t.get());
             b.d.set(RS::AlphaBlendEnable, kind >= 2);
             b.d.set(RS::ColorKeyEnable, kind == 2);
             b.d.set(RS::DestBlend, kind == 2 ? Blend::InvSrcAlpha : Blend::One);
             b.d.set(RS::TextureMag, i % 3 ? Filter::Linear : Filter::Nearest);
-            const float x = rnd(-20, 180), y = rnd(-20, 140);
+            const float x = rnd(-20, kW + 20), y = rnd(-20, kH + 20);
+            const float size = i % 50 == 0 ? 300.0f : 30.0f;  // a few cross several bands
             auto vx = [&]() {
-                return V(x + rnd(-30, 30), y + rnd(-30, 30), rnd(0.1f, 2.0f), 0xFF000000u | static_cast<uint32_t>(rnd(0, 16777215)),
-                         static_cast<uint32_t>(rnd(0, 255)), rnd(0, 2), rnd(0, 2), rnd(0.2f, 1.0f));
+                return V(x + rnd(-size, size), y + rnd(-size, size), rnd(0.1f, 2.0f),
+                         0xFF000000u | static_cast<uint32_t>(rnd(0, 16777215)), static_cast<uint32_t>(rnd(0, 255)),
+                         rnd(0, 2), rnd(0, 2), rnd(0.2f, 1.0f));
             };
             b.tri(vx(), vx(), vx());
+            // A flush now and then: the threads are woken many times.
+            if (i % 500 == 499) b.d.flush();
         }
         b.d.end_scene();
-        pixels.assign(b.s.pixels(), b.s.pixels() + 160 * 120);
-        depth.assign(b.d.depth_row(0), b.d.depth_row(0) + 160 * 120);
+        pixels.assign(b.s.pixels(), b.s.pixels() + kW * kH);
+        depth.assign(b.d.depth_row(0), b.d.depth_row(0) + kW * kH);
     };
-    std::vector<uint16_t> p1, p4;
-    std::vector<float> z1, z4;
+    std::vector<uint16_t> p1, p4, p8;
+    std::vector<float> z1, z4, z8;
     draw(1, p1, z1);
     draw(4, p4, z4);
+    draw(8, p8, z8);
     EXPECT_EQ(p1, p4);
     EXPECT_EQ(z1, z4);
+    EXPECT_EQ(p1, p8);
+    EXPECT_EQ(z1, z8);
     int drawn = 0;
     for (uint16_t p : p1) drawn += p != 0;
-    EXPECT_GT(drawn, 10000);
+    EXPECT_GT(drawn, kW * kH * 3 / 4);
 }
 
 TEST(RasterDevice, TexelsMappedOneToOneStayPut) {

@@ -11,7 +11,7 @@
 #include "engine/render/renderer.h"
 #include "tools/kit/bmp_writer.h"
 #include "tools/kit/pack_writer.h"
-#include "tests/raster_golden.h"
+#include "tests/golden.h"
 
 using plat::Blend;
 using plat::Primitive;
@@ -366,13 +366,28 @@ TEST(RendererTextures, SharedNamesAndReferenceCounts) {
 
 TEST(RendererTextures, TableFullNamesAndFailures) {
     Rig rig;
-    for (int i = 0; i < 256; ++i) {
+    // Slot 255 means "no texture": the table holds 255.
+    for (int i = 0; i < renderer::NO_TEXTURE; ++i) {
         const std::string name = "t" + std::to_string(i) + ".bmp";
         ASSERT_EQ(rig.load(name.c_str(), 0) & 0xFF, i);
     }
-    EXPECT_EQ(rig.load("t256.bmp", 0), -1);
-    EXPECT_EQ(rig.r->find_texture("t255.bmp"), 255);
+    EXPECT_EQ(rig.load("t255.bmp", 0), -1);
+    EXPECT_EQ(rig.r->find_texture("t254.bmp"), 254);
+    EXPECT_EQ(rig.r->find_texture("t255.bmp"), -1);
+    EXPECT_EQ(rig.r->texture(renderer::NO_TEXTURE), nullptr);
     EXPECT_EQ(rig.r->texture_refs(100), 1);
+    // With the table full, untextured faces of every batch still draw
+    // without a texture.
+    ASSERT_TRUE(rig.r->begin_scene());
+    rig.add(renderer::NO_TEXTURE);                    // opaque
+    rig.add(0x100 | renderer::NO_TEXTURE);            // translucent
+    rig.add(0x200 | 0x100 | renderer::NO_TEXTURE);    // colour-keyed
+    rig.add(7);
+    rig.r->end_scene();
+    ASSERT_EQ(rig.dev->draws.size(), 4u);
+    int untextured = 0;
+    for (const auto& d : rig.dev->draws) untextured += d.texture == nullptr;
+    EXPECT_EQ(untextured, 3);
     // A known name still finds its slot when the table is full.
     EXPECT_EQ(rig.load("t7.bmp", 0), 0x8000 | 7);
 
@@ -391,6 +406,35 @@ TEST(RendererTextures, TableFullNamesAndFailures) {
     fail.dev->fail_textures = true;
     EXPECT_EQ(fail.load("a.bmp", 0), -1);
     EXPECT_EQ(fail.r->find_texture("a.bmp"), -1);
+}
+
+TEST(RendererTextures, DisplayPixelsToTexels) {
+    // Grabbed screens and text drawn into textures take this one rule: 5-5-5
+    // green widens with its top bit repeated below.
+    using plat::PixelFormat;
+    struct Case {
+        uint16_t pixel;
+        PixelFormat from;
+        TexFormat to;
+        uint16_t texel;
+    };
+    const Case cases[] = {
+        {0x7FFF, PixelFormat::RGB555, TexFormat::RGB565, 0xFFFF},  // white stays white
+        {0x0200, PixelFormat::RGB555, TexFormat::RGB565, 0x0420},  // green 16 of 31: 33 of 63
+        {0x01E0, PixelFormat::RGB555, TexFormat::RGB565, 0x03C0},  // green 15: 30
+        {0x7C1F, PixelFormat::RGB555, TexFormat::RGB565, 0xF81F},
+        {0x0000, PixelFormat::RGB555, TexFormat::RGB565, 0x0000},
+        {0x1234, PixelFormat::RGB565, TexFormat::RGB565, 0x1234},
+        {0x07E0, PixelFormat::RGB565, TexFormat::RGB555, 0x83E0},
+        {0x0000, PixelFormat::RGB565, TexFormat::RGB555, 0x0000},  // black stays 0
+        {0x7FFF, PixelFormat::RGB555, TexFormat::RGB555, 0xFFFF},
+        {0xFFFF, PixelFormat::RGB565, TexFormat::ARGB4444, 0xFFFF},
+        {0x0200, PixelFormat::RGB555, TexFormat::ARGB4444, 0xF080},
+        {0x8410, PixelFormat::RGB565, TexFormat::ARGB4444, 0xF888},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plat::display_to_texel(c.pixel, c.from, c.to), c.texel)
+            << std::hex << c.pixel << " from " << static_cast<int>(c.from) << " to " << static_cast<int>(c.to);
 }
 
 TEST(RendererTextures, Conversion4444) {
@@ -539,7 +583,7 @@ TEST(RendererOutput, FrameThroughTheRasterizer) {
     quad(4, 8, 6, 30, 26, 0.4f, keyed);
     quad(8, 20, 10, 40, 20, 0.6f, glass);
     r.end_scene();
-    EXPECT_TRUE(matches_golden("renderer_frame", back));
+    EXPECT_TRUE(test::matches_golden("raster/renderer_frame", back));
 }
 
 TEST(RendererTextures, LoadsFromTheArchive) {

@@ -2,14 +2,8 @@
 // compared with its stored picture, bit for bit: the stadium from beside the
 // finish line, with two athletes in mid-stride and their shadows.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "engine/scene/anim.h"
 #include "engine/scene/camera.h"
@@ -22,13 +16,12 @@
 #include "engine/core/settings.h"
 #include "engine_fixture.h"
 #include "platform/files.h"
-#include "tools/kit/bmp_writer.h"
+#include "tests/golden.h"
 #include "tools/kit/stadium.h"
 
 namespace {
 
 constexpr int kWidth = 320, kHeight = 240;
-const char* const kGolden = VELMORA_SOURCE_DIR "/tests/golden/scene/finish_line.565z";
 
 class SceneGolden : public test::HeadlessEngine {
 protected:
@@ -46,43 +39,6 @@ protected:
         HeadlessEngine::TearDown();
     }
 };
-
-std::vector<uint16_t> frame_pixels(const plat::Surface& s) {
-    std::vector<uint16_t> px(static_cast<size_t>(s.width()) * static_cast<size_t>(s.height()));
-    for (int y = 0; y < s.height(); ++y)
-        for (int x = 0; x < s.width(); ++x) px[static_cast<size_t>(y * s.width() + x)] = s.row(y)[x];
-    return px;
-}
-
-bool read_golden(std::vector<uint16_t>& px) {
-    std::ifstream in(kGolden, std::ios::binary);
-    if (!in) return false;
-    std::vector<uint8_t> packed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    px.assign(static_cast<size_t>(kWidth) * kHeight, 0);
-    uLongf size = static_cast<uLongf>(px.size() * 2);
-    return uncompress(reinterpret_cast<Bytef*>(px.data()), &size, packed.data(), static_cast<uLong>(packed.size())) ==
-               Z_OK &&
-           size == px.size() * 2;
-}
-
-void write_frame(const std::string& path, const std::vector<uint16_t>& px, bool bmp) {
-    std::ofstream out(path, std::ios::binary);
-    if (bmp) {
-        kit::Image24 img(kWidth, kHeight);
-        for (int i = 0; i < kWidth * kHeight; ++i) {
-            const uint16_t p = px[static_cast<size_t>(i)];
-            const uint32_t r = (p >> 11) * 255 / 31, g = ((p >> 5) & 63) * 255 / 63, b = (p & 31) * 255 / 31;
-            img.px[static_cast<size_t>(i)] = r << 16 | g << 8 | b;
-        }
-        const kit::Bytes b = kit::write_bmp(img);
-        out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-        return;
-    }
-    std::vector<uint8_t> packed(compressBound(static_cast<uLong>(px.size() * 2)));
-    uLongf size = static_cast<uLongf>(packed.size());
-    compress2(packed.data(), &size, reinterpret_cast<const Bytef*>(px.data()), static_cast<uLong>(px.size() * 2), 9);
-    out.write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(size));
-}
 
 }  // namespace
 
@@ -151,18 +107,5 @@ TEST_F(SceneGolden, FinishLineWithTwoRunners) {
     EXPECT_GT(scenery.faces_drawn, 100);
     EXPECT_GT(rend->faces_added, 2000);  // the runners and the sky too
 
-    const std::vector<uint16_t> px = frame_pixels(*target);
-    std::vector<uint16_t> golden;
-    const bool have = read_golden(golden);
-    if (std::getenv("VELMORA_UPDATE_GOLDEN")) {
-        write_frame(kGolden, px, false);  // a maintainer accepts the new frame
-        return;
-    }
-    if (!have || golden != px) {
-        const std::string out = std::string(VELMORA_BINARY_DIR) + "/scene_finish_line";
-        write_frame(out + ".565z", px, false);
-        write_frame(out + ".bmp", px, true);
-        ADD_FAILURE() << (have ? "the frame differs from " : "no stored frame at ") << kGolden << "; this run's frame is "
-                      << out << ".565z (picture: " << out << ".bmp)";
-    }
+    EXPECT_TRUE(test::matches_golden("scene/finish_line", *target));
 }

@@ -1,7 +1,7 @@
 // A whole headless run: a test screen shows a background, a sprite, a text
 // item and a menu-kit text over it; F12 from the input script writes the
-// screenshot, which must match the checked-in golden image byte for byte.
-// VELMORA_UPDATE_GOLDEN=1 rewrites the golden image after a deliberate change.
+// screenshot, whose pixels must match the checked-in golden picture.
+// VELMORA_UPDATE_GOLDEN=1 rewrites the golden picture after a deliberate change.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,10 +17,9 @@
 #include "engine/files/pack.h"
 #include "engine/render/renderer.h"
 #include "engine_fixture.h"
+#include "tests/golden.h"
 
 namespace {
-
-const char* const k_golden = VELMORA_SOURCE_DIR "/tests/golden/2d/overlay.bmp";
 
 int g_background = -1, g_picture = -1, g_label = -1, g_hud_font = -1;
 int g_frames = 0, g_requests = 0;
@@ -113,7 +112,7 @@ protected:
         std::string error;
         ASSERT_TRUE(plat::start(o, error)) << error;
         ASSERT_TRUE(plat::open_window(g_window_title, 640, 480));
-        sys = new class sys(nullptr, nullptr, 640, 480);
+        sys = new class sys(640, 480);
         ASSERT_TRUE(sys->ok());
         ASSERT_NE(sys->rend, nullptr);
         ASSERT_NE(g_input, nullptr);
@@ -149,20 +148,29 @@ TEST_F(GoldenRun, SpriteTextItemAndMenuTextScreenshot) {
     const std::vector<uint8_t> got = read_all(shot);
     ASSERT_EQ(got.size(), 54u + 640u * 480u * 3u);
 
-    if (const char* up = std::getenv("VELMORA_UPDATE_GOLDEN"); up && *up == '1') {
-        std::ofstream out(k_golden, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(got.data()), static_cast<std::streamsize>(got.size()));
-        GTEST_SKIP() << "golden image rewritten: " << k_golden;
-    }
-    const std::vector<uint8_t> golden = read_all(k_golden);
-    ASSERT_FALSE(golden.empty()) << "no golden image at " << k_golden;
-    ASSERT_EQ(got.size(), golden.size());
-    size_t first = got.size();
-    size_t differ = 0;
-    for (size_t i = 0; i < got.size(); ++i)
-        if (got[i] != golden[i]) {
-            if (first == got.size()) first = i;
-            ++differ;
-        }
-    EXPECT_EQ(differ, 0u) << "first difference at byte " << first;
+    // A 24-bit BMP of the whole screen: its header, then bottom-up rows of
+    // blue, green, red (640 x 3 bytes: no padding).
+    auto le = [&](size_t at, int n) {
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i) v |= static_cast<uint32_t>(got[at + static_cast<size_t>(i)]) << (8 * i);
+        return v;
+    };
+    EXPECT_EQ(got[0], 'B');
+    EXPECT_EQ(got[1], 'M');
+    EXPECT_EQ(le(2, 4), got.size());
+    EXPECT_EQ(le(10, 4), 54u);  // pixels after the two headers
+    EXPECT_EQ(le(14, 4), 40u);
+    EXPECT_EQ(le(18, 4), 640u);
+    EXPECT_EQ(le(22, 4), 480u);
+    EXPECT_EQ(le(26, 2), 1u);
+    EXPECT_EQ(le(28, 2), 24u);
+    EXPECT_EQ(le(30, 4), 0u);  // uncompressed
+    test::GoldenPicture shot_px;
+    shot_px.width = 640;
+    shot_px.height = 480;
+    shot_px.format = test::GoldenPicture::RGB888;
+    shot_px.px.resize(640 * 480);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) shot_px.px[static_cast<size_t>(y * 640 + x)] = le(54 + static_cast<size_t>(((479 - y) * 640 + x) * 3), 3);
+    EXPECT_TRUE(test::matches_golden("2d/overlay", shot_px));
 }

@@ -27,7 +27,7 @@ protected:
             start(f);
         }
         ASSERT_TRUE(plat::open_window(g_window_title, 640, 480));
-        sys = new class sys(nullptr, nullptr, w, h);
+        sys = new class sys(w, h);
         ASSERT_TRUE(sys->ok());
         ASSERT_NE(sys->rend, nullptr);
     }

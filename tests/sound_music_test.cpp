@@ -116,4 +116,26 @@ TEST_F(MusicPlayer, WithoutTheMediaFolderMusicIsLookedForOnC) {
     off.stop();
 }
 
+TEST_F(MusicPlayer, TheHeadlessMixFollowsTheVirtualClock) {
+    plat::HeadlessSoundDevice* d = plat::headless_sound_device();
+    const uint64_t before = d->frames_rendered();
+    plat::wait_until(plat::get_time_ms() + 1000);
+    EXPECT_EQ(d->frames_rendered() - before, 44100u);
+    // A clock set back starts the count again instead of mixing for ages.
+    plat::use_virtual_clock(true, 0);
+    plat::wait_until(100);
+    EXPECT_EQ(d->frames_rendered() - before, 44100u + 4410u);
+}
+
+TEST(SoundOptions, BufferFramesAndTheMixRecording) {
+    plat::ParsedCommandLine cl =
+        plat::parse_command_line({"velmora", "--headless", "--audio-frames", "2048", "--sound-wav", "mix.wav"});
+    EXPECT_TRUE(cl.error.empty());
+    EXPECT_EQ(cl.options.audio_frames, 2048);
+    EXPECT_EQ(cl.options.sound_wav, "mix.wav");
+    EXPECT_FALSE(plat::parse_command_line({"velmora", "--audio-frames", "10"}).error.empty());
+    plat::set_sound_buffer_frames(1000);
+    EXPECT_EQ(plat::sound_buffer_frames(), 1024);
+}
+
 }  // namespace

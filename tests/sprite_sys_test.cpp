@@ -14,7 +14,7 @@ protected:
     void SetUp() override {
         HeadlessPlatform::SetUp();
         ASSERT_TRUE(plat::open_window(g_window_title, 640, 480));
-        sys = new class sys(nullptr, nullptr, 640, 480);
+        sys = new class sys(640, 480);
         ASSERT_TRUE(sys->ok());
         ASSERT_NE(sys->rend, nullptr);
         sys->back->fill(0);

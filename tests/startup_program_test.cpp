@@ -1,5 +1,6 @@
-// The built program from start-up to the first screen and Esc, as a player
-// would run it: fresh user directory, a script with F12 and Esc.
+// The built program from start-up to the main menu and out through the exit
+// dialog, as a player would run it: fresh user directory, a script with F12,
+// Esc and Enter.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,19 +12,14 @@
 
 namespace {
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test::slurp;
 
 class StartUpProgram : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = test::make_temp_dir("startup");
-        std::ofstream(dir + "/script.txt") << "# F12 at frame 10, Esc at frame 20\n10 key_down 88\n11 key_up 88\n"
-                                              "20 key_down 1\n21 key_up 1\n";
+        std::ofstream(dir + "/script.txt") << "# F12 at frame 10, Esc at frame 20, Enter at 30\n10 key_down 88\n11 key_up 88\n"
+                                              "20 key_down 1\n21 key_up 1\n30 key_down 28\n31 key_up 28\n";
     }
     void TearDown() override {
         std::error_code ec;
@@ -46,12 +42,12 @@ protected:
     std::string dir;
 };
 
-TEST_F(StartUpProgram, PlaceholderScreenshotAndEsc) {
+TEST_F(StartUpProgram, FirstScreenScreenshotAndExit) {
     ASSERT_EQ(run(), 0);
     const std::string l = log();
     expect_in_order(l, {"LOG: InitSys", "Read_Configuracion INIT", "Read_Configuracion END", "CreateDatFile INIT",
                         "CreateDatFile END", "Tabla de mezcla shad16.dat", "LOG: InitSys OK", "init_animacion INIT",
-                        "init_animacion: Esc, fin del programa", "init_animacion END", "LOG: Fin"});
+                        "init_animacion END", "Init_MainMenu", "Init_Exit", "End_Abort", "GEndMenu END", "LOG: Fin"});
     EXPECT_EQ(l.find("No se liberaron"), std::string::npos);
     EXPECT_EQ(l.find("se ha quedado algo sin borrar"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir + "/setup.ini")) << "start-up writes no settings";
@@ -68,13 +64,13 @@ TEST_F(StartUpProgram, PlaceholderScreenshotAndEsc) {
     EXPECT_EQ(le(28, 2), 24u);
     const size_t data = le(10, 4);
     ASSERT_EQ(shot.size(), data + 640u * 480u * 3u);
-    // The title and the countries are drawn over the flat colour.
+    // The main menu, not one flat colour.
     const std::string flat = shot.substr(data, 3);
     size_t other = 0;
     for (size_t i = data; i + 3 <= shot.size(); i += 3) other += shot.compare(i, 3, flat) != 0;
     EXPECT_GT(other, 2000u);
     std::filesystem::create_directories(VELMORA_BINARY_DIR "/test-output");
-    std::filesystem::copy_file(dir + "/SHOOT0.BMP", VELMORA_BINARY_DIR "/test-output/startup_placeholder.bmp",
+    std::filesystem::copy_file(dir + "/SHOOT0.BMP", VELMORA_BINARY_DIR "/test-output/startup_first_screen.bmp",
                                std::filesystem::copy_options::overwrite_existing);
 }
 
@@ -95,12 +91,12 @@ TEST_F(StartUpProgram, PlayersFileAndFifteenBits) {
     ASSERT_EQ(run(), 0);
     std::string l = log();
     expect_in_order(l, {"Read_Configuracion END", "LoadDatFile: players.dat leido (140 + 140 atletas)",
-                        "Tabla de mezcla shad16.dat", "LOG: InitSys OK", "init_animacion: Esc, fin del programa"});
+                        "Tabla de mezcla shad16.dat", "LOG: InitSys OK", "Init_MainMenu", "End_Abort"});
     EXPECT_EQ(l.find("CreateDatFile INIT"), std::string::npos);
 
     ASSERT_EQ(run("--555"), 0);
     l = log();
-    expect_in_order(l, {"Tabla de mezcla shad15.dat", "LOG: InitSys OK", "init_animacion: Esc, fin del programa"});
+    expect_in_order(l, {"Tabla de mezcla shad15.dat", "LOG: InitSys OK", "Init_MainMenu", "End_Abort"});
 }
 
 }  // namespace

@@ -18,6 +18,9 @@
 #include "events/common/game_state.h"
 #include "frontend/athlete_db.h"
 #include "frontend/config.h"
+#include "frontend/main_menu.h"
+#include "engine/draw2d/font_tables.h"
+#include "engine/menu/menu.h"
 #include "frontend/menu_link.h"
 #include "frontend/startup.h"
 #include "frontend_fixture.h"
@@ -48,7 +51,7 @@ protected:
         g_log_on = 1;
         debug_log_restart();
         ASSERT_TRUE(plat::open_window(g_window_title, 640, 480));
-        sys = new class sys(nullptr, nullptr, 640, 480);
+        sys = new class sys(640, 480);
         ASSERT_TRUE(sys->ok());
     }
     std::string log() const {
@@ -115,10 +118,17 @@ TEST_F(StartUp, BlendTable555) {
 TEST_F(StartUp, FirstScreenAndTheTextSwitch) {
     boot(plat::PixelFormat::RGB565);
     ASSERT_EQ(InitSys(), 1);
+    // The intro goes straight on to the main menu, without a menu session.
     ASSERT_EQ(init_animacion(), 1);
-    int used = 0;
-    for (const auto& t : sys->text_items) used += t.used;
-    EXPECT_EQ(used, 11) << "the title and one line per country";
+    EXPECT_EQ(g_screen_loop(), 0);
+    EXPECT_EQ(g_screen_init, Init_MainMenu);
+    EXPECT_EQ(g_menu_open, 0);
+    g_screen_end();
+    EXPECT_NE(log().find("init_animacion END"), std::string::npos);
+
+    const int f = sys->load_font("swi16mw.bmp", data_pack, k_font_table_a, -2);
+    ASSERT_GE(f, 0);
+    const int t = sys->add_text(320, 80, "VELMORA 2000 OSTREVO", f, 0x08);
     auto drawn = [] {
         sys->back->fill(0);
         sys->present_text_items();
@@ -127,14 +137,12 @@ TEST_F(StartUp, FirstScreenAndTheTextSwitch) {
             for (int x = 0; x < sys->width; ++x) n += sys->back->row(y)[x] != 0;
         return n;
     };
-    EXPECT_GT(drawn(), 500);
+    EXPECT_GT(drawn(), 300);
     sys->text_enabled = 0;
     EXPECT_EQ(drawn(), 0) << "no text item while the switch is 0";
     sys->text_enabled = 1;
-    g_screen_end();
-    used = 0;
-    for (const auto& t : sys->text_items) used += t.used;
-    EXPECT_EQ(used, 0) << "the End frees its texts";
+    sys->remove_text(t);
+    sys->unload_font(f);
 }
 
 TEST_F(StartUp, ReturnScreen) {

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "engine_fixture.h"
+#include "pipeline_test_util.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ TEST_F(Sys, MenuPageModeShowsThePrimaryWithoutFlipping) {
 TEST_F(Sys, SoftwareDeviceDrawsIntoItsOwnBufferThatPresentCopies) {
     delete sys;
     g_force_rgb = 1;
-    sys = new class sys(nullptr, nullptr, 32, 16);
+    sys = new class sys(32, 16);
     g_force_rgb = 0;
     ASSERT_TRUE(sys->ok());
     EXPECT_EQ(sys->system_memory_mode, 1);
@@ -204,16 +205,68 @@ TEST_F(Sys, ChangeResolution) {
     EXPECT_FLOAT_EQ(g_scale_x, 1.0f);
     EXPECT_FLOAT_EQ(g_scale_y, 1.0f);
     EXPECT_EQ(sys->back->width(), 640);
-    const plat::Surface* old_back = sys->back;
-    ASSERT_EQ(sys->change_res(640, 480), 1);  // same size: pages made anew all the same
-    EXPECT_NE(sys->back, nullptr);
-    (void)old_back;
+    // Same size: the pages (and the renderer) are made anew all the same, so
+    // what the old back page held is gone.
+    sys->back->fill(0x1234);
+    const renderer* old_renderer = sys->rend;
+    ASSERT_EQ(sys->change_res(640, 480), 1);
+    ASSERT_NE(sys->back, nullptr);
+    EXPECT_EQ(sys->back->row(0)[0], 0);
+    EXPECT_EQ(sys->back->row(479)[639], 0);
+    EXPECT_EQ(g_pipeline1->out, sys->rend);
+    (void)old_renderer;
     cfg_resolution = 1;
     load_setup_choices(0);
     ASSERT_EQ(sys->change_res(-1, -1), 1);
     EXPECT_EQ(sys->width, g_modes[cfg_resolution].width);
     EXPECT_EQ(sys->change_res(0, 0), 0) << "a mode that cannot be set";
     EXPECT_NE(sys->back, nullptr) << "the old pages stay";
+}
+
+// A screen that draws one opaque triangle through the first pipeline every
+// frame, for as many frames as it is given.
+struct triangle_screen : object3d {
+    test_mesh mesh{{{-20, -20, 100}, {20, -20, 100}, {0, 20, 100}}};
+    void draw() override {
+        for (auto& v : mesh.vertices) v.r = v.g = v.b = 255;
+        g_pipeline1->transform(&mesh.m, *g_camera1);
+        g_pipeline1->submit(&mesh.m);
+    }
+    void advance() override {}
+};
+int g_frames_left = 0;
+int loop_frames() { return --g_frames_left > 0; }
+int init_frames() {
+    g_screen_loop = loop_frames;
+    g_screen_init = nullptr;
+    return 1;
+}
+
+// A mode change that fails deletes the renderer all the same: the frame
+// after it must not reach the deleted one (the sanitizer build catches it).
+TEST_F(Sys, FrameAfterAFailedModeChange) {
+    sys->set_fps(0);
+    triangle_screen tri;
+    EXPECT_EQ(sys->change_res(0, 0), 0);
+    EXPECT_EQ(g_pipeline1->out, sys->rend) << "the pipelines see the renderer made after the failure";
+    EXPECT_EQ(g_pipeline2->out, sys->rend);
+    g_frames_left = 3;
+    EXPECT_LT(run_screens(init_frames, 10), 10);
+    const plat::Surface* shown = plat::shown_picture();
+    ASSERT_NE(shown, nullptr);
+    int lit = 0;
+    for (int y = 0; y < shown->height(); ++y)
+        for (int x = 0; x < shown->width(); ++x) lit += shown->row(y)[x] != 0;
+    EXPECT_GT(lit, 0) << "the triangle reached the screen";
+    // A failure that leaves no renderer at all: frames still run, drawing nothing.
+    plat::simulate_display_failure(true);
+    EXPECT_EQ(sys->change_res(sys->width, sys->height), 0);
+    plat::simulate_display_failure(false);
+    EXPECT_EQ(sys->rend, nullptr);
+    EXPECT_EQ(g_pipeline1->out, nullptr);
+    g_frames_left = 2;
+    EXPECT_LT(run_screens(init_frames, 10), 10);
+    sys->remove_object(&tri);
 }
 
 class SysStartup : public test::HeadlessPlatform {};
@@ -231,14 +284,14 @@ TEST_F(SysStartup, FailedConstructionFailsStartUpCleanly) {
     debug_log_restart();
     // No window: the display cannot be made.
     {
-        class sys s(nullptr, nullptr, 64, 48);
+        class sys s(64, 48);
         EXPECT_FALSE(s.ok());
         EXPECT_EQ(s.back, nullptr);
     }
     // A display that refuses its mode: doInit fails and keeps no half-built sys.
     cfg_soft = 0;
     plat::simulate_display_failure(true);
-    EXPECT_EQ(doInit(nullptr, 1), 0);
+    EXPECT_EQ(doInit(), 0);
     plat::simulate_display_failure(false);
     EXPECT_EQ(::sys, nullptr);
     plat::close_window();
@@ -260,9 +313,10 @@ TEST_F(SysStartup, RegistryChoosesTheMode) {
     for (const auto& c : cases) {
         plat::reg_set_dword(kRegistryKey, "SOFT", c.soft);
         plat::reg_set_dword(kRegistryKey, "RES", c.res);
+        plat::reg_set_dword(kRegistryKey, "CHECK", 1);  // the setup dialog closes by itself
         cfg_soft = 0;
         cfg_resolution = -1;
-        ASSERT_EQ(doInit(nullptr, 1), 1);
+        ASSERT_EQ(doInit(), 1);
         EXPECT_EQ(::sys->width, c.width) << c.soft << " " << c.res;
         shutdown_engine();
         plat::close_window();

@@ -31,18 +31,19 @@ int debug_log(const char* format, ...) {
     return 1;
 }
 
-const char* dx_error_text(int32_t result) {
-    switch (result) {
-    case DX_OK: return "No error.";
-    case DXERR_GENERIC: return "Generic failure.";
-    case DXERR_UNSUPPORTED: return "Action not supported.";
-    case DXERR_OUTOFMEMORY: return "DirectDraw does not have enough memory to perform the operation.";
-    case DXERR_INVALIDPARAMS: return "One or more of the parameters passed to the method are incorrect.";
-    default: return "Unrecognized error value.";
+const char* display_error_text(display_error error) {
+    switch (error) {
+    case display_error::none: return "No error.";
+    case display_error::no_window: return "There is no game window.";
+    case display_error::mode_refused: return "The display refused the mode.";
+    case display_error::no_page: return "A display page is missing.";
+    case display_error::page_not_shown: return "The page could not be shown.";
+    case display_error::copy_failed: return "The copy between pages failed.";
     }
+    return "Unknown failure.";
 }
 
-void log_dx_error(int32_t result) { debug_log("%s", dx_error_text(result)); }
+void log_display_error(display_error error) { debug_log("%s", display_error_text(error)); }
 
 void connect_platform_log() {
     plat::set_log_sink([](const std::string& line) { debug_log("%s", line.c_str()); });

@@ -9,16 +9,18 @@ extern int g_log_on;
 // first line of a run truncates the file. Returns 0 when logging is off.
 int debug_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Result codes of the display and device layers, and their texts.
-enum : int32_t {
-    DX_OK = 0,
-    DXERR_GENERIC = static_cast<int32_t>(0x80004005),
-    DXERR_UNSUPPORTED = static_cast<int32_t>(0x80004001),
-    DXERR_OUTOFMEMORY = static_cast<int32_t>(0x8007000E),
-    DXERR_INVALIDPARAMS = static_cast<int32_t>(0x80070057),
+// What went wrong in the display and the 3D device. The log writes the text
+// of the failure after the game's own sentence.
+enum class display_error : int32_t {
+    none = 0,
+    no_window,       // the display needs the game window
+    mode_refused,    // the display refused the mode
+    no_page,         // a display page is missing
+    page_not_shown,  // a page could not be shown
+    copy_failed,     // a copy between pages failed
 };
-const char* dx_error_text(int32_t result);
-void log_dx_error(int32_t result);
+const char* display_error_text(display_error error);
+void log_display_error(display_error error);
 
 // Starts a new run of the log: the next line truncates "debug.txt" again.
 void debug_log_restart();

@@ -1,3 +1,3 @@
 #include "engine/core/shell.h"
 
-int main(int argc, char** argv) { return WinMain(argc, argv); }
+int main(int argc, char** argv) { return program_main(argc, argv); }

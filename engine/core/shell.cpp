@@ -1,6 +1,5 @@
 #include "engine/core/shell.h"
 
-#include <cctype>
 #include <cstdio>
 
 #include "engine/scene/camera.h"
@@ -12,10 +11,12 @@
 #include "engine/render/renderer.h"
 #include "engine/core/settings.h"
 #include "engine/core/sys.h"
+#include "engine/menu/menu.h"
 #include "engine/sound/sound.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 
 screen_init_fn g_screen_init = nullptr;
 screen_loop_fn g_screen_loop = nullptr;
@@ -27,15 +28,18 @@ uint32_t g_next_frame = 0;
 uint32_t g_last_time = 0;
 uint32_t g_frame_delta = 0;
 int g_frame_count = 0;
-void* g_hinstance = nullptr;
-void* g_hwnd = nullptr;
 int g_setup_switch = 0;
 const char* const g_window_title = "Velmora 2000 Ostrevo";
 
 namespace {
 
-int g_instance_token = 0;
-int g_window_token = 0;
+// 1 from a screen's Init returning nonzero until its End has run.
+int g_screen_live = 0;
+
+void run_screen_end() {
+    g_screen_live = 0;
+    if (g_screen_end) g_screen_end();
+}
 
 // Times compare by their difference, so the 49-day wrap does no harm.
 bool reached(uint32_t now, uint32_t when) { return static_cast<int32_t>(now - when) >= 0; }
@@ -132,60 +136,16 @@ void main_window_proc(const plat::Event& e) {
 }
 
 bool is_setup_command_line(const std::string& command_line) {
-    std::string up = command_line;
-    for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return up == "/SETUP";
-}
-
-int doInit(void* instance, int /*show*/) {
-    debug_log("doInit.");
-    // The setup dialog is not shown yet: start-up goes on as if it had closed
-    // at once with the stored choices.
-    load_setup_choices(g_setup_switch);
-    debug_log("tras dialog!!");
-
-    if (!plat::open_window(g_window_title, 640, 480)) {
-        debug_log("ERROR: Create Window ");
-        return 0;
-    }
-    g_hwnd = &g_window_token;
-    // Showing the window activates it.
-    g_active = 1;
-    g_next_frame = get_time_ms();
-    debug_log("LOG: Ventana creada");
-
-    if (cfg_soft)
-        sys = new class sys(instance, g_hwnd, 320, 200);
-    else
-        sys = new class sys(instance, g_hwnd);
-    if (!sys->ok()) {
-        // A half-built display is never used: start-up fails here.
-        debug_log("No se pudo crear el display.");
-        delete sys;
-        sys = nullptr;
-        return 0;
-    }
-    if (cfg_soft) {
-        for (pipeline* p : {g_pipeline1, g_pipeline2}) {
-            if (!p) continue;
-            p->clip_right_x = static_cast<float>(sys->width - 1);
-            p->clip_bottom_y = static_cast<float>(sys->height - 1);
-        }
-    }
-
-    debug_log("LOG: Sonido");
-    g_sound = new sound();
-    debug_log("LOG: InitSys");
-    if (!InitSys()) return 0;
-    debug_log("LOG: InitSys OK");
-    return 1;
+    return plat::upper_ascii(command_line) == "/SETUP";
 }
 
 void run_first_screen() {
     debug_log("LOG: Init");
+    g_screen_live = 0;
     if (!g_screen_init || !g_screen_init()) {
         g_quit = 1;
     } else {
+        g_screen_live = 1;
         update_cameras(false);
         advance_all();
     }
@@ -206,12 +166,13 @@ void main_loop_iteration() {
         renderer_begin_scene();
         if (!g_screen_loop || !g_screen_loop()) {
             renderer_end_scene();
-            if (g_screen_end) g_screen_end();
+            run_screen_end();
             if (sys->head) debug_log("En la ultima pantalla se ha quedado algo sin borrar!!!");
             if (!g_screen_init || !g_screen_init()) {
                 g_quit = 1;
                 return;  // no pump in this iteration
             }
+            g_screen_live = 1;
             update_cameras(false);
             advance_all();
         }
@@ -240,59 +201,7 @@ void run_main_loop() {
     while (!g_quit) main_loop_iteration();
 }
 
-void shutdown_engine() {
-    EndSys();
-    delete g_sound;
-    g_sound = nullptr;
-    if (sys && sys->head) debug_log("No se liberaron todos los objetos");
-    delete sys;
-    sys = nullptr;
-}
-
-int WinMain(int argc, const char* const* argv) {
-    plat::ParsedCommandLine cl = plat::parse_command_line(argc, argv);
-    if (!cl.error.empty()) {
-        std::fprintf(stderr, "velmora: %s\n%s", cl.error.c_str(), plat::options_usage());
-        return 2;
-    }
-    g_setup_switch = is_setup_command_line(cl.game_command_line) ? 1 : 0;
-
-    std::string error;
-    if (!plat::start(cl.options, error)) {
-        std::fprintf(stderr, "velmora: %s\n", error.c_str());
-        return 2;
-    }
-    // One game per user directory. The test comes before the first log
-    // line, so a second instance leaves the running game's log alone.
-    if (!plat::acquire_instance_lock(plat::options().user_dir)) {
-        plat::stop();
-        return 0;
-    }
-    g_log_on = cl.options.log ? 1 : 0;
-    connect_platform_log();
-
-    debug_log("LOG: Winmain");
-    g_hinstance = &g_instance_token;
-    get_time_ms();
-
-    debug_log("LOG: Inicializacion");
-    if (!doInit(g_hinstance, 1)) {
-        debug_log("No se pudo crear la ventana.");
-        std::fprintf(stderr, "velmora: start-up failed (see debug.txt with --log)\n");
-        delete g_sound;
-        g_sound = nullptr;
-        delete sys;
-        sys = nullptr;
-        plat::stop();
-        plat::release_instance_lock();
-        return 0;
-    }
-
-    run_first_screen();
-    run_main_loop();
-    shutdown_engine();
-    debug_log("LOG: Fin");
-    plat::stop();
-    plat::release_instance_lock();
-    return 0;
+void end_running_screen() {
+    if (g_screen_live) run_screen_end();
+    GEndMenu();  // returns at once when no session is open
 }

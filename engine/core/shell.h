@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/events.h"
+#include "platform/options.h"
 
 using screen_init_fn = int (*)();
 using screen_loop_fn = int (*)();
@@ -25,16 +26,24 @@ extern uint32_t g_next_frame;   // when the next frame is due (get_time_ms)
 extern uint32_t g_last_time;    // time of the previous iteration
 extern uint32_t g_frame_delta;  // ms between the previous and this iteration
 extern int g_frame_count;       // iterations, drawn or not
-extern void* g_hinstance;
-extern void* g_hwnd;
 extern int g_setup_switch;      // the command line is "/SETUP" (any case)
 extern const char* const g_window_title;
 
-// The whole program: the command line (platform options taken out first),
-// start-up, the loop, shutdown. Returns the exit code.
-int WinMain(int argc, const char* const* argv);
+// The program's command line: the platform options taken out first; --help
+// prints the usage (exit 0), a malformed or unknown option prints it on
+// stderr (exit 2); then WinMain. Returns the exit code.
+int program_main(int argc, const char* const* argv);
 
-int doInit(void* instance, int show);
+// The whole game with its parsed options and its own command line (what is
+// left of it): start-up, the loop, shutdown. Returns the exit code: 0, 1 when
+// the game could not start (the reason on stderr), 2 when the platform could
+// not (a user folder that cannot be made or written, an unreadable script).
+int WinMain(const plat::Options& options, const std::string& command_line);
+
+// The setup choices, the window, `sys` and InitSys. 0 on failure, with the
+// reason in startup_failure().
+int doInit();
+const char* startup_failure();
 void main_window_proc(const plat::Event& e);
 uint32_t get_time_ms();
 void reset_frame_timer();
@@ -54,3 +63,6 @@ void run_first_screen();
 void main_loop_iteration();
 void run_main_loop();
 void shutdown_engine();
+// Runs the End of a screen whose Init succeeded and whose End has not run
+// yet, then closes a menu session left open. shutdown_engine starts with it.
+void end_running_screen();

@@ -30,11 +30,11 @@ bool pump_for_input() {
 
 }  // namespace
 
-sys::sys(void* /*instance*/, void* /*window*/, int w, int h) {
+sys::sys(int w, int h) {
     complete = construct(w, h, "system1:No puedo establecer el modo de vídeo.");
 }
 
-sys::sys(void* /*instance*/, void* /*window*/) {
+sys::sys() {
     int w = 640, h = 480;
     chosen_mode(w, h);
     complete = construct(w, h, "system2:No puedo establecer el modo de vídeo.");
@@ -48,13 +48,13 @@ bool sys::construct(int w, int h, const char* mode_message) {
     // The display needs the game window.
     if (!plat::window_open()) {
         debug_log("No puedo establecer el modo de cooperacion.");
-        log_dx_error(DXERR_GENERIC);
+        log_display_error(display_error::no_window);
         return false;
     }
     fpu_single();
     if (!plat::set_display_mode(width, height)) {
         debug_log("%s", mode_message);
-        log_dx_error(DXERR_GENERIC);
+        log_display_error(display_error::mode_refused);
         return false;
     }
     compute_scale();
@@ -96,13 +96,13 @@ bool sys::attach_pages() {
     primary = plat::primary_page();
     if (!primary) {
         debug_log("No puedo crear la página delantera.");
-        log_dx_error(DXERR_GENERIC);
+        log_display_error(display_error::no_page);
         return false;
     }
     back = plat::back_page();
     if (!back) {
         debug_log("No puedo coger la página trasera.");
-        log_dx_error(DXERR_GENERIC);
+        log_display_error(display_error::no_page);
         return false;
     }
     return true;
@@ -182,7 +182,7 @@ void sys::remove_object(object3d* obj) {
     obj->next = obj->prev = nullptr;
 }
 
-void sys::present() {
+int sys::present() {
     if (g_pipeline1) g_pipeline1->flush();
     if (split && g_pipeline2) g_pipeline2->flush();
     if (rend) rend->end_scene();
@@ -191,30 +191,36 @@ void sys::present() {
     if (screenshot_request) present_screenshot();
 
     restore_surfaces = 0;
-    if (!primary || !back) return;
-    if (menu_page_mode) {
-        // No flip: the menu kit draws on the primary page, which is shown as it is.
-        plat::show_primary();
-        return;
+    if (!primary || !back) {
+        last_result = display_error::no_page;
+        return 0;
     }
-    if (system_memory_mode && sysmem_back) {
-        if (!primary->blit(0, 0, *sysmem_back, {0, 0, sysmem_back->width(), sysmem_back->height()})) {
-            last_result = DXERR_GENERIC;
-            debug_log("No puedo volcar el buffer de system en visual.");
-            log_dx_error(last_result);
-            return;
-        }
-        plat::show_primary();
-        return;
+    if (!menu_page_mode && system_memory_mode && sysmem_back &&
+        !primary->blit(0, 0, *sysmem_back, {0, 0, sysmem_back->width(), sysmem_back->height()})) {
+        last_result = display_error::copy_failed;
+        debug_log("No puedo volcar el buffer de system en visual.");
+        log_display_error(last_result);
+        return 0;
     }
-    plat::flip();
+    // In menu-page mode there is no flip: the menu kit draws on the primary
+    // page, which is shown as it is; so is the software device's copy.
+    const bool shown =
+        menu_page_mode || (system_memory_mode && sysmem_back) ? plat::show_primary() : plat::flip();
+    if (!shown) {
+        last_result = display_error::page_not_shown;
+        debug_log("No puedo mostrar la página.");
+        log_display_error(last_result);
+        return 0;
+    }
+    last_result = display_error::none;
+    return 1;
 }
 
 void sys::clear() {
     if (!clearing_enabled) return;
     if (!back) {
         debug_log("No puedo borrar la superficie.");
-        log_dx_error(DXERR_GENERIC);
+        log_display_error(display_error::no_page);
         return;
     }
     back->fill(static_cast<uint16_t>(clear_color));
@@ -223,7 +229,7 @@ void sys::clear() {
 uint16_t* sys::lock() {
     if (!back) {
         debug_log("No puedo bloquear la superficie.");
-        log_dx_error(DXERR_GENERIC);
+        log_display_error(display_error::no_page);
         return nullptr;
     }
     int p = 0;
@@ -235,7 +241,7 @@ uint16_t* sys::lock() {
 void sys::unlock() {
     if (!back || !back->locked()) {
         debug_log("No puedo desbloquear la superficie.");
-        log_dx_error(DXERR_GENERIC);
+        log_display_error(display_error::no_page);
         return;
     }
     back->unlock();
@@ -282,23 +288,11 @@ int sys::downsample(plat::Surface* dst, plat::Surface* src) {
         debug_log("downsample: the source is not twice the destination");
         return 0;
     }
-    const bool f565 = src->format() == plat::PixelFormat::RGB565;
-    const uint32_t rm = f565 ? 0xF800 : 0x7C00, gm = f565 ? 0x07E0 : 0x03E0, bm = 0x001F;
     int sp = 0, dp = 0;
     const uint16_t* s = src->lock(&sp);
     uint16_t* d = dst->lock(&dp);
-    const int sw = sp / 2, dw = dp / 2;
-    for (int y = 0; y < dst->height(); ++y) {
-        for (int x = 0; x < dst->width(); ++x) {
-            const uint16_t* a = s + (2 * y) * sw + 2 * x;
-            const uint16_t* b = a + sw;
-            const uint32_t p0 = a[0], p1 = a[1], p2 = b[0], p3 = b[1];
-            const uint32_t r = (((p0 & rm) + (p1 & rm) + (p2 & rm) + (p3 & rm)) / 4) & rm;
-            const uint32_t g = (((p0 & gm) + (p1 & gm) + (p2 & gm) + (p3 & gm)) / 4) & gm;
-            const uint32_t bl = (((p0 & bm) + (p1 & bm) + (p2 & bm) + (p3 & bm)) / 4) & bm;
-            d[y * dw + x] = static_cast<uint16_t>(r | g | bl);
-        }
-    }
+    const plat::TexFormat f = src->format() == plat::PixelFormat::RGB565 ? plat::TexFormat::RGB565 : plat::TexFormat::RGB555;
+    plat::downsample_level(d, dst->width(), dst->height(), s, src->width(), src->height(), f, dp / 2, sp / 2);
     dst->unlock();
     src->unlock();
     return 1;
@@ -311,29 +305,33 @@ int sys::change_res(int w, int h) {
     primary = back = nullptr;
     sysmem_back = nullptr;
     system_memory_mode = 0;
-    const bool same = w == width && h == height;
-    if (!same) {
+    bool ok = false;
+    if (w != width || h != height) {
         // The new mode's pages; on failure the old mode and its pages stay.
         if (!plat::set_display_mode(w, h)) {
             debug_log("change_res:No puedo establecer el modo de vídeo.");
-            log_dx_error(DXERR_GENERIC);
+            log_display_error(display_error::mode_refused);
             if (attach_pages()) make_renderer();
-            return 0;
+        } else {
+            width = w;
+            height = h;
+            compute_scale();
+            ok = attach_pages();
         }
-        width = w;
-        height = h;
-        compute_scale();
     } else if (!plat::set_display_mode(w, h)) {  // same size: the pages are still made anew
         debug_log("No puedo crear la página delantera.");
-        log_dx_error(DXERR_GENERIC);
-        return 0;
+        log_display_error(display_error::mode_refused);
+    } else {
+        ok = attach_pages();
     }
-    if (!attach_pages()) return 0;
-    make_renderer();
+    if (ok) make_renderer();
+    // Whatever happened, the cameras and pipelines now see this display and
+    // this renderer (none when it could not be made), never the deleted one.
     if (g_camera1) g_camera1->reset(width, height);
     if (g_camera2) g_camera2->reset(width, height);
     if (g_pipeline1 && g_camera1) g_pipeline1->reset(rend, width, height, *g_camera1);
     if (g_pipeline2 && g_camera2) g_pipeline2->reset(rend, width, height, *g_camera2);
+    if (!ok) return 0;
     debug_log("change_res End");
     return 1;
 }

@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/core/debug_log.h"
 #include "platform/surface.h"
 
 class object3d;
@@ -40,9 +41,9 @@ class network;
 class sys {
 public:
     // Low resolution: the given mode (doInit passes 320 x 200).
-    sys(void* instance, void* window, int width, int height);
+    sys(int width, int height);
     // The mode chosen in the setup dialog (g_modes at cfg_resolution).
-    sys(void* instance, void* window);
+    sys();
     ~sys();
     sys(const class sys&) = delete;
     class sys& operator=(const class sys&) = delete;
@@ -55,7 +56,9 @@ public:
     bool contains(const object3d* obj) const;
     int object_count() const;
 
-    void present();
+    // The frame's end: 3D scene, sprites, text, screenshot, then the page
+    // shown. 0 (logged, last_result says why) when the page was not shown.
+    int present();
     void clear();
     uint16_t* lock();
     void unlock();
@@ -111,7 +114,7 @@ public:
     // While 0 the text items are not drawn (the races switch it off and on).
     int32_t text_enabled = 1;
     int16_t background_bitmap = -1;
-    int32_t last_result = 0;
+    display_error last_result = display_error::none;
 
     // ---- 2D overlays: bitmaps, sprites, text items, fonts, screenshots ----
     enum : int { MAX_SPRITES = 256, MAX_TEXT_ITEMS = 256 };

@@ -8,6 +8,11 @@
 #define FONT_TABLE_LETTERS "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
 inline constexpr const char* k_font_table_a =
     "0123456789" FONT_TABLE_SIGNS FONT_TABLE_LETTERS "\xE1\xE9\xED\xF3\xFA\xC1\xC9\xCD\xD3\xDA\xF1\xD1";
+// The menu pages' fonts: digits, the 26 signs, a-z, A-Z and the accented
+// letters, umlauts and the capital cedilla (111 characters).
+inline constexpr const char* k_font_table_menu =
+    "0123456789" FONT_TABLE_SIGNS FONT_TABLE_LETTERS
+    "\xE1\xE9\xED\xF3\xFA\xC1\xC9\xCD\xD3\xDA\xF1\xD1\xE4\xEB\xEF\xF6\xFC\xC4\xCB\xCF\xD6\xDC\xC7";
 // Table A without its last twelve letters (88 characters).
 inline constexpr const char* k_font_table_b = "0123456789" FONT_TABLE_SIGNS FONT_TABLE_LETTERS;
 inline constexpr const char* k_font_table_digits = "0123456789";

@@ -14,6 +14,7 @@
 
 #include "engine/files/image.h"
 #include "engine/files/pack.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ bool copy_name(char (&out)[renderer::NAME_CHARS + 1], const char* name) {
     if (!name) return false;
     const size_t n = std::strlen(name);
     if (n > static_cast<size_t>(renderer::NAME_CHARS)) return false;
-    for (size_t i = 0; i < n; ++i) out[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+    for (size_t i = 0; i < n; ++i) out[i] = plat::upper_ascii(name[i]);
     out[n] = 0;
     return true;
 }
@@ -58,23 +59,6 @@ bool read_image(pack* pk, const char* name, std::vector<uint16_t>& px, int& w, i
     h = img->height;
     px.assign(img->pixels(), img->pixels() + img->pixel_count());
     return true;
-}
-
-// A display pixel (5-6-5 or 5-5-5) in a texture's format.
-uint16_t to_texel(uint16_t p, plat::PixelFormat from, plat::TexFormat to) {
-    uint16_t r5, g6, b5;
-    if (from == plat::PixelFormat::RGB565) {
-        r5 = p >> 11, g6 = (p >> 5) & 0x3F, b5 = p & 0x1F;
-    } else {
-        r5 = (p >> 10) & 0x1F, g6 = static_cast<uint16_t>(((p >> 5) & 0x1F) << 1), b5 = p & 0x1F;
-    }
-    switch (to) {
-    case plat::TexFormat::RGB565: return static_cast<uint16_t>(r5 << 11 | g6 << 5 | b5);
-    case plat::TexFormat::RGB555: return static_cast<uint16_t>(0x8000 | r5 << 10 | (g6 >> 1) << 5 | b5);
-    case plat::TexFormat::ARGB4444:
-        return static_cast<uint16_t>(0xF000 | (r5 >> 1) << 8 | (g6 >> 2) << 4 | (b5 >> 1));
-    }
-    return p;
 }
 
 }  // namespace
@@ -132,7 +116,7 @@ int renderer::load_bmp_pixels(const char* name, int w, int h, const uint16_t* pi
 
 void renderer::unload_bmp(int index) {
     if (index < 0 || index >= MAX_BITMAPS) return;
-    debug_log("unload_bmp 1 sys %x g_pDD4 %x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)),
+    debug_log("unload_bmp 1 sys %x bitmap %x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)),
               static_cast<unsigned>(index));
     bitmaps[index].reset();
     bitmap_names[index][0] = 0;
@@ -308,7 +292,7 @@ void renderer::say_2_txt(const char* texture_name, int x, int y, const char* tex
             const uint16_t* src = f->glyphs->row(gy);
             uint16_t* dst = texels + static_cast<size_t>(y + gy) * row + x;
             for (int gx = left; gx < right; ++gx)
-                if (src[gx] != 0) dst[gx - left] = to_texel(src[gx], fmt, t.format());
+                if (src[gx] != 0) dst[gx - left] = plat::display_to_texel(src[gx], fmt, t.format());
         }
         x += f->width[c] + f->spacing;
     }

@@ -9,14 +9,11 @@
 #include "engine/core/debug_log.h"
 #include "engine/files/pack.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace {
 
-std::string upper(const char* s) {
-    std::string out(s ? s : "");
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
+std::string upper(const char* s) { return plat::upper_ascii(s ? s : ""); }
 
 std::string trim_blanks(const std::string& s) {
     size_t b = s.find_first_not_of(' ');

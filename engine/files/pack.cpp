@@ -8,6 +8,7 @@
 
 #include "engine/core/debug_log.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -16,11 +17,7 @@ pack::fatal_handler g_fatal = nullptr;
 // Members are never larger than this; a directory claiming more is corrupt.
 constexpr uint32_t kMaxMember = 512u << 20;
 
-std::string upper(const char* s) {
-    std::string out(s ? s : "");
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
+std::string upper(const char* s) { return plat::upper_ascii(s ? s : ""); }
 
 bool ends_with_bmp(const std::string& n) {
     return n.size() >= 3 && n.compare(n.size() - 3, 3, "BMP") == 0;

@@ -5,6 +5,7 @@
 #include "engine/core/debug_log.h"
 #include "engine/core/shell.h"
 #include "engine/core/sys.h"
+#include "platform/text.h"
 
 uint8_t g_keys[256];
 uint8_t g_keys_prev[256];
@@ -204,14 +205,6 @@ int g_typed_len = 0;
 uint32_t g_typed_timer = 0;
 int g_typed_prev = -1;
 
-// Upper case of a Windows-1252 byte.
-int upper_1252(int c) {
-    if (c >= 'a' && c <= 'z') return c - 32;
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
-    if (c == 0x9A || c == 0x9C || c == 0x9E) return c - 16;
-    if (c == 0xFF) return 0x9F;
-    return c;
-}
 }  // namespace
 
 void typed_word_reset() {
@@ -233,7 +226,7 @@ int typed_word(const char* word) {
     if (c != -1 && c != g_typed_prev) {
         g_typed_timer = 0;
         if (g_typed_len <= 30) {
-            g_typed[g_typed_len++] = static_cast<char>(upper_1252(c & 0xFF));
+            g_typed[g_typed_len++] = static_cast<char>(plat::upper_cp1252(c & 0xFF));
             g_typed[g_typed_len] = 0;
         }
         g_typed_prev = c;

@@ -55,7 +55,7 @@ void write32(uint8_t* p, int32_t v) {
 void log_failure(const char* message, const std::string& why, bool with_error) {
     debug_log("%s", message);
     if (!why.empty()) debug_log("network: %s", why.c_str());
-    if (with_error) log_dx_error(DXERR_GENERIC);
+    if (with_error) debug_log("network: the session layer failed");
 }
 
 }  // namespace
@@ -88,7 +88,7 @@ int network::connect_tcpip(const char* address) {
     }
     std::string why;
     if (!transport_->start_tcpip(why)) {
-        last_result = DXERR_GENERIC;
+        last_result = NET_FAILED;
         log_failure("ERROR: al inciar la conexion.", why, true);
         return 0;
     }
@@ -101,10 +101,9 @@ int network::connect_tcpip(const char* address) {
 int network::connect_ipx() {
     std::string why;
     if (!transport_->start_ipx(why)) {
-        last_result = DXERR_UNSUPPORTED;
+        last_result = NET_UNSUPPORTED;
         debug_log("ERROR: al inciar la conexion.");
         debug_log("network: %s", why.c_str());
-        log_dx_error(DXERR_UNSUPPORTED);
         return 0;
     }
     connected = 1;
@@ -118,7 +117,7 @@ int network::enum_sessions() {
     std::vector<plat::NetSessionInfo> found;
     std::string why;
     if (!connected || !transport_->enum_sessions(host_address, g_app_guid, kEnumTimeoutMs, kMaxSessions, found, why)) {
-        last_result = DXERR_GENERIC;
+        last_result = NET_FAILED;
         log_failure("Error al enumerar las sesiones", connected ? why : "not connected", true);
         return 0;
     }
@@ -145,7 +144,7 @@ int network::create_session(const char* name, int32_t max_players, int32_t flags
     copy_upper(upper, name);
     std::string why;
     if (!connected || !transport_->create_session(g_app_guid, upper, max_players, flags | kSessionAlwaysFlags, why)) {
-        last_result = DXERR_GENERIC;
+        last_result = NET_FAILED;
         log_failure("Error al crear la sesion", connected ? why : "not connected", false);
         return 0;
     }
@@ -169,7 +168,7 @@ int network::join_session(int row) {
     }
     std::string why;
     if (!connected || !transport_->join_session(g_app_guid, g_sessions[row].instance, why)) {
-        last_result = DXERR_GENERIC;
+        last_result = NET_FAILED;
         log_failure("Error al conectarse a la sesion", connected ? why : "not connected", true);
         return 0;
     }
@@ -190,7 +189,7 @@ void network::enter_session(int32_t as_host) {
 int network::close_session() {
     std::string why;
     if (!transport_->close_session(why)) {
-        last_result = DXERR_GENERIC;
+        last_result = NET_FAILED;
         log_failure("Error al cerrar la sesion", why, false);
         return 0;
     }
@@ -208,7 +207,7 @@ int network::create_player(char* name) {
     uint32_t id = 0;
     std::string why;
     if (!in_session || !transport_->create_player(upper, flags, id, why)) {
-        last_result = DXERR_GENERIC;
+        last_result = NET_FAILED;
         log_failure("Error creando al jugador.", in_session ? why : "not in a session", true);
         return 0;
     }
@@ -237,7 +236,7 @@ int network::create_player(char* name) {
 bool network::send_one(uint32_t to, bool guaranteed, const void* data, size_t size) {
     std::string why;
     if (!transport_->send(local_id, to, guaranteed, data, size, why)) {
-        last_result = DXERR_GENERIC;
+        last_result = NET_FAILED;
         debug_log("ERROR: Mandando paquetes.");
         if (!why.empty()) debug_log("network: %s", why.c_str());
         return false;

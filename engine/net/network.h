@@ -64,6 +64,10 @@ constexpr int32_t NET_GUARANTEED = 1;
 // The result of a send that could not go: no session, a bad size.
 constexpr int32_t NET_SEND_FAILED = static_cast<int32_t>(0x80004005);
 
+// What the last session call left in network::last_result (0 = done).
+constexpr int32_t NET_FAILED = 1;       // the session layer refused or failed
+constexpr int32_t NET_UNSUPPORTED = 2;  // no such service here (IPX)
+
 using net_receiver_fn = void (*)(const uint8_t* message, int32_t size, uint32_t from, uint32_t to);
 
 class network {

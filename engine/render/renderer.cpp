@@ -18,7 +18,7 @@ using plat::TLVertex;
 namespace {
 
 constexpr int kSlotMask = 0xFF;
-constexpr int kNoTexture = 255;
+constexpr int kNoTexture = renderer::NO_TEXTURE;
 
 uint32_t grey(float intensity, uint32_t alpha) {
     float i = intensity;
@@ -137,7 +137,7 @@ renderer::~renderer() {
 // ---------------------------------------------------------------- textures
 
 plat::Texture* renderer::texture(int slot) const {
-    return slot >= 0 && slot < MAX_TEXTURES ? textures_[slot].get() : nullptr;
+    return slot >= 0 && slot < MAX_TEXTURES && slot != kNoTexture ? textures_[slot].get() : nullptr;
 }
 const char* renderer::texture_name(int slot) const {
     return slot >= 0 && slot < MAX_TEXTURES ? texture_names_[slot] : "";
@@ -183,7 +183,7 @@ int renderer::loadtexture(const char* name, pack* pk, int flags) {
     }
     // A known name takes a reference, a full table refuses: no file is read.
     bool free_slot = false;
-    for (int i = 0; i < MAX_TEXTURES && !free_slot; ++i) free_slot = !textures_[i];
+    for (int i = 0; i < kNoTexture && !free_slot; ++i) free_slot = !textures_[i];
     if (find_texture(key) >= 0 || !free_slot) return load_texture_pixels(key, 0, 0, nullptr, flags);
     if (!pk) {
         debug_log("No puedo crear la superficie de textura.");
@@ -215,7 +215,7 @@ int renderer::load_texture_pixels(const char* name, int width, int height, const
         }
     }
     int slot = -1;
-    for (int i = 0; i < MAX_TEXTURES && slot < 0; ++i)
+    for (int i = 0; i < kNoTexture && slot < 0; ++i)
         if (!textures_[i]) slot = i;
     if (slot < 0) {
         debug_log("Se desbordaron las texturas");
@@ -301,20 +301,6 @@ void renderer::unlock_texture(const char* name) {
 }
 
 namespace {
-// A display pixel in the texture's format.
-uint16_t to_texture_format(uint16_t p, plat::PixelFormat from, TexFormat to) {
-    uint16_t p565 = from == plat::PixelFormat::RGB565
-                        ? p
-                        : static_cast<uint16_t>((p & 0x7FE0) << 1 | (p & 0x1F) | ((p & 0x0200) ? 0x20 : 0));
-    switch (to) {
-        case TexFormat::RGB565: return p565;
-        case TexFormat::RGB555: return renderer::convert_555(p565);
-        case TexFormat::ARGB4444:
-        default:
-            return static_cast<uint16_t>(0xF000 | ((p565 >> 12) & 0xF) << 8 | ((p565 >> 7) & 0xF) << 4 | ((p565 >> 1) & 0xF));
-    }
-}
-
 // Nearest-neighbour stretch of a whole surface into a rectangle of a texture
 // (clipped to the texture), skipping keyed source pixels when asked.
 void stretch_into_texture(plat::Texture& t, int left, int top, int right, int bottom, const plat::Surface& src,
@@ -333,7 +319,7 @@ void stretch_into_texture(plat::Texture& t, int left, int top, int right, int bo
         for (int x = std::max(left, 0); x < std::min(right, tw); ++x) {
             const int sx = static_cast<int>(static_cast<int64_t>(x - left) * src.width() / w);
             if (use_key && s[sx] == key) continue;
-            d[static_cast<size_t>(y) * tw + x] = to_texture_format(s[sx], src.format(), t.format());
+            d[static_cast<size_t>(y) * tw + x] = plat::display_to_texel(s[sx], src.format(), t.format());
         }
     }
     t.unlock(0);
@@ -381,7 +367,10 @@ int renderer::begin_scene() {
     in_scene = 1;
     faces_added = 0;
     max_alpha_.count = max_color_.count = max_alpha_clp_.count = max_color_clp_.count = 0;
-    if (!device_ || !device_->begin_scene()) debug_log("No puedo iniciar la escena 3d.");
+    if (!device_ || !device_->begin_scene()) {
+        debug_log("No puedo iniciar la escena 3d.");
+        return 0;
+    }
     return 1;
 }
 
@@ -479,7 +468,7 @@ void renderer::add_face(const face* f) {
         }
         return;
     }
-    const int slot = tex & kSlotMask;
+    const int slot = tex & kSlotMask;  // kNoTexture binds none
     if (slot != opaque_texture_) {
         flush_opaque(true);
         bind(slot);

@@ -25,6 +25,9 @@ struct renderer_font {
 class renderer {
 public:
     enum : int { MAX_TEXTURES = 256, MAX_BITMAPS = 256, MAX_FONTS = 16, NAME_CHARS = 12 };
+    // The slot of a face's texture handle that means "no texture": never
+    // given to a texture, so the table holds 255.
+    enum : int { NO_TEXTURE = 255 };
     enum : int { OPAQUE_VERTICES = 1500, BATCH_CAPACITY = 1200 };
 
     // Creates the device on back_buffer (the display's size and format). With

@@ -1,6 +1,7 @@
 #include "engine/scene/anim.h"
 
 #include "engine/core/debug_log.h"
+#include "platform/text.h"
 
 animlib::~animlib() {
     for (int i = 0; i < anim_count_; ++i) free_anim(i);
@@ -24,7 +25,7 @@ int animlib::load_base_file(const char*, const o3d::File& f) {
     base_keys_.clear();
     base_root_height_ = 0;
     for (const o3d::Object& o : f.objects) {
-        names_.push_back(o3d::upper(o.name));
+        names_.push_back(plat::upper_ascii(o.name));
         base_keys_.push_back(o.keys.empty() ? o3d::Key{} : o.keys[0]);
         if (names_.back() == "BASE") base_root_height_ = base_keys_.back().py;
     }
@@ -83,7 +84,7 @@ int animlib::add_anim_data(const char* name, const uint8_t* data, size_t size, i
     root_index_ = 0;
     for (int i = 0; i < n; ++i) {
         o3d::Object& o = f.objects[static_cast<size_t>(i)];
-        const std::string up = o3d::upper(o.name);
+        const std::string up = plat::upper_ascii(o.name);
         debug_log("objeto %d de nombre %s", i, up.c_str());
         if (up == "BASE") root_index_ = i;
         a.keys.push_back(std::move(o.keys));

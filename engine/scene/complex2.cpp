@@ -12,6 +12,7 @@
 #include "engine/render/renderer.h"
 #include "engine/core/shell.h"
 #include "engine/core/sys.h"
+#include "platform/text.h"
 
 // The front end's menu owns these; this weak definition lets the engine link
 // without it.
@@ -168,7 +169,7 @@ void complex2::load_level(level& L, const char* name, const std::vector<uint8_t>
     for (size_t i = 0; i < f.objects.size(); ++i) {
         o3d::Object& src = f.objects[i];
         auto s = std::make_unique<sub_object>();
-        s->name = o3d::upper(src.name);
+        s->name = plat::upper_ascii(src.name);
         s->parent = f.parent(i);
         const bool prelit = (src.flags & o3d::kObjectPrelit) != 0;
         const bool head = s->name == "CABEZA";
@@ -176,23 +177,12 @@ void complex2::load_level(level& L, const char* name, const std::vector<uint8_t>
         for (int a = 0; a < 6; ++a) box[a] = src.box[a] * (head ? head_scale : 1.0f);
         s->vertices.resize(src.vertices.size());
         for (size_t v = 0; v < src.vertices.size(); ++v) {
-            const o3d::Vertex& sv = src.vertices[v];
             vertex& d = s->vertices[v];
-            d = vertex{};
+            d = o3d::engine_vertex(src.vertices[v], prelit);
             const float k = head ? head_scale : 1.0f;
-            d.x = sv.x * k;
-            d.y = sv.y * k;
-            d.z = sv.z * k;
-            d.nx = sv.na;
-            d.ny = sv.nc;
-            d.nz = sv.nb;
-            d.cr = prelit ? sv.r : 1.0f;
-            d.cg = prelit ? sv.g : 1.0f;
-            d.cb = prelit ? sv.b : 1.0f;
-            d.r = d.cr * 255.0f;
-            d.g = d.cg * 255.0f;
-            d.b = d.cb * 255.0f;
-            d.fog = 255.0f;
+            d.x *= k;
+            d.y *= k;
+            d.z *= k;
         }
         s->faces.resize(src.faces.size());
         for (size_t j = 0; j < src.faces.size(); ++j) {
@@ -481,7 +471,7 @@ int complex2::find_sub(const level& L, const std::string& upper_name) {
 
 int complex2::get_subobj_index(const char* name, int l) const {
     const level* L = lv(l);
-    const std::string want = o3d::upper(name ? name : "");
+    const std::string want = plat::upper_ascii(name ? name : "");
     const int found = L ? find_sub(*L, want) : -1;
     if (found >= 0) return found;
     debug_log("get_subobj_index: Objeto %s no encontrado en jerarquia", want.c_str());
@@ -603,7 +593,7 @@ float complex2::get_subobj_heading(int index, float f, float* ox, float* oz) con
 
 void complex2::attach(complex2* child, const char* subobject) {
     if (!child || children_.size() >= static_cast<size_t>(kMaxChildren)) return;
-    children_.push_back({child, o3d::upper(subobject ? subobject : "")});
+    children_.push_back({child, plat::upper_ascii(subobject ? subobject : "")});
     for (size_t l = 0; l < levels_.size(); ++l)
         levels_[l]->child_index.push_back(get_subobj_index(subobject, static_cast<int>(l)));
 }

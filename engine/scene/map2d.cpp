@@ -10,6 +10,7 @@
 #include "engine/render/renderer.h"
 #include "engine/core/shell.h"
 #include "engine/core/sys.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ void map2d::construct(const std::string& name, const std::vector<uint8_t>& data,
     if (g_camera1 && g_pipeline1) g_camera1->far_dist = g_pipeline1->fog_end;
     if (split_on()) g_camera2->far_dist = g_pipeline2->fog_end;
     // The caller's name stays as it is: the test works on an upper-cased copy.
-    const std::string upper = o3d::upper(name);
+    const std::string upper = plat::upper_ascii(name);
     debug_log("map2d 2");
     if (is_map_name(upper)) {
         debug_log("map2d Load 1 %s", name.c_str());

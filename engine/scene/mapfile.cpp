@@ -148,20 +148,10 @@ bool build(const o3d::File& scene, int max_faces, const bake_fn& bake, Data& out
         const size_t base = out.vertices.size();
         const bool prelit = (o.flags & o3d::kObjectPrelit) != 0;
         for (const o3d::Vertex& s : o.vertices) {
-            vertex v{};
+            vertex v = o3d::engine_vertex(s, prelit);
             v.x = k.px + s.x * m[0] + s.y * m[4] + s.z * m[8];
             v.y = k.py + s.x * m[1] + s.y * m[5] + s.z * m[9];
             v.z = k.pz + s.x * m[2] + s.y * m[6] + s.z * m[10];
-            v.nx = s.na;
-            v.ny = s.nc;
-            v.nz = s.nb;
-            v.cr = prelit ? s.r : 1.0f;
-            v.cg = prelit ? s.g : 1.0f;
-            v.cb = prelit ? s.b : 1.0f;
-            v.r = v.cr * 255.0f;
-            v.g = v.cg * 255.0f;
-            v.b = v.cb * 255.0f;
-            v.fog = 255.0f;
             out.vertices.push_back(v);
         }
         if (bake && !o.vertices.empty())

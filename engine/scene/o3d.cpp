@@ -24,12 +24,6 @@ std::string read_name(bin_reader& r) {
 
 }  // namespace
 
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 std::string texture_member(const std::string& name, int32_t* texture_flags) {
     if (texture_flags) *texture_flags = 0;
     if (name.empty() || name == "NULL") return "";
@@ -138,6 +132,24 @@ bool parse(const uint8_t* data, size_t size, File& out, std::string* error) {
     }
     if (!r.ok()) return fail(error, "O3D file is truncated");
     return true;
+}
+
+vertex engine_vertex(const Vertex& s, bool prelit) {
+    vertex v{};
+    v.x = s.x;
+    v.y = s.y;
+    v.z = s.z;
+    v.nx = s.na;
+    v.ny = s.nc;
+    v.nz = s.nb;
+    v.cr = prelit ? s.r : 1.0f;
+    v.cg = prelit ? s.g : 1.0f;
+    v.cb = prelit ? s.b : 1.0f;
+    v.r = v.cr * 255.0f;
+    v.g = v.cg * 255.0f;
+    v.b = v.cb * 255.0f;
+    v.fog = 255.0f;
+    return v;
 }
 
 }  // namespace o3d

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/geometry.h"
+
 namespace o3d {
 
 constexpr int kVersion = 2;
@@ -85,8 +87,10 @@ bool parse(const uint8_t* data, size_t size, File& out, std::string* error = nul
 // archive member (prefix kept, extension replaced by "bmp") and its flags.
 std::string texture_member(const std::string& material_name, int32_t* texture_flags);
 
-// Upper-cases ASCII letters (names are compared upper-cased).
-std::string upper(std::string s);
+// The engine vertex of a stored one, at its model position: the normal in the
+// engine's order, the base colour the stored one when the object is prelit
+// (white otherwise), lit with it, no fog. Callers move or scale the position.
+vertex engine_vertex(const Vertex& stored, bool prelit);
 
 }  // namespace o3d
 

@@ -1,5 +1,6 @@
 // The silent sound device: the mixer runs as the virtual clock moves (or when
 // a test renders), and the mix may go to a WAV file instead of a speaker.
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 
@@ -67,16 +68,21 @@ public:
     uint64_t frames_rendered() const override { return rendered_; }
     int output_rate() const override { return core_->rate(); }
 
-    // The virtual clock reached `now_ms`: mix up to that time.
+    // The virtual clock reached `now_ms`: mix up to that time. A clock set
+    // back (a new virtual start) starts the count afresh.
     void pump(uint32_t now_ms) {
-        if (!started_) {
+        if (!started_ || static_cast<int32_t>(now_ms - last_ms_) < 0) {
             started_ = true;
-            start_ms_ = now_ms;
+            start_ms_ = now_ms - 1;  // the millisecond that just passed counts
+            pumped_ = 0;
         }
+        last_ms_ = now_ms;
         const uint64_t due = static_cast<uint64_t>(static_cast<uint32_t>(now_ms - start_ms_)) *
                              static_cast<uint64_t>(core_->rate()) / 1000;
         if (due > pumped_) {
-            render(static_cast<int>(due - pumped_), nullptr);
+            // At most a second at a time.
+            const uint64_t n = std::min<uint64_t>(due - pumped_, static_cast<uint64_t>(core_->rate()));
+            render(static_cast<int>(n), nullptr);
             pumped_ = due;
         }
     }
@@ -107,10 +113,8 @@ private:
     uint32_t wav_bytes_ = 0;
     bool started_ = false;
     uint32_t start_ms_ = 0;
+    uint32_t last_ms_ = 0;
     uint64_t pumped_ = 0;
-
-public:
-    friend std::unique_ptr<HeadlessSoundDevice> open_headless_sound_device(int);
 };
 
 }  // namespace

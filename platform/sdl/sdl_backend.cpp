@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,7 +12,8 @@
 #include "platform/backend.h"
 #include "platform/log.h"
 
-#include "platform/input_scancodes.h"
+#include "platform/sdl/input_sdl.h"
+#include "platform/sdl/scancodes.h"
 
 namespace plat {
 namespace {
@@ -19,6 +21,7 @@ namespace {
 class SdlBackend final : public Backend {
 public:
     ~SdlBackend() override {
+        input_close();
         close_window();
         if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
@@ -30,7 +33,16 @@ public:
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             log("ERROR: cannot start the video system: %s", SDL_GetError());
-            std::fprintf(stderr, "velmora: cannot start the video system: %s\n", SDL_GetError());
+            return false;
+        }
+        // Without a display SDL falls back to drivers that show nothing; the
+        // game would then run unseen. They are taken only when asked for.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+            !(asked && *asked)) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            log("ERROR: no display found (no X or Wayland server); --headless runs without one");
             return false;
         }
         video_ = true;
@@ -121,6 +133,21 @@ public:
     }
 
     bool is_headless() const override { return false; }
+
+    // Only with the window's video system: the devices belong to it.
+    void input_open() override {
+        if (!video_ || input_open_) return;
+        input_open_ = true;
+        SDL_SetRelativeMouseMode(SDL_TRUE);
+        pad_.open();
+    }
+    void input_close() override {
+        if (!input_open_) return;
+        pad_.close();
+        SDL_SetRelativeMouseMode(SDL_FALSE);
+        input_open_ = false;
+    }
+    Joystick& joystick() override { return pad_; }
 
 private:
     void draw() {
@@ -230,25 +257,16 @@ private:
             out.push_back(e);
             break;
         }
-        case SDL_JOYAXISMOTION:
-            if (ev.jaxis.axis > 2) break;
-            e.type = EventType::JoyAxis;
-            e.code = ev.jaxis.axis;
-            e.value = int(ev.jaxis.value) + 32768;
-            out.push_back(e);
-            break;
-        case SDL_JOYBUTTONDOWN:
-        case SDL_JOYBUTTONUP:
-            e.type = ev.type == SDL_JOYBUTTONDOWN ? EventType::JoyButtonDown : EventType::JoyButtonUp;
-            e.code = ev.jbutton.button;
-            out.push_back(e);
-            break;
+        // The pad is polled once per frame (SdlJoystick); its events are
+        // not passed on, so that each reading reaches the game once.
         default:
             break;
         }
     }
 
     bool video_ = false;
+    bool input_open_ = false;
+    SdlJoystick pad_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;

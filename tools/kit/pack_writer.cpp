@@ -5,6 +5,8 @@
 
 #include <zlib.h>
 
+#include "platform/text.h"
+
 namespace kit {
 
 Bytes deflate(const Bytes& data) {
@@ -36,8 +38,7 @@ Bytes write_pack(const std::vector<PackMember>& members) {
     put32(out, static_cast<uint32_t>(members.size()));
     uint32_t offset = static_cast<uint32_t>(8 + 28 * members.size());
     for (size_t i = 0; i < members.size(); ++i) {
-        std::string up = members[i].name;
-        for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::string up = plat::upper_ascii(members[i].name);
         put_name(out, up, 16);
         put32(out, offset);
         put32(out, packed_sizes[i]);

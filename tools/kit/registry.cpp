@@ -8,6 +8,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "platform/text.h"
 #include "tools/kit/pack_writer.h"
 
 namespace fs = std::filesystem;
@@ -20,10 +21,7 @@ std::vector<Row>& table() {
     return t;
 }
 
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
+std::string upper(const std::string& s) { return plat::upper_ascii(s); }
 
 std::string host_name(std::string game) {
     std::replace(game.begin(), game.end(), '\\', '/');

@@ -54,12 +54,22 @@ Image24 tint(const Image24& src, uint32_t rgb, int amount) {
     return out;
 }
 
+// The stadium's geometry is the same in every one: built once.
+const Bytes& stadium_interior() {
+    static const Bytes b = kit::write_map_from_scene(stadium::interior(), 100);
+    return b;
+}
+const Bytes& stadium_shadows() {
+    static const Bytes b = kit::write_map_from_scene(stadium::shadows(), 100);
+    return b;
+}
+
 std::vector<kit::Row> stadium_rows(const stadium_look& s) {
     const char* a = s.archive;
     std::vector<kit::Row> rows = {
         {a, "cupula.o3d", [] { return kit::write_o3d(stadium::dome()); }},
-        {a, "interior.map", [] { return kit::write_map_from_scene(stadium::interior(), 100); }},
-        {a, "sombras.map", [] { return kit::write_map_from_scene(stadium::shadows(), 100); }},
+        {a, "interior.map", [] { return stadium_interior(); }},
+        {a, "sombras.map", [] { return stadium_shadows(); }},
         {a, "camaras.ini", [] { return stadium::cameras_ini(); }},
     };
     for (const stadium::texture& t : stadium::textures()) {
@@ -192,7 +202,7 @@ struct sim_keys {
 const sim_keys kSimKeys[] = {
     {"longjump.dat", 3.13, 2.77, 0.70, 100}, {"trilong.dat", 3.88, 3.47, 0.55, 100},
     {"lanzpeso.dat", 102, 99, 1.32, 0},      {"jabalina.dat", 735, 669, 0.14, 0},
-    {"disco.dat", 585, 627, 0.16, 0},        {"martillo.dat", 744, 711, 0.10, 0},
+    {"disco.dat", 600, 627, 0.16, 0},        {"martillo.dat", 760, 725, 0.10, 0},
     {"haltero.dat", 1, 1, 1, 0},             {"arco.dat", 1, 1, 1, 0},
     {"plato.dat", 1, 1, 1, 0},               {"precisi.dat", 1, 1, 1, 0},
 };

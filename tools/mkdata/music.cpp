@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -44,6 +45,13 @@ std::vector<int16_t> compose(const Style& s) {
         noise = noise * 1664525u + 1013904223u;
         return static_cast<double>(noise >> 8) / 8388608.0 - 1.0;
     };
+    // Note frequencies by degree for the three octaves in use.
+    double pad_hz[24], bass_hz[24], mel_hz[24];
+    for (int d = 0; d < 24; ++d) {
+        pad_hz[d] = degree_hz(s.root_hz, d);
+        bass_hz[d] = degree_hz(s.root_hz / 2, d);
+        mel_hz[d] = degree_hz(s.root_hz * 2, d);
+    }
     for (size_t i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / kRate;
         const double beats = t / beat;
@@ -53,13 +61,13 @@ std::vector<int16_t> compose(const Style& s) {
         // Pad: the chord's three notes, slightly apart left and right.
         double pad_l = 0, pad_r = 0;
         for (int k = 0; k < 3; ++k) {
-            const double f = degree_hz(s.root_hz, chord + 2 * k);
+            const double f = pad_hz[chord + 2 * k];
             pad_l += std::sin(2 * kPi * f * t) + 0.3 * std::sin(4 * kPi * f * t);
             pad_r += std::sin(2 * kPi * f * 1.003 * t) + 0.3 * std::sin(4 * kPi * f * 1.003 * t);
         }
         const double swell = 0.6 + 0.4 * std::sin(2 * kPi * t / (4 * beat));
         // Bass: the root an octave down, plucked on every beat.
-        const double bass_f = degree_hz(s.root_hz / 2, chord);
+        const double bass_f = bass_hz[chord];
         const double bass = std::sin(2 * kPi * bass_f * t) * std::exp(-3.0 * in_beat);
         // Kick on the beat, hat off the beat.
         const double kick = std::sin(2 * kPi * (50 + 80 * std::exp(-20 * in_beat)) * in_beat * beat) *
@@ -69,7 +77,7 @@ std::vector<int16_t> compose(const Style& s) {
         // A melody: a note per half beat drawn from the chord.
         const int half = static_cast<int>(beats * 2);
         const int pick = static_cast<int>((half * 7 + bar * 3 + s.seed) % 5);
-        const double mel_f = degree_hz(s.root_hz * 2, chord + (pick < 3 ? 2 * pick : pick));
+        const double mel_f = mel_hz[chord + (pick < 3 ? 2 * pick : pick)];
         const double in_half = beats * 2 - half;
         const double mel = std::sin(2 * kPi * mel_f * t) * std::exp(-4.0 * in_half);
         const double fade = std::min(1.0, std::min(t / 0.5, (s.seconds - t) / 1.0));
@@ -108,11 +116,34 @@ kit::Bytes encode(const Style& s, const char* name) {
     return bytes;
 }
 
+struct Track {
+    const char* member;
+    Style style;
+};
+
+const Track kTracks[] = {
+    {"media\\musica\\menus.mp3", {112, 220.0, {0, 5, 3, 4}, 24, 0.0, 1}},
+    {"media\\musica\\manager.mp3", {96, 196.0, {0, 3, 4, 0}, 24, 0.08, 2}},
+    {"media\\musica\\freeplay.mp3", {132, 246.94, {0, 4, 5, 3}, 22, 0.0, 3}},
+    {"media\\musica\\creditos.mp3", {84, 174.61, {0, 5, 1, 4}, 26, 0.05, 4}},
+};
+
+// The four tracks are made side by side the first time one is asked for.
+kit::Bytes track(int i) {
+    static std::vector<std::shared_future<kit::Bytes>> made = [] {
+        std::vector<std::shared_future<kit::Bytes>> f;
+        for (const Track& t : kTracks)
+            f.push_back(std::async(std::launch::async, [&t] { return encode(t.style, t.member); }).share());
+        return f;
+    }();
+    return made[static_cast<size_t>(i)].get();
+}
+
 const kit::Table music_table({
-    {"", "media\\musica\\menus.mp3", [] { return encode({112, 220.0, {0, 5, 3, 4}, 24, 0.0, 1}, "menus"); }, kit::Store::Stored},
-    {"", "media\\musica\\manager.mp3", [] { return encode({96, 196.0, {0, 3, 4, 0}, 24, 0.08, 2}, "manager"); }, kit::Store::Stored},
-    {"", "media\\musica\\freeplay.mp3", [] { return encode({132, 246.94, {0, 4, 5, 3}, 22, 0.0, 3}, "freeplay"); }, kit::Store::Stored},
-    {"", "media\\musica\\creditos.mp3", [] { return encode({84, 174.61, {0, 5, 1, 4}, 26, 0.05, 4}, "creditos"); }, kit::Store::Stored},
+    {"", kTracks[0].member, [] { return track(0); }, kit::Store::Stored},
+    {"", kTracks[1].member, [] { return track(1); }, kit::Store::Stored},
+    {"", kTracks[2].member, [] { return track(2); }, kit::Store::Stored},
+    {"", kTracks[3].member, [] { return track(3); }, kit::Store::Stored},
 });
 
 }  // namespace

@@ -119,11 +119,12 @@ Bytes make_event_names() {
     return w.bytes();
 }
 
-// Strength, speed, jump and endurance bonus of the ten teams.
+// Strength, speed, jump and endurance of the ten teams on 0..100, after the
+// countries' statistics (the team menu shows them as bars).
 Bytes make_country_bonus() {
     static const int bonus[10][4] = {
-        {3, 2, 2, 1}, {1, 3, 2, 2}, {2, 3, 3, 1}, {1, 2, 2, 3}, {2, 2, 1, 2},
-        {2, 1, 2, 2}, {1, 1, 2, 3}, {1, 2, 1, 4}, {2, 2, 2, 2}, {2, 4, 2, 1},
+        {72, 74, 70, 70}, {86, 72, 66, 64}, {66, 84, 76, 62}, {70, 85, 90, 60}, {82, 95, 84, 66},
+        {68, 76, 72, 71}, {70, 72, 68, 80}, {58, 70, 56, 95}, {75, 73, 70, 68}, {62, 68, 64, 82},
     };
     IniWriter w;
     for (int c = 0; c < 10; ++c) {
