@@ -2,6 +2,7 @@
 // every clip has the keys the code waits for and its model's skeleton.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 
 #include <string>
@@ -27,7 +28,11 @@ protected:
     }
     static std::vector<std::string> names(const o3d::File& f) {
         std::vector<std::string> v;
-        for (const o3d::Object& o : f.objects) v.push_back(o3d::upper(o.name));
+        for (const o3d::Object& o : f.objects) {
+            std::string n = o.name;
+            for (char& c : n) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            v.push_back(n);
+        }
         return v;
     }
 };
