@@ -266,7 +266,27 @@ protected:
         std::snprintf(name, sizeof name, "/rep/rep%05d.sav", n);
         return user_dir + name;
     }
-    int run(int budget = 2000) { return run_screens(launch_init, budget); }
+    // The screens from the launch on; in the podium a fresh Esc ends it (the
+    // podium waits for one).
+    int run(int budget = 2000) {
+        g_quit = 0;
+        g_active = 1;
+        g_frame_count = 0;
+        g_screen_init = launch_init;
+        g_screen_loop = nullptr;
+        g_screen_end = no_op;
+        run_first_screen();
+        int n = 0, podium_frames = 0;
+        while (!g_quit && n < budget) {
+            if (g_screen_loop == Looppodium) {
+                plat::input_reset();
+                if (++podium_frames % 4 == 0) plat::input_on_key(kEsc, true);
+            }
+            main_loop_iteration();
+            ++n;
+        }
+        return n;
+    }
 };
 
 TEST_F(EventFlow, ArcadeLongJumpBookedWithReplayAndScreenshot) {

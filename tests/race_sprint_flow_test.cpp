@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/scene/complex2.h"
+#include "events/common/ceremony.h"
 #include "events/races/race_state.h"
 #include "platform/input_scancodes.h"
 #include "race_fixture.h"
@@ -64,6 +65,11 @@ TEST_P(SprintFlow, RunsToTheReturn) {
     bool after_gun_timed = false;
     const int kBudget = 4000;
     const int frames = run(launch_event, kBudget, [&](int n) {
+        // The podium after a won competition race ends on a fresh Esc.
+        if (g_screen_loop == Looppodium) {
+            if (n % 4 == 0) tap(plat::KEY_ESCAPE);
+            return;
+        }
         if (g_screen_loop != Loopvelocidad) return;
         const int phase = velocidad.race_phase;
         gun |= phase == PH_RUNNING;
