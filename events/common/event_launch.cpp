@@ -8,6 +8,7 @@
 #include "engine/scene/pipeline.h"
 #include "events/attempts/attempt_state.h"
 #include "events/common/catalogue.h"
+#include "events/common/ceremony.h"
 #include "events/common/competition.h"
 #include "events/common/cpu_sim.h"
 #include "events/common/game_state.h"
@@ -271,23 +272,6 @@ void reopen_menu_then(screen_init_fn next) {
 screen_init_fn screen_after_menu() { return g_screen_init == reopen_menu_screen ? g_after_menu : nullptr; }
 
 screen_init_fn results_screen(int event) { return event_is_attempt(event) ? Init_ResSaltos : Init_ResCarreras; }
-
-namespace {
-int leave_at_once() { return 0; }
-
-int ceremony_standin(const char* name) {
-    debug_log("%s", name);
-    if (sys) sys->set_fps(60);
-    GOpenMenu();
-    g_screen_loop = leave_at_once;
-    g_screen_end = no_op;
-    g_screen_init = results_screen(current_event);
-    return 1;
-}
-}  // namespace
-
-int Initpodium() { return ceremony_standin("Initpodium"); }
-int Init_Record() { return ceremony_standin("Init_Record"); }
 
 // ---------------------------------------------------------------- pon_prueba
 

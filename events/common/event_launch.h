@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/core/shell.h"
+#include "events/common/ceremony.h"  // the ceremonies RetornaPrueba installs
 
 inline constexpr int kEventTableSize = 31;
 
@@ -57,9 +58,5 @@ void reopen_menu_then(screen_init_fn next);
 // null when no reopening is pending.
 screen_init_fn screen_after_menu();
 
-// The ceremonies of the next issue, as stand-ins: 60 frames per second, the
-// menu session opened, the results screen installed.
-int Initpodium();
-int Init_Record();
 // The results screen of an event number (field or race results).
 screen_init_fn results_screen(int event);

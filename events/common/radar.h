@@ -1,6 +1,6 @@
 // The rhythm dial: a small 3D dial with a rotating face and a fixed needle,
-// marking the moment for timed presses (its green zone). The models come
-// with the tutorial box and background runners.
+// marking the moment for timed presses (its green zone). Both models come
+// from "data.dat".
 #pragma once
 
 class complex2;
