@@ -106,8 +106,6 @@ const bone kBones[] = {
 };
 constexpr int kBoneCount = sizeof kBones / sizeof kBones[0];
 
-enum bone_id { BASE, TORSO, CABEZA, BRAZOD, ANTEBRAZOD, MANOD, BRAZOI, ANTEBRAZOI, MANOI,
-               MUSLOD, PANTORRILLAD, TALOND, MUSLOI, PANTORRILLAI, TALONI };
 
 // Regions of the skin picture (u0, v0, u1, v1).
 struct region {
@@ -407,6 +405,31 @@ o3d::File model(int level, build shape) {
         f.objects.push_back(std::move(o));
     }
     return f;
+}
+
+std::vector<o3d::Key> pose_keys(const body_pose& bp) {
+    pose p;
+    for (int i = 0; i < kBoneCount; ++i) {
+        const joint_turn& t = bp.j[i];
+        p.local[i] = mul(mul(rot_z(t.z), rot_x(t.x)), rot_y(t.y));
+    }
+    p.root_x = bp.root_x;
+    p.root_y = bp.root_y;
+    p.root_z = bp.root_z;
+    std::vector<std::vector<o3d::Key>> keys(kBoneCount);
+    pose_keys(p, keys);
+    std::vector<o3d::Key> out;
+    for (auto& k : keys) out.push_back(k[0]);
+    return out;
+}
+
+o3d::File make_clip(int frames, const std::function<body_pose(int frame)>& at) {
+    std::vector<std::vector<o3d::Key>> keys(kBoneCount);
+    for (int f = 0; f < frames; ++f) {
+        const std::vector<o3d::Key> k = pose_keys(at(f));
+        for (int i = 0; i < kBoneCount; ++i) keys[static_cast<size_t>(i)].push_back(k[static_cast<size_t>(i)]);
+    }
+    return kit::make_animation(names(), parents(), keys);
 }
 
 o3d::File run_cycle() { return clip(kRunFrames, run_pose); }

@@ -4,6 +4,7 @@
 // every run.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,26 @@ constexpr float kRunStep = 27.0f;
 constexpr int kIdleFrames = 60;
 o3d::File run_cycle();
 o3d::File idle();
+
+// Clips from a pose per frame. Each joint turns by (x, y, z) radians
+// relative to its parent: x swings a hanging limb forwards, z towards +x, y
+// about the vertical; applied z, then x, then y. The root's x and z are its
+// per-frame steps (or a constant offset for clips used without root motion),
+// its y the absolute height.
+struct joint_turn {
+    float x = 0, y = 0, z = 0;
+};
+struct body_pose {
+    joint_turn j[15];
+    float root_x = 0, root_y = kHipHeight, root_z = 0;
+};
+// Joint numbers of body_pose::j, in the skeleton's order.
+enum joint { BASE, TORSO, CABEZA, BRAZOD, ANTEBRAZOD, MANOD, BRAZOI, ANTEBRAZOI, MANOI,
+             MUSLOD, PANTORRILLAD, TALOND, MUSLOI, PANTORRILLAI, TALONI };
+o3d::File make_clip(int frames, const std::function<body_pose(int frame)>& at);
+// The keys of one pose (absolute rotations, positions relative to the
+// parent), one per skeleton object.
+std::vector<o3d::Key> pose_keys(const body_pose& p);
 
 // The pictures: "skin1.bmp" (skin, vest, shorts, hair and shoes in four
 // quarters) and "dorsal.bmp" (a bib with its number).
