@@ -17,11 +17,11 @@ cmake --build "$NORMAL" --target mkdata >/dev/null
 
 cmake -S . -B "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_FUZZ=ON \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DVELMORA_BENCH=OFF >/dev/null
-cmake --build "$OUT" --target fuzz_pack fuzz_bmp fuzz_ini fuzz_o3d fuzz_map fuzz_mp3 >/dev/null
+cmake --build "$OUT" --target fuzz_pack fuzz_bmp fuzz_ini fuzz_o3d fuzz_map fuzz_mp3 fuzz_replay >/dev/null
 
 SEEDS="$OUT/seeds"
 rm -rf "$SEEDS" "$OUT/corpus" "$OUT/artifacts"
-mkdir -p "$SEEDS" "$OUT/corpus/pack" "$OUT/corpus/bmp" "$OUT/corpus/ini" "$OUT/corpus/o3d" "$OUT/corpus/map" "$OUT/corpus/mp3" "$OUT/artifacts" "$OUT/data"
+mkdir -p "$SEEDS" "$OUT/corpus/pack" "$OUT/corpus/bmp" "$OUT/corpus/ini" "$OUT/corpus/o3d" "$OUT/corpus/map" "$OUT/corpus/mp3" "$OUT/corpus/replay" "$OUT/artifacts" "$OUT/data"
 "$NORMAL/tools/mkdata" "$OUT/data" --seeds "$SEEDS"
 shopt -s nullglob nocaseglob
 for f in "$SEEDS"/*__; do cp "$f" "$OUT/corpus/pack/"; done
@@ -41,16 +41,26 @@ lame --quiet -r -s 44.1 --bitwidth 16 -b 128 "$OUT/seed.raw" "$OUT/seed44.mp3" 2
 lame --quiet -r -s 22.05 --resample 22.05 -m m --bitwidth 16 -b 32 "$OUT/seed.raw" "$OUT/seed22.mp3" 2>/dev/null
 head -c 6000 "$OUT/seed44.mp3" >"$OUT/corpus/mp3/seed44.mp3"
 head -c 3000 "$OUT/seed22.mp3" >"$OUT/corpus/mp3/seed22.mp3"
+# A replay seed: a header, a competition block whose teams carry the data
+# set's athlete texts, and two frame records.
+python3 -c "
+import struct, sys
+name = b'J. Garrido'.ljust(64, b'\\0'); model = b'models\\\\hombre1.dat'.ljust(32, b'\\0'); skin = b'h01_1.bmp'.ljust(35, b'\\0')
+athlete = bytes([1]) + name + b'ESP\\0' + model + skin + struct.pack('<13f', *([40.0] * 13))
+team = struct.pack('<5i5f', 0, 0, 0, 1, 0, 0, 0, 0, 0, 0) + b'ESPA\\xd1A'.ljust(32, b'\\0') + b'ESP\\0' + athlete * 14
+block = struct.pack('<3i', 0, 0, 0) + bytes(1240) + team * 10
+header = b'SALTO/J. Garrido/8.10'.ljust(52, b'\\0') + struct.pack('<3i', 5, 2, 3)
+sys.stdout.buffer.write(header + block + bytes(72))" >"$OUT/corpus/replay/seed.sav"
 
 pids=()
-for t in pack bmp ini o3d map mp3; do
+for t in pack bmp ini o3d map mp3 replay; do
   "$OUT/fuzz/fuzz_$t" "$OUT/corpus/$t" -max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 \
     -artifact_prefix="$OUT/artifacts/$t-" -print_final_stats=1 >"$OUT/fuzz_$t.log" 2>&1 &
   pids+=($!)
 done
 status=0
 i=0
-for t in pack bmp ini o3d map mp3; do
+for t in pack bmp ini o3d map mp3 replay; do
   if wait "${pids[$i]}"; then
     echo "fuzz_$t: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$OUT/fuzz_$t.log" | grep -o '[0-9]*$') runs, no failure"
   else

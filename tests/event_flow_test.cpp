@@ -283,7 +283,7 @@ TEST_F(EventFlow, ArcadeLongJumpBookedWithReplayAndScreenshot) {
     game_mode = 0;
     event_mode = 1;
     current_event = 5;
-    g_shot_at = 45;
+    g_shot_at = 31;  // from behind the athlete, towards the video board
     world_records_men[5] = 9.9f;  // the scripted jumps beat every computer but not the record
     MiVPartida.event_open[6] = MiVPartida.event_open[7] = MiVPartida.event_open[8] = 0;
     ASSERT_LT(run(), 2000) << "a screen waited for a frame that never came";

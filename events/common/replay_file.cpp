@@ -319,11 +319,18 @@ bool read_replay(int number, int record_size, int cap, replay_header* header, st
         debug_log("No puedo abrir %s", name);
         return false;
     }
-    if (data.size() < kReplayFramesOffset) {
-        debug_log("%s: %zu bytes, corto para cabecera y bloque", name, data.size());
+    // Watching a replay must not change the running game: keep what it replaces.
+    if (game_mode == 7 && data.size() >= kReplayFramesOffset) keep_state_before_replay();
+    return parse_replay(data.data(), data.size(), record_size, cap, header, frames);
+}
+
+bool parse_replay(const uint8_t* data, size_t size, int record_size, int cap, replay_header* header,
+                  std::vector<uint8_t>* frames) {
+    if (!data || size < kReplayFramesOffset) {
+        debug_log("Repeticion de %zu bytes, corta para cabecera y bloque", size);
         return false;
     }
-    reader r{data.data(), kReplayHeaderBytes};
+    reader r{data, kReplayHeaderBytes};
     replay_header h{};
     r.bytes(h.title, sizeof h.title);
     h.title[sizeof h.title - 1] = '\0';
@@ -331,21 +338,19 @@ bool read_replay(int number, int record_size, int cap, replay_header* header, st
     h.frames = r.i32();
     h.venue = r.i32();
     if (h.venue < 0 || h.venue >= kVenueCount) {
-        debug_log("%s: estadio %d fuera de 0..14: se toma 1", name, h.venue);
+        debug_log("Repeticion con estadio %d fuera de 0..14: se toma 1", h.venue);
         h.venue = 1;
     }
-    // Watching a replay must not change the running game: keep what it replaces.
-    if (game_mode == 7) keep_state_before_replay();
-    if (!read_competition_state(data.data() + kReplayHeaderBytes, kBlockBytes)) return false;
+    if (!read_competition_state(data + kReplayHeaderBytes, kBlockBytes)) return false;
     int count = h.frames < 0 ? 0 : h.frames;
     if (cap >= 0 && count > cap) count = cap;
-    const size_t available = record_size > 0 ? (data.size() - kReplayFramesOffset) / record_size : 0;
+    const size_t available = record_size > 0 ? (size - kReplayFramesOffset) / static_cast<size_t>(record_size) : 0;
     if (static_cast<size_t>(count) > available) count = static_cast<int>(available);
-    if (count != h.frames) debug_log("%s: %d imagenes en la cabecera, se leen %d", name, h.frames, count);
+    if (count != h.frames) debug_log("Repeticion: %d imagenes en la cabecera, se leen %d", h.frames, count);
     h.frames = count;
     if (frames) {
-        const size_t n = static_cast<size_t>(count) * (record_size > 0 ? record_size : 0);
-        frames->assign(data.begin() + kReplayFramesOffset, data.begin() + kReplayFramesOffset + n);
+        const size_t n = static_cast<size_t>(count) * static_cast<size_t>(record_size > 0 ? record_size : 0);
+        frames->assign(data + kReplayFramesOffset, data + kReplayFramesOffset + n);
     }
     if (header) *header = h;
     return true;

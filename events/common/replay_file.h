@@ -62,6 +62,10 @@ int write_replay(const char* title, int event, int venue, const void* frames, in
 // and block; nothing is changed then.
 bool read_replay(int number, int record_size, int cap, replay_header* header, std::vector<uint8_t>* frames);
 
+// The same on a whole replay file already in memory.
+bool parse_replay(const uint8_t* data, size_t size, int record_size, int cap, replay_header* header,
+                  std::vector<uint8_t>* frames);
+
 // The state a watched replay replaced (settings, MiVPartida, the men's
 // records), kept from read_replay in game mode 7 until the replay's event
 // returns; restored then so a replay never changes the running game.

@@ -145,14 +145,14 @@ public:
         tri(o, b, d, c, material, viewer);
     }
 
-    // An upright screen at x, its lower edge at height y, centred on z, seen
-    // from +x (the field side); the picture's top at the top.
+    // An upright screen centred on x at depth z, its lower edge at height y,
+    // seen from +z (the field side); the picture's top at the top.
     void board_quad(o3d::Object& o, float x, float y, float z, float width, float height, int material) {
-        const vec3 n{1, 0, 0};
-        const float z0 = z + width / 2, z1 = z - width / 2;
-        const int a = vertex(o, {x, y + height, z0}, n, 0, 0), b = vertex(o, {x, y + height, z1}, n, 1, 0);
-        const int c = vertex(o, {x, y, z0}, n, 0, 1), d = vertex(o, {x, y, z1}, n, 1, 1);
-        const vec3 viewer{x + 1000, y + height / 2, z};
+        const vec3 n{0, 0, 1};
+        const float x0 = x + width / 2, x1 = x - width / 2;
+        const int a = vertex(o, {x0, y + height, z}, n, 0, 0), b = vertex(o, {x1, y + height, z}, n, 1, 0);
+        const int c = vertex(o, {x0, y, z}, n, 0, 1), d = vertex(o, {x1, y, z}, n, 1, 1);
+        const vec3 viewer{x, y + height / 2, z + 1000};
         tri(o, a, b, c, material, viewer);
         tri(o, b, d, c, material, viewer);
     }
@@ -345,9 +345,10 @@ o3d::File interior() {
     }
     b.band(seats, st, true, back, kStandHeight, back, kStandHeight + 800, wall);
 
-    // the video board above the west stand's front, facing the field
+    // the video board on the home straight's stand, facing the field (the
+    // two TV cameras over the bends see it)
     o3d::Object& board = b.object("VIDEO");
-    b.board_quad(board, kWestX - kStandFront - 100, 400, kAxisZ, 1600, 1200, b.material("marcp.bmp"));
+    b.board_quad(board, -1500, 350, kAxisZ - kStandFront - 250, 2400, 1800, b.material("marcp.bmp"));
     set_boxes(f);
     return f;
 }

@@ -54,12 +54,22 @@ Image24 tint(const Image24& src, uint32_t rgb, int amount) {
     return out;
 }
 
+// The stadium's geometry is the same in every one: built once.
+const Bytes& stadium_interior() {
+    static const Bytes b = kit::write_map_from_scene(stadium::interior(), 100);
+    return b;
+}
+const Bytes& stadium_shadows() {
+    static const Bytes b = kit::write_map_from_scene(stadium::shadows(), 100);
+    return b;
+}
+
 std::vector<kit::Row> stadium_rows(const stadium_look& s) {
     const char* a = s.archive;
     std::vector<kit::Row> rows = {
         {a, "cupula.o3d", [] { return kit::write_o3d(stadium::dome()); }},
-        {a, "interior.map", [] { return kit::write_map_from_scene(stadium::interior(), 100); }},
-        {a, "sombras.map", [] { return kit::write_map_from_scene(stadium::shadows(), 100); }},
+        {a, "interior.map", [] { return stadium_interior(); }},
+        {a, "sombras.map", [] { return stadium_shadows(); }},
         {a, "camaras.ini", [] { return stadium::cameras_ini(); }},
     };
     for (const stadium::texture& t : stadium::textures()) {

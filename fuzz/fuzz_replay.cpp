@@ -1,0 +1,27 @@
+// A replay file as input: header, competition block and frames read with a
+// cap; whatever is accepted holds terminated texts, safe names and indexes
+// in range.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "events/common/competition.h"
+#include "events/common/replay_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    replay_header h{};
+    std::vector<uint8_t> frames;
+    if (!parse_replay(data, size, 36, 1800, &h, &frames)) return 0;
+    if (h.frames < 0 || h.frames > 1800 || frames.size() != static_cast<size_t>(h.frames) * 36) __builtin_trap();
+    if (h.venue < 0 || h.venue >= kVenueCount) __builtin_trap();
+    if (handicap < 0 || handicap > 2 || team_sex < 0 || team_sex > 1) __builtin_trap();
+    for (const team_record& t : MiVPartida.e) {
+        if (!std::memchr(t.name, 0, sizeof t.name)) __builtin_trap();
+        for (const athlete_record& a : t.p) {
+            if (!std::memchr(a.name, 0, sizeof a.name) || !std::memchr(a.skin, 0, sizeof a.skin)) __builtin_trap();
+            if (!safe_model_name(a.model) || !safe_skin_name(a.skin)) __builtin_trap();
+            if (a.nPais < 1 || a.nPais > 10) __builtin_trap();
+        }
+    }
+    return 0;
+}
