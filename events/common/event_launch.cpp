@@ -1,5 +1,7 @@
 #include "events/common/event_launch.h"
 
+#include "events/attempts/long_jump.h"
+
 #include <cstring>
 
 #include "engine/core/debug_log.h"
@@ -18,7 +20,7 @@
 #include "frontend/results_screens.h"
 #include "frontend/startup.h"
 
-screen_init_fn event_inits[kEventTableSize] = {};
+screen_init_fn event_inits[kEventTableSize] = {nullptr, nullptr, nullptr, nullptr, nullptr, saltol::InitSaltoL};
 
 float bar_heights[3] = {};
 int32_t start_weights[3] = {};
