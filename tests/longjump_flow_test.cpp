@@ -167,6 +167,45 @@ void observe_live() {
     }
 }
 
+// The viewer: the mouse goes to play (button 2), clicks, and when the last
+// frame shows goes to exit (button 6) and clicks.
+int g_cnt_before = -1;
+int g_pump_calls = 0;
+bool release_pump() {
+    plat::input_on_mouse_button(0, false);  // the script's next event: the button comes up
+    return ++g_pump_calls < 100;            // an unsatisfied wait ends, never hangs
+}
+
+void drive_replay() {
+    ++g_drive.frame;
+    plat::input_reset();
+    g_cnt_before = g_screen_loop == attempt_loop && !g_live ? cnt_frame : -1;
+    if (g_cnt_before < 0) return;
+    if (g_drive.frame == 5) plat::input_on_mouse_motion(258 - 320, 0);
+    if (g_drive.frame == 6) plat::input_on_mouse_button(0, true);
+    if (g_viewer_playing && cnt_frame >= g_num_frames - 1 && !g_drive.podium_seen) {
+        plat::input_on_mouse_motion(442 - 258, 0);
+        g_drive.podium_seen = true;
+        g_drive.angle_hold = g_drive.frame;
+    }
+    if (g_drive.podium_seen && g_drive.frame == g_drive.angle_hold + 1) plat::input_on_mouse_button(0, true);
+}
+
+void observe_replay() {
+    if (g_cnt_before < 0 || g_screen_loop != attempt_loop) return;
+    const int c = g_cnt_before;
+    ++g_flow.viewer_frames;
+    if (c < g_flow.last_cnt || c > g_flow.last_cnt + 1) g_flow.viewer_in_order = false;
+    g_flow.last_cnt = c;
+    const saltol::SaltoL_frame r = saltol::read_frame(g_frame_buffer.data() + static_cast<size_t>(c) * 36);
+    const complex2& a = *g_scene.athlete;
+    const bool same = a.current_anim == r.anim && static_cast<int>(a.frame) == r.frame && a.x == r.x && a.z == r.z &&
+                      (saltol::g_splash->visible != 0) == (r.splash_visible != 0) &&
+                      (saltol::g_trough->visible != 0) == (r.mark_visible != 0) &&
+                      (!r.mark_visible || saltol::g_trough->x == r.mark_x);
+    if (!same) g_flow.viewer_matches = false;
+}
+
 class LongJumpFlow : public event_test::EventFramework {
 protected:
     void SetUp() override {
@@ -269,6 +308,29 @@ TEST_F(LongJumpFlow, CompetitionThreeAttemptsThenItsReplay) {
     EXPECT_EQ(std::memcmp(f.data() + kReplayFramesOffset, g_flow.buffer_after_first.data(),
                           g_flow.buffer_after_first.size()),
               0);
+
+    // the replay in the viewer: nothing is booked, every frame shows its record
+    const competition_state before = MiVPartida;
+    const float best_before = MiVPartida.best_marks[5];
+    game_mode = 7;
+    replay_mode = 1;
+    replay_number = 0;
+    g_flow = flow_seen{};
+    g_drive = driver{};
+    set_input_message_pump(release_pump);
+    const int n = run(count + 400, drive_replay, observe_replay);
+    set_input_message_pump(nullptr);
+    EXPECT_LT(n, count + 400);
+    EXPECT_TRUE(g_flow.final_reached);
+    EXPECT_TRUE(g_flow.viewer_in_order);
+    EXPECT_TRUE(g_flow.viewer_matches);
+    EXPECT_EQ(g_flow.last_cnt, count - 1);
+    EXPECT_GE(g_flow.viewer_frames, count);
+    EXPECT_LT(g_pump_calls, 100);
+    EXPECT_FLOAT_EQ(MiVPartida.best_marks[5], best_before);
+    EXPECT_EQ(std::memcmp(before.medals, MiVPartida.medals, sizeof before.medals), 0);
+    EXPECT_FALSE(std::filesystem::exists(replay_file(1)));
+    replay_mode = 0;
 
     const std::filesystem::path out = std::filesystem::path(VELMORA_DATA_DIR).parent_path() / "test-output" / "long_jump";
     std::filesystem::create_directories(out);
