@@ -343,3 +343,34 @@ TEST_F(LongJumpFlow, CompetitionThreeAttemptsThenItsReplay) {
 }
 
 }  // namespace
+
+namespace {
+
+void nothing() {}
+
+TEST_F(LongJumpFlow, ReplaysThatCannotBePlayedAreRefused) {
+    std::vector<uint8_t> frames(36 * 10, 0);
+    const int other_event = write_replay("LANZAMIENTO DE PESO/X/1.00m", 9, 1, frames.data(), 10, 36);
+    const int empty = write_replay("SALTO DE LONGITUD/X/1.00m", 5, 1, frames.data(), 0, 36);
+    ASSERT_GE(other_event, 0);
+    ASSERT_GE(empty, 0);
+    struct c {
+        const char* name;
+        int number;
+    } cases[] = {{"another event's replay", other_event}, {"no frames", empty}, {"a missing file", 77}};
+    for (const c& k : cases) {
+        SCOPED_TRACE(k.name);
+        MiVPartida.best_marks[5] = 0;
+        game_mode = 7;
+        replay_mode = 1;
+        replay_number = k.number;
+        g_flow = flow_seen{};
+        ASSERT_LT(run(300, nothing, nothing), 300);
+        EXPECT_TRUE(g_flow.final_reached);
+        EXPECT_EQ(MiVPartida.best_marks[5], 0.0f);
+        EXPECT_EQ(log().find("InitSaltoL P15"), std::string::npos) << "a replay that cannot be played was played";
+    }
+    replay_mode = 0;
+}
+
+}  // namespace
