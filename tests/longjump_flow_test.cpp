@@ -29,6 +29,7 @@
 #include "events/races/race_state.h"
 #include "frontend/config.h"
 #include "frontend/generation.h"
+#include "frontend/results_saltos.h"
 #include "platform/input.h"
 #include "tools/mkdata/long_jump.h"
 
@@ -55,6 +56,10 @@ struct flow_seen {
     bool viewer_in_order = true;
     bool viewer_matches = true;
     int last_cnt = -1;
+    // the results screen
+    bool results_seen = false;
+    res_row rows[8];
+    int results_frames = 0;
 };
 flow_seen g_flow;
 
@@ -106,6 +111,12 @@ void drive_live() {
     cfg_keys_one[2] = kRunA;
     cfg_keys_one[3] = kRunB;
     cfg_keys_one[4] = kAngle;
+    if (g_screen_loop == Loop_ResSaltos) {
+        ++g_flow.results_frames;
+        if (g_flow.results_frames == 3) sys->request_screenshot();
+        if (g_flow.results_frames == 8) plat::input_on_key(0x1C, true);  // Enter
+        return;
+    }
     if (!in_event) {
         // the podium: a fresh Esc now and then
         if (g_drive.frame % 4 == 0) plat::input_on_key(kEsc, true);
@@ -147,6 +158,10 @@ void drive_live() {
 
 // What the frame just run shows.
 void observe_live() {
+    if (g_screen_loop == Loop_ResSaltos) {
+        g_flow.results_seen = true;
+        std::memcpy(g_flow.rows, res_rows, sizeof res_rows);
+    }
     if (g_screen_loop != attempt_loop || !g_scene.athlete) return;
     const int a = g_attempt;
     const int s = g_attempt_state;
@@ -309,6 +324,26 @@ TEST_F(LongJumpFlow, CompetitionThreeAttemptsThenItsReplay) {
                           g_flow.buffer_after_first.size()),
               0);
 
+    // the results screen: eight rows by place, the player's green with the foul word
+    ASSERT_TRUE(g_flow.results_seen);
+    bool placed[8] = {};
+    for (int i = 0; i < 8; ++i) {
+        const res_row& r = g_flow.rows[i];
+        ASSERT_TRUE(r.used) << i;
+        EXPECT_EQ(std::atoi(r.place), i + 1);
+        ASSERT_GE(r.competitor, 0);
+        EXPECT_FALSE(placed[r.competitor]);
+        placed[r.competitor] = true;
+        EXPECT_EQ(r.green, r.competitor == 0 ? 1 : 0);
+        EXPECT_EQ(MiVPartida.e[r.competitor].place, i + 1);
+    }
+    EXPECT_EQ(g_flow.rows[0].competitor, 0);
+    EXPECT_STREQ(g_flow.rows[0].marks[1], "NULO");
+    char m1[16];
+    std::snprintf(m1, sizeof m1, "%.2f", static_cast<double>(me.results[1]));
+    EXPECT_STREQ(g_flow.rows[0].marks[0], m1);
+    EXPECT_STREQ(g_flow.rows[1].marks[1], "7.60");
+
     // the replay in the viewer: nothing is booked, every frame shows its record
     const competition_state before = MiVPartida;
     const float best_before = MiVPartida.best_marks[5];
@@ -334,10 +369,11 @@ TEST_F(LongJumpFlow, CompetitionThreeAttemptsThenItsReplay) {
 
     const std::filesystem::path out = std::filesystem::path(VELMORA_DATA_DIR).parent_path() / "test-output" / "long_jump";
     std::filesystem::create_directories(out);
-    for (int k = 0; k < 2; ++k) {
+    const char* names[3] = {"landing.bmp", "standings.bmp", "results.bmp"};
+    for (int k = 0; k < 3; ++k) {
         const std::string shot = user_dir + "/SHOOT" + std::to_string(k) + ".BMP";
         ASSERT_TRUE(std::filesystem::exists(shot)) << shot;
-        std::filesystem::copy_file(shot, out / (k == 0 ? "landing.bmp" : "standings.bmp"),
+        std::filesystem::copy_file(shot, out / names[k],
                                    std::filesystem::copy_options::overwrite_existing);
     }
 }
