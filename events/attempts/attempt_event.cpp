@@ -790,7 +790,7 @@ int attempt_loop() {
             s.set_frame(j.frame);
         }
     }
-    if (g_live && ((g_attempt_state >= 3 && g_attempt_state <= 5) || (g_attempt_state == 6 && g_scene.results_ready))) {
+    if (g_live && ((g_attempt_state >= 3 && g_attempt_state <= 5) || (g_attempt_state == 6 && g_scene.meter_running))) {
         if (g_fuerza > effort_decay) g_fuerza -= effort_decay;
     }
     return 1;

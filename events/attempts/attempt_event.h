@@ -57,7 +57,7 @@ struct attempt_scene {
     int blink = 0;
     int32_t viewer_camera_timer = 0;
     int viewer_camera = 1;
-    int results_ready = 0;
+    int meter_running = 0;
 };
 extern attempt_scene g_scene;
 

@@ -519,7 +519,7 @@ void SaltoL_Step() {
     default:
         break;
     }
-    g_scene.results_ready = g_meter_running;
+    g_scene.meter_running = g_meter_running;
 }
 
 void SaltoL_Landing() {
