@@ -19,7 +19,9 @@
 
 namespace event_test {
 
-class EventFramework : public test::HeadlessPlatform {
+// A headless engine (run_screens with a frame budget) whose set-up boots
+// the game instead of the bare engine.
+class EventFramework : public test::HeadlessEngine {
 protected:
     void SetUp() override {
         start(plat::PixelFormat::RGB565);

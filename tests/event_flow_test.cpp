@@ -262,21 +262,6 @@ protected:
         return user_dir + name;
     }
     int run(int budget = 2000) { return run_screens(launch_init, budget); }
-    static int run_screens(screen_init_fn init, int budget) {
-        g_quit = 0;
-        g_active = 1;
-        g_frame_count = 0;
-        g_screen_init = init;
-        g_screen_loop = nullptr;
-        g_screen_end = no_op;
-        run_first_screen();
-        int n = 0;
-        while (!g_quit && n < budget) {
-            main_loop_iteration();
-            ++n;
-        }
-        return n;
-    }
 };
 
 TEST_F(EventFlow, ArcadeLongJumpBookedWithReplayAndScreenshot) {
