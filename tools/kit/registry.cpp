@@ -65,7 +65,11 @@ void build(const BuildOptions& opt) {
     // the case its tables used.
     std::map<std::string, std::vector<const Row*>> archives;
     std::map<std::string, const Row*> loose;
+    std::map<std::pair<std::string, std::string>, bool> made;  // members of non-fallback rows
+    for (const Row& r : table())
+        if (!r.fallback) made[{upper(r.archive), upper(r.member)}] = true;
     for (const Row& r : table()) {
+        if (r.fallback && made.count({upper(r.archive), upper(r.member)})) continue;
         if (r.archive.empty()) {
             if (!loose.emplace(upper(r.member), &r).second)
                 throw std::runtime_error("loose file listed twice: " + r.member);

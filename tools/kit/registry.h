@@ -28,6 +28,9 @@ struct Row {
     std::string member;
     std::function<Bytes()> make;
     Store store = Store::Deflate;
+    // A member several tables may make: dropped when another, non-fallback
+    // row makes the same member of the same archive.
+    bool fallback = false;
 };
 
 struct Table {

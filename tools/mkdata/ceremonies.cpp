@@ -14,6 +14,7 @@
 #include "tools/kit/o3d_writer.h"
 #include "tools/kit/registry.h"
 #include "tools/kit/sound_maker.h"
+#include "tools/kit/stadium.h"
 #include "tools/mkdata/countries.h"
 
 namespace {
@@ -195,7 +196,63 @@ o3d::File shooter(bool women) {
     return f;
 }
 
+// ---- the background runners' track (the 400 m race's members) ----
+
+// A full lap of lane L, 500 evenly spaced keys, key 0 88 units behind the
+// finish line on the home straight.
+std::vector<kit::point3> lap(int lane) {
+    const std::vector<kit::point3> pts = stadium::lane_path(lane, 50.0f);
+    const size_t n = pts.size();
+    std::vector<double> at(n + 1, 0.0);
+    for (size_t i = 0; i < n; ++i) {
+        const kit::point3 &a = pts[i], &b = pts[(i + 1) % n];
+        at[i + 1] = at[i] + std::hypot(b.x - a.x, b.z - a.z);
+    }
+    const double length = at[n];
+    // the start: the point nearest to 88 behind the line in this lane
+    size_t start = 0;
+    double best = 1e30;
+    for (size_t i = 0; i < n; ++i) {
+        const double d = std::hypot(pts[i].x - (stadium::kFinishX - 88.0f), pts[i].z - stadium::lane_z(lane));
+        if (d < best) best = d, start = i;
+    }
+    std::vector<kit::point3> out;
+    const int keys = 500;
+    size_t seg = start;
+    double walked = 0;
+    for (int k = 0; k < keys; ++k) {
+        const double want = length * k / keys;
+        while (true) {
+            const size_t i = seg % n;
+            const double len = at[i + 1] - at[i];
+            if (walked + len >= want || len <= 0) {
+                const double t = len > 0 ? (want - walked) / len : 0;
+                const kit::point3 &a = pts[i], &b = pts[(i + 1) % n];
+                out.push_back({static_cast<float>(a.x + (b.x - a.x) * t), 0, static_cast<float>(a.z + (b.z - a.z) * t)});
+                break;
+            }
+            walked += len;
+            ++seg;
+        }
+    }
+    return out;
+}
+
+o3d::File run_19() {
+    o3d::File f = athlete::run_cycle();
+    for (o3d::Key& k : f.objects[static_cast<size_t>(athlete::index_of("BASE"))].keys) k.pz = -19.0f;
+    return f;
+}
+
 const bool ceremonies_registered = [] {
+    // the 400 m members the background runners use; the races' own tables
+    // make them too, and theirs are kept
+    kit::add_row({"400m.dat", "estatico.o3d", [] { return o3d(athlete::idle()); }, kit::Store::Deflate, true});
+    kit::add_row({"400m.dat", "correr.o3d", [] { return o3d(run_19()); }, kit::Store::Deflate, true});
+    for (int lane = 1; lane <= 8; ++lane)
+        kit::add_row({"400m.dat", "cam400-" + std::to_string(lane) + ".o3d",
+                      [lane] { return o3d(kit::make_path(lap(lane))); }, kit::Store::Deflate, true});
+
     // the rhythm dial
     kit::add_row({"data.dat", "radar.o3d", [] { return o3d(props::dial()); }});
     kit::add_row({"data.dat", "radar_m.o3d", [] { return o3d(props::needle()); }});

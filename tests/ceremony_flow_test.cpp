@@ -1,0 +1,131 @@
+// The ceremonies as a player meets them: the test event's last attempt with
+// its reaction, then the podium (held Esc ignored, a fresh one ends it) or the
+// record ceremony (ends by itself), on the generated data, with a budget.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ceremony_fixture.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/pipeline.h"
+#include "engine/sound/sound.h"
+#include "platform/sound.h"
+
+namespace ceremony_test {
+namespace {
+
+std::vector<int> used_slots() {
+    std::vector<int> v;
+    for (int i = 0; i < 128; ++i)
+        if (g_sound->buffer(i)) v.push_back(i);
+    return v;
+}
+
+uint32_t member_data_bytes(const char* archive, const char* name) {
+    pack p(archive);
+    size_t n = 0;
+    uint8_t* b = p.load(name, &n);
+    delete[] b;
+    return n > 44 ? static_cast<uint32_t>(n - 44) : 0;
+}
+
+bool whole_display_clip() {
+    return g_pipeline1 && g_pipeline1->clip_top_y == 0.0f && g_pipeline1->clip_bottom_y == static_cast<float>(sys->height);
+}
+
+TEST_F(Ceremonies, PodiumAfterTheReaction) {
+    const std::vector<int> slots_before = used_slots();
+    start_screens(test_event_init);
+    ASSERT_FALSE(g_quit);
+
+    // The attempts and the reaction; Esc goes down during the reaction and
+    // stays held into the podium.
+    ASSERT_LE(run_until([] { return g_event.state == 1; }, 100), 100);
+    EXPECT_EQ(g_event.standing, 0) << "the player has the best marks";
+    EXPECT_STREQ(g_attempt_text3, "8.10m");
+    key(1, true);
+    ASSERT_LE(run_until([] { return g_screen_loop == Looppodium; }, 400), 400) << "the reaction never ended";
+    EXPECT_TRUE(g_event.reaction_ended);
+    EXPECT_NEAR(g_event.reaction_frames, reaction_end_frame, 1);
+
+    // The anthem of "REINO UNIDO" and the crowd, both looping.
+    ASSERT_STREQ(MiVPartida.e[0].name, "REINO UNIDO");
+    ASSERT_GE(ceremony_tune_sample, 0);
+    ASSERT_GE(ceremony_crowd_sample, 0);
+    EXPECT_EQ(g_sound->buffer(ceremony_tune_sample)->size(), member_data_bytes("sonidos\\himnos.dat", "reinouni.wav"));
+    EXPECT_EQ(g_sound->buffer(ceremony_crowd_sample)->size(), member_data_bytes("sonidos\\samples.dat", "02_2.wav"));
+    EXPECT_TRUE(g_sound->buffer(ceremony_tune_sample)->playing());
+    EXPECT_TRUE(g_sound->buffer(ceremony_crowd_sample)->playing());
+    EXPECT_FALSE(whole_display_clip()) << "the letterbox";
+
+    // 650 frames with Esc held: the podium stays; a screenshot at 300.
+    for (int f = 0; f < 650; ++f) {
+        if (f == 300) sys->request_screenshot();
+        main_loop_iteration();
+        ASSERT_EQ(g_screen_loop, Looppodium) << "frame " << f;
+    }
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(ceremony_bodies[i], nullptr);
+        EXPECT_FLOAT_EQ(ceremony_bodies[i]->frame, 594.0f) << "place " << i;
+        EXPECT_EQ(ceremony_bodies[i]->speed, 0.0f);
+    }
+    // The first Loop already sees frame 1 (the Init's frame advances the
+    // models), so the camera's steps may be one or two fewer than 594.
+    EXPECT_NEAR(ceremony_cy, 470.0f - 0.5f * 594.0f, 1.01f);
+    std::filesystem::create_directories(VELMORA_BINARY_DIR "/test-output");
+    std::filesystem::copy_file(user_dir + "/SHOOT0.BMP", VELMORA_BINARY_DIR "/test-output/podium.bmp",
+                               std::filesystem::copy_options::overwrite_existing);
+
+    // A fresh Esc ends it: 60 frames per second, the results, the return.
+    key(1, false);
+    main_loop_iteration();
+    key(1, true);
+    ASSERT_LE(run_until([] { return g_quit != 0; }, 10), 10);
+    EXPECT_TRUE(logged("Pone frames a 0"));
+    EXPECT_TRUE(logged("Init_ResSaltos"));
+    EXPECT_TRUE(logged("Endpodium END"));
+    EXPECT_EQ(sys->frame_time, 1000 / 60);
+    EXPECT_EQ(sys->head, nullptr) << "the display list is empty";
+    EXPECT_EQ(used_slots(), slots_before) << "every sample slot is free";
+    EXPECT_TRUE(whole_display_clip());
+    key(1, false);
+}
+
+TEST_F(Ceremonies, RecordCeremonyEndsByItself) {
+    current_event = 0;  // a race
+    MiVPartida.e[0].place = 1;
+    MiVPartida.e[0].results[0] = 90000.0f;  // hundredths x 10 of 9.00 s
+    world_records_men[0] = 9600.0f;
+    const std::vector<int> slots_before = used_slots();
+    g_screen_init = nullptr;
+    RetornaPrueba();
+    ASSERT_EQ(g_screen_init, Init_Record);
+    start_screens(Init_Record);
+    ASSERT_FALSE(g_quit);
+    const float height0 = ceremony_cy;
+    int frames = 0;
+    bool fanfare_stopped_at_437 = false;
+    while (g_screen_loop == Loop_Record && frames < 600) {
+        const float f = ceremony_bodies[0]->frame;
+        main_loop_iteration();
+        ++frames;
+        if (g_screen_loop == Loop_Record && static_cast<int>(f) == 437)
+            fanfare_stopped_at_437 = !g_sound->buffer(ceremony_tune_sample)->playing();
+        if (g_screen_loop == Loop_Record && f < 437) {
+            ASSERT_TRUE(g_sound->buffer(ceremony_tune_sample)->playing());
+        }
+    }
+    EXPECT_LE(frames, 441);
+    EXPECT_GE(frames, 437);
+    EXPECT_TRUE(fanfare_stopped_at_437);
+    EXPECT_TRUE(logged("Init_ResCarreras"));
+    EXPECT_TRUE(logged("End_Record END"));
+    EXPECT_NEAR(height0 - 570.0f, 0.0f, 0.01f);
+    EXPECT_EQ(sys->head, nullptr);
+    EXPECT_EQ(used_slots(), slots_before);
+    EXPECT_TRUE(whole_display_clip());
+}
+
+}  // namespace
+}  // namespace ceremony_test
