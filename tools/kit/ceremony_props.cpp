@@ -218,7 +218,8 @@ body_pose lost2_pose(int f, int frames, int variant) {
 
 float block_height(podium_kind kind, int place) {
     static const float athletics[3] = {60, 40, 25}, row[3] = {50, 35, 20};
-    return (kind == podium_kind::athletics ? athletics : row)[std::clamp(place, 0, 2)];
+    const int i = place < 0 ? 0 : place > 2 ? 2 : place;
+    return kind == podium_kind::athletics ? athletics[i] : row[i];
 }
 
 o3d::File podium(podium_kind kind, float x, float y, float z) {
