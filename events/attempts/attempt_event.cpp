@@ -139,6 +139,14 @@ void set_viewer_pictures(int on) {
 
 void leave_event() { RetornaPrueba(); }
 
+// A shadow twin follows its model: position, angles, animation and frame.
+void copy_pose(const complex2& from, complex2& to) {
+    to.x = from.x, to.y = from.y, to.z = from.z;
+    to.angle_x = from.angle_x, to.angle_y = from.angle_y, to.angle_z = from.angle_z;
+    if (to.current_anim != from.current_anim) to.set_anim(from.current_anim, 0);
+    to.set_frame(from.frame);
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ helpers
@@ -770,25 +778,11 @@ int attempt_loop() {
         place_camera(g_camera1, g_camera_mode, g_scene.athlete);
     }
     // 10. shadows, dial, judge
-    if (g_scene.athlete && g_scene.twin) {
-        complex2& a = *g_scene.athlete;
-        complex2& t = *g_scene.twin;
-        t.x = a.x, t.y = a.y, t.z = a.z;
-        t.angle_x = a.angle_x, t.angle_y = a.angle_y, t.angle_z = a.angle_z;
-        if (t.current_anim != a.current_anim) t.set_anim(a.current_anim, 0);
-        t.set_frame(a.frame);
-    }
+    if (g_scene.athlete && g_scene.twin) copy_pose(*g_scene.athlete, *g_scene.twin);
     if (g_radar && g_scene.athlete) g_radar->set_position(g_scene.athlete->x, g_scene.athlete->y + 8, g_scene.athlete->z);
     if (g_scene.judge && g_scene.athlete) {
         g_scene.judge->look_at(g_scene.athlete->x, g_scene.athlete->y, g_scene.athlete->z, 1.0f);
-        if (g_scene.judge_shadow) {
-            complex2& j = *g_scene.judge;
-            complex2& s = *g_scene.judge_shadow;
-            s.x = j.x, s.y = j.y, s.z = j.z;
-            s.angle_x = j.angle_x, s.angle_y = j.angle_y, s.angle_z = j.angle_z;
-            if (s.current_anim != j.current_anim) s.set_anim(j.current_anim, 0);
-            s.set_frame(j.frame);
-        }
+        if (g_scene.judge_shadow) copy_pose(*g_scene.judge, *g_scene.judge_shadow);
     }
     if (g_live && ((g_attempt_state >= 3 && g_attempt_state <= 5) || (g_attempt_state == 6 && g_scene.meter_running))) {
         if (g_fuerza > effort_decay) g_fuerza -= effort_decay;
