@@ -3,5 +3,5 @@
 // go straight back to the screen the event was launched from.
 #pragma once
 
-int Init_ResSaltos();
+#include "frontend/results_saltos.h"  // the field results screen
 int Init_ResCarreras();

@@ -12,6 +12,7 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/pipeline.h"
 #include "engine/sound/sound.h"
+#include "frontend/results_saltos.h"
 #include "platform/sound.h"
 
 namespace ceremony_test {
@@ -76,9 +77,17 @@ TEST_F(Ceremonies, PodiumAfterTheReaction) {
     key(1, false);
     main_loop_iteration();
     key(1, true);
-    ASSERT_LE(run_until([] { return g_quit != 0; }, 10), 10);
+    ASSERT_LE(run_until([] { return g_screen_loop == Loop_ResSaltos; }, 10), 10);
     EXPECT_TRUE(logged("Pone frames a 0"));
     EXPECT_TRUE(logged("Init_ResSaltos"));
+    // The results wait for a key of their own: the Esc that ended the
+    // podium is still down and does not leave them.
+    for (int f = 0; f < 5; ++f) main_loop_iteration();
+    ASSERT_EQ(g_screen_loop, Loop_ResSaltos);
+    key(1, false);
+    main_loop_iteration();
+    key(1, true);
+    ASSERT_LE(run_until([] { return g_quit != 0; }, 10), 10);
     EXPECT_TRUE(logged("Endpodium END"));
     EXPECT_EQ(sys->frame_time, 1000 / 60);
     EXPECT_EQ(sys->head, nullptr) << "the display list is empty";

@@ -1,5 +1,7 @@
 #include "events/common/event_launch.h"
 
+#include "events/attempts/long_jump.h"
+
 #include <cstring>
 
 #include "engine/core/debug_log.h"
@@ -19,7 +21,8 @@
 #include "frontend/startup.h"
 #include "events/races/sprint.h"
 
-screen_init_fn event_inits[kEventTableSize] = {Initvelocidad, Initvelocidad, Initvelocidad};
+screen_init_fn event_inits[kEventTableSize] = {Initvelocidad, Initvelocidad, Initvelocidad, nullptr, nullptr,
+                                              saltol::InitSaltoL};
 
 float bar_heights[3] = {};
 int32_t start_weights[3] = {};

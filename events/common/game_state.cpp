@@ -12,6 +12,7 @@ int32_t network_game = 0;
 int32_t replay_mode = 0;
 int32_t replay_number = 0;
 int32_t tutorial_mode = 0;
+int32_t g_auto_replay = 0;
 int32_t event_aborted = 0;
 int32_t juego_abortado = 0;
 int32_t small_scoreboard_on = 0;

@@ -16,6 +16,7 @@ extern int32_t network_game;
 extern int32_t replay_mode;     // 1: the event plays replay file replay_number
 extern int32_t replay_number;
 extern int32_t tutorial_mode;
+extern int32_t g_auto_replay;   // 1: the event shows its saved replay at once
 extern int32_t event_aborted;   // the player left the event with Esc
 extern int32_t juego_abortado;  // the network or split series was abandoned
 extern int32_t small_scoreboard_on;

@@ -20,7 +20,6 @@
 #include "frontend/career.h"
 #include "platform/random.h"
 
-int32_t g_auto_replay = 0;
 float race_tutorial_pause_time = 0.0f;
 
 namespace {

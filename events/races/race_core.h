@@ -22,7 +22,6 @@ struct race_tuning {
 // The [BASE] keys, the country tuning of competitor 0, the caps by sex, the
 // career scaling and the per-runner draws (max, impulse, reaction per slot).
 void race_load_tuning(pack* archive, const race_tuning& t);
-extern int32_t g_auto_replay;
 
 // ---- runners ----
 

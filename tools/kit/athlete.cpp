@@ -434,6 +434,30 @@ o3d::File make_clip(int frames, const std::function<body_pose(int frame)>& at) {
 }
 
 o3d::File run_cycle() { return clip(kRunFrames, run_pose); }
+
+o3d::File motion(int frames, const std::function<frame_pose(int)>& at) {
+    std::vector<std::vector<o3d::Key>> keys(kBoneCount);
+    for (int f = 0; f < frames; ++f) {
+        const frame_pose fp = at(f);
+        pose p = fp.running ? run_pose(fp.phase) : idle_pose(fp.phase);
+        p.root_x = 0;
+        p.root_z = -fp.step;
+        p.root_y = fp.height;
+        if (fp.lean != 0) p.local[BASE] = mul(rot_x(-fp.lean), p.local[BASE]);
+        if (fp.legs_forward != 0) {
+            p.local[MUSLOD] = rot_x(fp.legs_forward);
+            p.local[MUSLOI] = rot_x(fp.legs_forward);
+            p.local[PANTORRILLAD] = rot_x(-0.1f);
+            p.local[PANTORRILLAI] = rot_x(-0.1f);
+        }
+        if (fp.arms_up != 0) {
+            p.local[BRAZOD] = mul(rot_z(-0.2f), rot_x(-fp.arms_up));
+            p.local[BRAZOI] = mul(rot_z(0.2f), rot_x(-fp.arms_up));
+        }
+        pose_keys(p, keys);
+    }
+    return kit::make_animation(names(), parents(), keys);
+}
 o3d::File idle() { return clip(kIdleFrames, idle_pose); }
 
 kit::Image24 skin_texture(uint32_t vest, uint32_t shorts, uint32_t skin) {

@@ -74,6 +74,18 @@ o3d::File make_clip(int frames, const std::function<body_pose(int frame)>& at);
 // The keys of one pose (absolute rotations, positions relative to the
 // parent), one per skeleton object.
 std::vector<o3d::Key> pose_keys(const body_pose& p);
+// A clip of any length, one pose per frame: the run or the standing pose at a
+// phase, with the root's forward step (along -z) and height of the frame.
+struct frame_pose {
+    bool running = false;
+    float phase = 0;          // radians of the run or idle cycle
+    float step = 0;           // forward root motion of the frame, cm
+    float height = kHipHeight;
+    float lean = 0;           // forward lean of the body, radians
+    float legs_forward = 0;   // both thighs raised (the landing), radians
+    float arms_up = 0;        // both arms raised, radians
+};
+o3d::File motion(int frames, const std::function<frame_pose(int)>& at);
 
 // The pictures: "skin1.bmp" (skin, vest, shorts, hair and shoes in four
 // quarters) and "dorsal.bmp" (a bib with its number).

@@ -365,7 +365,9 @@ const bool framework_registered = [] {
         for (char& ch : file) ch = static_cast<char>(ch - 'A' + 'a');
         kit::add_row({"data.dat", file + ".ini", [c] { return tuning_file(mkdata::kCountryTable[c]); }});
     }
-    for (const sim_keys& k : kSimKeys) kit::add_row({k.archive, "basicos.ini", [k] { return basicos(k); }});
+    for (const sim_keys& k : kSimKeys)
+        if (std::string(k.archive) != "longjump.dat")  // the long jump's own table writes its whole file
+            kit::add_row({k.archive, "basicos.ini", [k] { return basicos(k); }});
     for (const sample& s : kSamples) {
         const snd kind = s.kind;
         const std::string name = std::string(s.archive) + "/" + s.name;

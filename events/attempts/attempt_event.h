@@ -1,0 +1,124 @@
+// The skeleton every attempt-based field event runs on: the Init sequence,
+// the common frame loop around the event's own state step, the end of the
+// action, the standings between attempts, the HUD panels and title, the
+// frame recorder and the seven-button replay viewer, the replay file and
+// End. An event describes itself with one constant row and a few hooks.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class animlib;
+class complex2;
+class pack;
+class polylist;
+
+// What the skeleton shares with the events (besides attempt_state.h).
+extern int32_t g_attempt_state;
+extern int32_t g_live;        // 1 live attempt, 0 the replay viewer runs
+extern int32_t g_recording;   // the current attempt is recorded
+extern int16_t cnt_frame;     // recorder and viewer frame
+extern int16_t g_num_frames;  // frames recorded in the current attempt
+extern int32_t g_record_view; // the viewer shows a world record
+extern int32_t g_viewer_playing;
+extern int32_t g_camera_mode;
+extern int32_t g_camera_locked;
+extern float g_cpu_angulo, g_cpu_ajuste;
+extern float g_ini_len_jump, g_ini_ang_init, g_ini_vel_velocimetro;
+extern float g_ini_max_fuerza_cpu, g_ini_cpu_angulo, g_ini_cpu_maxdis;
+extern int32_t g_clap_timer, g_clap_interval;
+extern float g_needle_angle;
+extern char g_attempt_label[48];
+extern char g_foul_text[32];
+extern char g_standing_names[8][32];
+extern char g_standing_marks[8][3][10];
+extern float g_event_record;  // the world record this event must beat (raised by a record attempt)
+
+// The event's models and pictures the skeleton handles.
+struct attempt_scene {
+    pack* event_pack = nullptr;
+    animlib* athlete_anims = nullptr;
+    animlib* judge_anims = nullptr;
+    complex2* athlete = nullptr;
+    complex2* twin = nullptr;
+    complex2* judge = nullptr;
+    complex2* judge_shadow = nullptr;
+    complex2* furniture = nullptr;
+    polylist* results_panel = nullptr;
+    polylist* hud_panels = nullptr;
+    int32_t spr_standings = -1, spr_flag = -1, spr_power = -1, spr_foul = -1;
+    int32_t spr_attempt[3] = {-1, -1, -1}, spr_marker[3] = {-1, -1, -1};
+    int32_t spr_angle1 = -1, spr_angle2 = -1, spr_bar = -1, spr_pause = -1, spr_cursor = -1, spr_sign = -1;
+    int32_t bmp_empty = -1, bmp_valid = -1, bmp_invalid = -1;
+    int32_t txt_angle = -1, txt_record = -1;
+    int32_t sand_sound = -1;
+    int cursor_x = 320, cursor_y = 444;
+    int blink = 0;
+    int32_t viewer_camera_timer = 0;
+    int viewer_camera = 1;
+    int meter_running = 0;
+};
+extern attempt_scene g_scene;
+
+// One row per event.
+struct attempt_event {
+    const char* word;          // trace prefix ("SaltoL")
+    int event_id;
+    const char* event_pack;    // "longjump.dat"
+    const char* country_key;   // "LONGITUD"
+    const char* section;       // language section ("LONGJUMP")
+    int career_scaling;        // 0 none, 1 jump, 2 strength
+    int record_size;           // bytes of one frame record
+    int cap;                   // frames of the buffer
+    int end_frame_offset;      // frame count at the end of the action: cnt_frame + this
+    int reaction_slot;
+    float reaction_look, reaction_cam;
+    int reaction_placement, reaction_variant;
+    const char* mark_format;   // "%.2fm"
+    int title_cut;             // replay title characters
+    const char* const* athlete_clips;  // base first, then the library's animations
+    int athlete_clip_count;
+    const char* const* judge_clips;
+    int judge_clip_count;
+    // hooks
+    void (*load_scenery)();
+    void (*free_scenery)();
+    void (*place)();                    // per attempt placement
+    void (*step)();                     // the state machine, one frame
+    void (*capture)(uint8_t* record);   // the frame record of this frame
+    void (*apply)(const uint8_t* record);
+    void (*viewer_extras)(int viewer);  // objects the viewer hides or shows
+};
+
+// The running event's row and its frame buffer.
+extern const attempt_event* g_event;
+extern std::vector<uint8_t> g_frame_buffer;
+
+int attempt_init(const attempt_event& ev);
+int attempt_loop();
+void attempt_end();
+void attempt_load_ini();
+void attempt_setup();            // the next attempt
+void attempt_results_table();
+void attempt_hud_panels();
+void attempt_title_panel();
+int attempt_save_replay();       // the number written, or -1
+void attempt_action_end();       // the shared end of the action (state 9, reaction or standings)
+void attempt_enter_viewer();
+
+// The attempt's text 1..3.
+char* attempt_text(int attempt);
+// "%.2f"-style texts of any float into a bounded buffer (never more than size - 1 characters).
+void format_mark(char* out, size_t size, const char* format, float mark);
+// Place of competitor i: 1 + those with a better best, equal bests by the lower index.
+int best_place(const float* best, int n, int i);
+// Best of attempts 1..last of competitor i.
+float best_upto(int i, int last);
+// Which viewer button the cursor's x names: (x - 156) / 46 toward zero.
+inline int viewer_button(int x) { return (x - 156) / 46; }
+// Key slots the end of an attempt waits for, and the viewer's mouse.
+bool attempt_over_input();
+// The viewer's one frame (cursor, buttons); 0 when it called RetornaPrueba.
+int viewer_frame();
+// Edge of a key of the keyboard state.
+bool key_edge(int scan);

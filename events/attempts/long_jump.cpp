@@ -1,0 +1,574 @@
+#include "events/attempts/long_jump.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/debug_log.h"
+#include "engine/core/sys.h"
+#include "engine/files/pack.h"
+#include "engine/input/input.h"
+#include "engine/scene/bitmap3d.h"
+#include "engine/scene/complex2.h"
+#include "engine/sound/sound.h"
+#include "events/attempts/attempt_event.h"
+#include "events/attempts/attempt_routines.h"
+#include "events/attempts/attempt_state.h"
+#include "events/common/competition.h"
+#include "events/common/event_camera.h"
+#include "events/common/game_state.h"
+#include "events/common/hud.h"
+#include "events/common/radar.h"
+#include "events/common/reaction.h"
+#include "events/common/sound_banks.h"
+#include "events/common/venue.h"
+#include "events/races/race_state.h"
+#include "platform/random.h"
+
+namespace saltol {
+
+float g_jump_factor = 0.35f;
+int32_t g_meter_running = 0;
+int32_t g_angle_button = 0;
+Bitmap3d* g_splash = nullptr;
+Bitmap3d* g_trough = nullptr;
+
+namespace {
+
+complex2* g_board = nullptr;
+Bitmap3d* g_zone = nullptr;
+complex2* g_figures[2] = {};
+bool g_landed = false;
+
+const char* const k_athlete_clips[] = {"antesal.o3d", "antesal.o3d", "antesal.o3d", "carrera.o3d",
+                                       "ciclo.o3d",   "salto.o3d",   "saltonul.o3d"};
+const char* const k_judge_clips[] = {"fajuez.o3d", "fajuez.o3d", "fajuez.o3d", "faan.o3d", "okan.o3d"};
+
+// ---- little-endian fields ----
+void put16(uint8_t*& p, int16_t v) {
+    const uint16_t u = static_cast<uint16_t>(v);
+    *p++ = static_cast<uint8_t>(u);
+    *p++ = static_cast<uint8_t>(u >> 8);
+}
+void putf(uint8_t*& p, float v) {
+    uint32_t u;
+    std::memcpy(&u, &v, 4);
+    for (int i = 0; i < 4; ++i) *p++ = static_cast<uint8_t>(u >> (8 * i));
+}
+int16_t get16(const uint8_t*& p) {
+    const uint16_t u = static_cast<uint16_t>(p[0] | (p[1] << 8));
+    p += 2;
+    return static_cast<int16_t>(u);
+}
+float getf(const uint8_t*& p) {
+    const uint32_t u = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                       (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    p += 4;
+    float v;
+    std::memcpy(&v, &u, 4);
+    return std::isfinite(v) ? v : 0.0f;
+}
+
+void play(int slot, int loop = 0) {
+    if (g_sound && slot >= 0) g_sound->play(slot, loop);
+}
+void stop(int slot) {
+    if (g_sound && slot >= 0) g_sound->stop(slot);
+}
+
+void set_both(int anim) {
+    g_scene.athlete->set_anim(anim, 0);
+    g_scene.athlete->set_frame(0);
+    g_scene.athlete->set_speed(1.0f);
+    g_scene.athlete->last_motion_frame = -1;
+    g_scene.twin->set_anim(anim, 0);
+    g_scene.twin->set_speed(1.0f);
+}
+
+void judge_anim(int anim) {
+    if (!g_scene.judge) return;
+    g_scene.judge->set_anim(anim, 0);
+    g_scene.judge->set_frame(0);
+    g_scene.judge->set_speed(1.0f);
+    if (g_scene.judge_shadow) g_scene.judge_shadow->set_anim(anim, 0);
+}
+
+void set_marker(int bitmap) {
+    const int k = g_attempt < 1 ? 0 : g_attempt > 3 ? 2 : g_attempt - 1;
+    if (g_scene.spr_marker[k] >= 0 && bitmap >= 0) sys->set_sprite_bmp(g_scene.spr_marker[k], bitmap);
+}
+
+float& my_mark() {
+    static float none = 0;
+    if (pla_one < 0 || pla_one >= kTeamCount || g_attempt < 1 || g_attempt > 3) return none;
+    return MiVPartida.e[pla_one].results[g_attempt];
+}
+
+void commit_foul() {
+    std::snprintf(attempt_text(g_attempt), 16, "%.15s", g_foul_text);
+    if (g_scene.spr_foul >= 0) sys->show_sprite(g_scene.spr_foul, 1);
+    g_foul = 1;
+    my_mark() = 0;
+    set_both(5);
+    g_attempt_state = 10;
+    set_marker(g_scene.bmp_invalid);
+    judge_anim(2);
+}
+
+// The angle input of state 6; true while it is held.
+bool angle_input() {
+    if (use_teclado == 0) {
+        const bool held = iControl == 0 ? (g_input && (g_input->controls & CTL_CTRL)) : key_map_held(cfg_keys_one[3]);
+        g_angle_button = held ? 1 : 0;
+        if (held) {
+            if (g_meter_running && g_radar) g_radar->show(0);
+            g_meter_running = 0;
+        }
+        return held;
+    }
+    if (bTurno) return key_map_held(cfg_keys_two[4]);
+    const bool joy = g_input && g_input->joystick_present && g_input->joy_down;
+    if (joy) g_joy_angle = 1;
+    if (g_joy_angle) return joy;
+    return key_map_held(cfg_keys_one[4]) || joy;
+}
+
+void raise_angle() {
+    g_angulo += g_ini_ang_velocidad;
+    if (g_angulo > 6.2832f) g_angulo = 6.2832f;
+    std::snprintf(g_angle_text, sizeof g_angle_text, "%02d", angle_display(g_angulo));
+}
+
+void take_off(float factor) {
+    g_jump_factor = factor;
+    g_joy_angle = 0;
+    g_foul = 0;
+    if (g_radar) g_radar->show(0);
+    g_attempt_state = 7;
+}
+
+void state_take_off() {
+    set_both(4);
+    if (g_estadio > 0) {
+        play(jump_common_samples[1]);
+        stop(jump_common_samples[2]);
+    }
+    if (is_foul(g_scene.athlete->x)) {
+        commit_foul();
+        return;
+    }
+    set_marker(g_scene.bmp_valid);
+    judge_anim(3);
+    g_attempt_state = 8;
+}
+
+void state_flight() {
+    complex2& a = *g_scene.athlete;
+    if (g_scene.judge && g_scene.judge->frame >= 99) g_scene.judge->set_speed(0);
+    if (g_splash && g_splash->frame > 17) g_splash->set_visible(0);
+    const int f = static_cast<int>(a.frame);
+    if (f <= 49) {
+        const float d = a.x - kBoard;
+        if (!g_foul && d > 0) {
+            char t[24];
+            format_mark(t, sizeof t, "%.2fm", d * 0.01f);
+            std::snprintf(attempt_text(g_attempt), 16, "%.15s", t);
+        }
+    }
+    if (f == 7 && is_foul(a.x)) {
+        commit_foul();
+        return;
+    }
+    if (f == 12) {
+        if (!g_foul && g_estadio > 0) play(jump_samples[3]);
+        play(jump_common_samples[4]);
+    }
+    if (f >= 124) {
+        attempt_action_end();
+        return;
+    }
+    if (f > 49) {
+        if (f == 50 && !g_landed) {
+            g_landed = true;
+            SaltoL_Landing();
+        }
+        a.set_scale(1, 1, 1);
+        a.set_speed(1.0f);
+        g_scene.twin->set_speed(1.0f);
+        if (!g_camera_locked) g_camera_mode = 15;
+    } else if (f > 9) {
+        a.set_scale(g_jump_factor, 1, g_jump_factor);
+    }
+}
+
+void state_foul_fall() {
+    complex2& a = *g_scene.athlete;
+    if (g_splash && g_splash->frame > 17) g_splash->set_visible(0);
+    const int f = static_cast<int>(a.frame);
+    static int last_cry = -1;
+    if (f == 12 && last_cry != g_attempt) {
+        last_cry = g_attempt;
+        if (g_estadio > 0) {
+            int n = plat::random15() % 6 + 4;
+            if (n == 9) n = 8;
+            play(jump_samples[n]);
+        }
+    }
+    if (f != 12) last_cry = -1;
+    if (g_scene.judge && g_scene.judge->frame >= 99) g_scene.judge->set_speed(0);
+    if (f >= 79) attempt_action_end();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- rules
+
+float jump_factor(float angle, float power) {
+    const float f = std::sin(angle) * power;
+    return f < 0.35f || !std::isfinite(f) ? 0.35f : f;
+}
+
+bool is_foul(float x) { return x > kFoulLine; }
+
+float mark_from(float x, bool foul) {
+    if (foul) return 0;
+    const float m = (x - kBoard) * 0.01f;
+    return m > 0 ? m : 0;  // a landing behind the board books nothing
+}
+
+int crowd_sample(float distance_cm) {
+    const int m = static_cast<int>(std::trunc(distance_cm * 0.01f));
+    if (m < 1) return 14;
+    switch (m) {
+    case 1: return 11;
+    case 2: return 9;
+    case 3: return 10;
+    case 4: return 12;
+    case 5:
+    case 6: return 16;
+    default: return 15;
+    }
+}
+
+float trough_window(float x) {
+    if (!(x + 154.0f > kPitEdge)) return 0;
+    const float f = (x + 154.0f - kPitEdge) / 192.0f;
+    return f > 1.0f ? 1.0f : f;
+}
+
+int angle_display(float angle) { return static_cast<int>(std::trunc(angle * 28.6478f)); }
+
+void write_frame(const SaltoL_frame& f, uint8_t* out) {
+    uint8_t* p = out;
+    put16(p, f.anim);
+    put16(p, f.frame);
+    putf(p, f.x);
+    putf(p, f.z);
+    put16(p, f.splash_visible);
+    put16(p, f.splash_frame);
+    putf(p, f.splash_x);
+    putf(p, f.splash_z);
+    put16(p, f.mark_visible);
+    put16(p, 0);
+    putf(p, f.mark_x);
+    putf(p, f.mark_z);
+}
+
+SaltoL_frame read_frame(const uint8_t* in) {
+    const uint8_t* p = in;
+    SaltoL_frame f{};
+    f.anim = get16(p);
+    f.frame = get16(p);
+    f.x = getf(p);
+    f.z = getf(p);
+    f.splash_visible = get16(p);
+    f.splash_frame = get16(p);
+    f.splash_x = getf(p);
+    f.splash_z = getf(p);
+    f.mark_visible = get16(p);
+    f.unused = get16(p);
+    f.mark_x = getf(p);
+    f.mark_z = getf(p);
+    return f;
+}
+
+// ---------------------------------------------------------------- hooks
+
+namespace {
+
+void load_scenery() {
+    pack* p = g_scene.event_pack;
+    g_board = new complex2("liston.o3d", p, 10);
+    g_board->set_flag(2);
+    g_board->set_position(kBoard, 1.0f, -5495.438f);
+    sys->add_object(g_board);
+    g_zone = new Bitmap3d(180, g_ini_len_jump > 0 ? g_ini_len_jump : 1000.0f, "cuadro.bmp", p, 256, 2056);
+    g_zone->set_flags(128);
+    g_zone->angle_x = -1.5708f, g_zone->angle_y = 0, g_zone->angle_z = -1.5708f;
+    g_zone->set_position(kBoard, 3.0f, -5494.0f);
+    sys->add_object(g_zone);
+    g_trough = new Bitmap3d(192, 128, "marca.bmp", p, 4352, 2112);
+    g_trough->set_flags(128);
+    g_trough->angle_x = -1.5708f, g_trough->angle_y = 0, g_trough->angle_z = 3.1416f;
+    g_trough->set_visible(0);
+    sys->add_object(g_trough);
+    static char names[18][16];
+    bitmap3d_frame list[19];
+    for (int k = 0; k < 18; ++k) {
+        std::snprintf(names[k], sizeof names[k], "arena%02d.bmp", k + 2);
+        list[k] = {names[k], p, 256};
+    }
+    list[18] = {nullptr, nullptr, 0};
+    g_splash = new Bitmap3d(192, 192, list, 64);
+    g_splash->set_speed(0.4f);
+    g_splash->set_visible(0);
+    sys->add_object(g_splash);
+    if (cfg_furniture) {
+        g_scene.furniture = new complex2("long678.o3d", p, 10);
+        sys->add_object(g_scene.furniture);
+    }
+    if (iFigurantes) {
+        pack figures("figurant.dat");
+        char name[16];
+        std::snprintf(name, sizeof name, "figuand%d.o3d", plat::random15() % 6);
+        const char* files[2] = {name, "pistsalt.o3d"};
+        for (int i = 0; i < 2; ++i)
+            if (figures.member_size(files[i]) > 0) {
+                g_figures[i] = new complex2(files[i], &figures, 10);
+                sys->add_object(g_figures[i]);
+            } else {
+                debug_log("sin figurantes %s", files[i]);
+            }
+    }
+}
+
+void free_scenery() {
+    complex2** models[4] = {&g_board, &g_figures[0], &g_figures[1], nullptr};
+    for (complex2** m : models)
+        if (m && *m) {
+            sys->remove_object(*m);
+            delete *m;
+            *m = nullptr;
+        }
+    Bitmap3d** boards[3] = {&g_zone, &g_trough, &g_splash};
+    for (Bitmap3d** b : boards)
+        if (*b) {
+            sys->remove_object(*b);
+            delete *b;
+            *b = nullptr;
+        }
+}
+
+void place() {
+    complex2& a = *g_scene.athlete;
+    const float s = a.root_motion_scale;
+    a.set_position(kBoard - s * kStartDistance, 0, kRunwayZ);
+    a.set_rotation(0, 1.5708f, 0);
+    a.set_scale(1, 1, 1);
+    a.last_motion_frame = -1;
+    if (g_scene.judge) g_scene.judge->set_position(kBoard, 0, -5300.438f);
+    if (g_trough) g_trough->set_visible(0);
+    if (g_splash) g_splash->set_visible(0);
+    g_landed = false;
+    g_meter_running = 0;
+    g_joy_angle = 0;
+    g_foul = 0;
+    // the rail of camera modes 13 and 5: on the stands' side of the walk-in, 2 m up
+    cam_rail = {a.x + 350.0f, 200.0f, -5850.0f};
+    cam_rail_count = 0;
+}
+
+void capture(uint8_t* out) {
+    SaltoL_frame f{};
+    const complex2& a = *g_scene.athlete;
+    f.anim = static_cast<int16_t>(a.current_anim);
+    f.frame = static_cast<int16_t>(a.frame);
+    f.x = a.x;
+    f.z = a.z;
+    if (g_splash) {
+        f.splash_visible = static_cast<int16_t>(g_splash->visible ? 1 : 0);
+        f.splash_frame = static_cast<int16_t>(g_splash->frame);
+        f.splash_x = g_splash->x;
+        f.splash_z = g_splash->z;
+    }
+    if (g_trough) {
+        f.mark_visible = static_cast<int16_t>(g_trough->visible ? 1 : 0);
+        f.mark_x = g_trough->x;
+        f.mark_z = g_trough->z;
+    }
+    write_frame(f, out);
+}
+
+void apply(const uint8_t* in) {
+    const SaltoL_frame f = read_frame(in);
+    complex2& a = *g_scene.athlete;
+    const int anim = f.anim < 0 || f.anim > 5 ? 1 : f.anim;
+    if (a.current_anim != anim) {
+        a.set_anim(anim, 0);
+        g_scene.twin->set_anim(anim, 0);
+    }
+    a.set_speed(0);
+    a.set_frame(static_cast<float>(f.frame < 0 ? 0 : f.frame));
+    a.x = f.x;
+    a.z = f.z;
+    if (g_splash) {
+        g_splash->set_visible(f.splash_visible ? 1 : 0);
+        if (f.splash_frame >= 0 && f.splash_frame < g_splash->frame_count) g_splash->set_frame(f.splash_frame);
+        g_splash->speed = 0;
+        g_splash->x = f.splash_x;
+        g_splash->z = f.splash_z;
+    }
+    if (g_trough) {
+        g_trough->set_visible(f.mark_visible ? 1 : 0);
+        g_trough->x = f.mark_x;
+        g_trough->z = f.mark_z;
+        g_trough->y = 3.0f;
+        // the trough's window follows from where the landing was (the mark's x is x + 50)
+        const float w = trough_window(f.mark_x - 50.0f);
+        if (f.mark_visible && w > 0) g_trough->set_window(0, 0, w, 1);
+    }
+}
+
+void viewer_extras(int viewer) {
+    if (viewer && g_splash) g_splash->speed = 0;
+    if (!viewer && g_splash) g_splash->speed = 0.4f;
+}
+
+const attempt_event k_long_jump = {
+    "SaltoL", 5, "longjump.dat", "LONGITUD", "LONGJUMP", 1, 36, kCap, 1, 6, 130.0f, 0.0f, 0, 1, "%.2fm", 51,
+    k_athlete_clips, 7, k_judge_clips, 5,
+    load_scenery, free_scenery, place, SaltoL_Step, capture, apply, viewer_extras,
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- the states
+
+void SaltoL_Step() {
+    complex2& a = *g_scene.athlete;
+    switch (g_attempt_state) {
+    case 0:
+        if (g_estadio == 0)
+            play(jump_common_samples[1], 1);
+        else
+            play(jump_common_samples[0]);
+        cnt_frame = 0;
+        if (g_attempt == 1) {
+            a.set_speed(1.0f);
+            g_scene.twin->set_speed(1.0f);
+        } else {
+            SaltoL_Inicializa();
+        }
+        if (g_attempt >= 1 && g_attempt <= 3 && g_scene.spr_attempt[g_attempt - 1] >= 0)
+            sys->show_sprite(g_scene.spr_attempt[g_attempt - 1], 1);
+        if (g_estadio > 0) play(jump_samples[g_attempt - 1]);
+        g_needle_angle = 0;
+        g_attempt_state = 2;
+        break;
+    case 2:
+        if (a.frame >= 112) {
+            a.set_speed(0);
+            g_scene.twin->set_speed(0);
+            if (!g_camera_locked) g_camera_mode = 5;
+            g_attempt_state = 3;
+        }
+        break;
+    case 3:
+        if (g_estadio > 0) play(jump_common_samples[1]);
+        update_power_meter();
+        set_both(2);
+        for (int k = 0; k < 3; ++k)
+            if (g_scene.spr_attempt[k] >= 0) sys->show_sprite(g_scene.spr_attempt[k], 0);
+        g_attempt_state = 4;
+        break;
+    case 4:
+        update_power_meter();
+        if (a.frame >= 88) {
+            set_both(3);
+            g_attempt_state = 5;
+        }
+        break;
+    case 5:
+        update_power_meter();
+        if (a.x > kBoard - g_ini_len_jump) {
+            g_meter_running = 1;
+            g_attempt_state = 6;
+        }
+        break;
+    case 6: {
+        if (g_meter_running) update_power_meter();
+        const bool held = angle_input();
+        if (held) raise_angle();
+        if (a.x > kBoard) {
+            take_off(0.35f);  // an overrun: the foul test follows
+        } else if (!held && g_angulo != g_ini_ang_init) {
+            take_off(jump_factor(g_angulo, g_fuerza));
+        }
+        if (g_attempt_state == 7) state_take_off();
+        break;
+    }
+    case 7:
+        state_take_off();
+        break;
+    case 8:
+        state_flight();
+        break;
+    case 10:
+        state_foul_fall();
+        break;
+    default:
+        break;
+    }
+    g_scene.meter_running = g_meter_running;
+}
+
+void SaltoL_Landing() {
+    complex2& a = *g_scene.athlete;
+    const float d = a.x - kBoard;
+    const float m = mark_from(a.x, g_foul != 0);
+    my_mark() = m;
+    debug_log("vale nuevo mivpart:%f con intento :%d:", static_cast<double>(m), g_attempt);
+    if (g_splash) {
+        g_splash->set_position(a.x + 50, 0, a.z);
+        g_splash->set_visible(1);
+        g_splash->set_frame(0);
+        g_splash->speed = 0.4f;
+    }
+    if (g_estadio > 0 && !g_foul) play(jump_samples[crowd_sample(d)]);
+    const float w = trough_window(a.x);
+    if (w > 0 && g_trough) {
+        g_trough->set_position(a.x + 50, 3.0f, a.z);
+        g_trough->set_window(0, 0, w, 1);
+        g_trough->set_visible(1);
+        play(g_scene.sand_sound);
+    }
+    std::snprintf(g_angle_text, sizeof g_angle_text, "%02d", angle_display(g_angulo));
+    if (d > 0) {
+        char t[24];
+        format_mark(t, sizeof t, "%.2fm", d * 0.01f);
+        std::snprintf(g_attempt_label, sizeof g_attempt_label, "%s", t);
+        if (!g_foul) {
+            std::snprintf(attempt_text(g_attempt), 16, "%.15s", t);
+            update_small_scoreboard(g_event_title, attempt_text(g_attempt));
+        }
+    } else {
+        if (g_scene.spr_foul >= 0) sys->show_sprite(g_scene.spr_foul, 1);
+        std::snprintf(attempt_text(g_attempt), 16, "%.15s", g_foul_text);
+        update_small_scoreboard(g_event_title, attempt_text(g_attempt));
+        set_marker(g_scene.bmp_invalid);
+    }
+}
+
+// ---------------------------------------------------------------- entry points
+
+int InitSaltoL() { return attempt_init(k_long_jump); }
+int LoopSaltoL() { return attempt_loop(); }
+void EndSaltoL() { attempt_end(); }
+void SaltoL_LoadIni() { attempt_load_ini(); }
+void SaltoL_Inicializa() { attempt_setup(); }
+void SaltoL_ResultsTable() { attempt_results_table(); }
+void SaltoL_HudPanels() { attempt_hud_panels(); }
+void SaltoL_TitlePanel() { attempt_title_panel(); }
+void SaltoL_SaveReplay() { attempt_save_replay(); }
+
+}  // namespace saltol

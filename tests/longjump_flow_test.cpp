@@ -1,0 +1,414 @@
+// The long jump played headless from pon_prueba: a scripted player taps the
+// run keys and times the angle key by the event's state and the athlete's x;
+// three attempts (a good jump, an overrun foul, a weak jump), the standings,
+// the reaction, the replay file of the leading attempt, then the same replay
+// in the viewer. Every run has a frame budget.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "datakit_util.h"
+#include "engine/core/shell.h"
+#include "engine/core/sys.h"
+#include "engine/input/input.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/bitmap3d.h"
+#include "engine/scene/complex2.h"
+#include "event_fixture.h"
+#include "events/attempts/attempt_event.h"
+#include "events/attempts/attempt_state.h"
+#include "events/attempts/long_jump.h"
+#include "events/common/event_launch.h"
+#include "events/common/menu_session.h"
+#include "events/common/replay_file.h"
+#include "events/common/venue.h"
+#include "events/races/race_state.h"
+#include "frontend/config.h"
+#include "frontend/generation.h"
+#include "frontend/results_saltos.h"
+#include "platform/input.h"
+#include "tools/mkdata/long_jump.h"
+
+namespace {
+
+constexpr int kEsc = 0x01, kF12 = 0x58, kRunA = 0x1E, kRunB = 0x1F, kAngle = 0x20;
+const float k_cpu_marks[7] = {7.60f, 7.10f, 6.80f, 7.35f, 7.10f, 6.95f, 7.50f};
+
+struct flow_seen {
+    bool final_reached = false;
+    bool in_event = false;
+    float x_at_landing[4] = {};
+    bool landed[4] = {};
+    float power_at_takeoff[4] = {};
+    bool reached_foul_fall[4] = {};
+    bool standings_after[4] = {};
+    bool reaction = false;
+    int states = 0;  // bit per state seen
+    int shots_requested = 0;
+    std::vector<uint8_t> buffer_after_first;
+    int frames_after_first = 0;
+    // replay
+    int viewer_frames = 0;
+    bool viewer_in_order = true;
+    bool viewer_matches = true;
+    int last_cnt = -1;
+    // the results screen
+    bool results_seen = false;
+    res_row rows[8];
+    int results_frames = 0;
+};
+flow_seen g_flow;
+
+struct driver {
+    int frame = 0;
+    int angle_hold = -1;   // frames the angle key has been held in this attempt
+    bool angle_done = false;
+    int taps = 0;
+    int prev_attempt = 0;
+    int prev_state = -1;
+    bool podium_seen = false;
+};
+driver g_drive;
+
+int final_loop() { return 1; }
+int final_init() {
+    g_flow.final_reached = true;
+    g_screen_loop = final_loop;
+    g_screen_end = no_op;
+    g_quit = 1;
+    return 1;
+}
+int launch_loop() {
+    pon_prueba(final_init);
+    return 0;
+}
+int launch_init() {
+    GOpenMenu();
+    g_screen_loop = launch_loop;
+    g_screen_end = no_op;
+    return 1;
+}
+
+// The computer competitors' marks are known before the event starts.
+int init_with_known_marks() {
+    if (!replay_mode)
+        for (int i = 1; i < 8; ++i)
+            for (int k = 1; k <= 3; ++k) MiVPartida.e[i].results[k] = k == 2 ? k_cpu_marks[i - 1] : 5.0f;
+    return saltol::InitSaltoL();
+}
+
+// Keys held before the next frame, chosen from what the event shows now.
+void drive_live() {
+    ++g_drive.frame;
+    plat::input_reset();
+    const bool in_event = g_screen_loop == attempt_loop && g_scene.athlete;
+    g_flow.in_event = in_event;
+    iControl = 1;
+    cfg_keys_one[2] = kRunA;
+    cfg_keys_one[3] = kRunB;
+    cfg_keys_one[4] = kAngle;
+    if (g_screen_loop == Loop_ResSaltos) {
+        ++g_flow.results_frames;
+        if (g_flow.results_frames == 3) sys->request_screenshot();
+        if (g_flow.results_frames == 8) plat::input_on_key(0x1C, true);  // Enter
+        return;
+    }
+    if (!in_event) {
+        // the podium: a fresh Esc now and then
+        if (g_drive.frame % 4 == 0) plat::input_on_key(kEsc, true);
+        return;
+    }
+    if (g_attempt != g_drive.prev_attempt) {
+        g_drive.prev_attempt = g_attempt;
+        g_drive.angle_hold = -1;
+        g_drive.angle_done = false;
+        g_drive.taps = 0;
+    }
+    const int s = g_attempt_state;
+    const float x = g_scene.athlete->x;
+    g_flow.states |= 1 << s;
+    if (s >= 3 && s <= 6) {
+        const int limit = g_attempt == 3 ? 4 : 1000;
+        if (g_drive.taps < limit) {
+            plat::input_on_key(g_drive.frame % 2 ? kRunA : kRunB, true);
+            ++g_drive.taps;
+        }
+    }
+    if (s == 6 && g_attempt != 2 && !g_drive.angle_done && x > 1180.0f) {
+        if (++g_drive.angle_hold <= 20)
+            plat::input_on_key(kAngle, true);
+        else
+            g_drive.angle_done = true;
+    }
+    if (g_attempt == 1 && s == 8 && static_cast<int>(g_scene.athlete->frame) == 60 && g_flow.shots_requested == 0) {
+        plat::input_on_key(kF12, true);
+        ++g_flow.shots_requested;
+    }
+    if (g_attempt == 1 && s == 9 && g_flow.shots_requested == 1) {
+        plat::input_on_key(kF12, true);  // the standings, before the attempt is closed
+        ++g_flow.shots_requested;
+        return;
+    }
+    if ((s == 9 || s == 11) && g_drive.frame % 2 == 0) plat::input_on_key(kRunA, true);
+}
+
+// What the frame just run shows.
+void observe_live() {
+    if (g_screen_loop == Loop_ResSaltos) {
+        g_flow.results_seen = true;
+        std::memcpy(g_flow.rows, res_rows, sizeof res_rows);
+    }
+    if (g_screen_loop != attempt_loop || !g_scene.athlete) return;
+    const int a = g_attempt;
+    const int s = g_attempt_state;
+    if (a >= 1 && a <= 3) {
+        if (s == 8 && static_cast<int>(g_scene.athlete->frame) == 50 && !g_flow.landed[a]) {
+            g_flow.landed[a] = true;
+            g_flow.x_at_landing[a] = g_scene.athlete->x;
+        }
+        if ((s == 7 || s == 8 || s == 10) && g_flow.power_at_takeoff[a] == 0) g_flow.power_at_takeoff[a] = g_fuerza;
+        if (s == 10) g_flow.reached_foul_fall[a] = true;
+        if (s == 9 && g_scene.spr_standings >= 0) g_flow.standings_after[a] = true;
+        if (s == 11) g_flow.reaction = true;
+        if (a == 1 && s == 9 && g_flow.frames_after_first == 0) {
+            g_flow.frames_after_first = g_num_frames;
+            g_flow.buffer_after_first.assign(g_frame_buffer.begin(),
+                                             g_frame_buffer.begin() + static_cast<long>(g_num_frames) * 36);
+        }
+    }
+}
+
+// The viewer: the mouse goes to play (button 2), clicks, and when the last
+// frame shows goes to exit (button 6) and clicks.
+int g_cnt_before = -1;
+int g_pump_calls = 0;
+bool release_pump() {
+    plat::input_on_mouse_button(0, false);  // the script's next event: the button comes up
+    return ++g_pump_calls < 100;            // an unsatisfied wait ends, never hangs
+}
+
+void drive_replay() {
+    ++g_drive.frame;
+    plat::input_reset();
+    g_cnt_before = g_screen_loop == attempt_loop && !g_live ? cnt_frame : -1;
+    if (g_cnt_before < 0) return;
+    if (g_drive.frame == 5) plat::input_on_mouse_motion(258 - 320, 0);
+    if (g_drive.frame == 6) plat::input_on_mouse_button(0, true);
+    if (g_viewer_playing && cnt_frame >= g_num_frames - 1 && !g_drive.podium_seen) {
+        plat::input_on_mouse_motion(442 - 258, 0);
+        g_drive.podium_seen = true;
+        g_drive.angle_hold = g_drive.frame;
+    }
+    if (g_drive.podium_seen && g_drive.frame == g_drive.angle_hold + 1) plat::input_on_mouse_button(0, true);
+}
+
+void observe_replay() {
+    if (g_cnt_before < 0 || g_screen_loop != attempt_loop) return;
+    const int c = g_cnt_before;
+    ++g_flow.viewer_frames;
+    if (c < g_flow.last_cnt || c > g_flow.last_cnt + 1) g_flow.viewer_in_order = false;
+    g_flow.last_cnt = c;
+    const saltol::SaltoL_frame r = saltol::read_frame(g_frame_buffer.data() + static_cast<size_t>(c) * 36);
+    const complex2& a = *g_scene.athlete;
+    const bool same = a.current_anim == r.anim && static_cast<int>(a.frame) == r.frame && a.x == r.x && a.z == r.z &&
+                      (saltol::g_splash->visible != 0) == (r.splash_visible != 0) &&
+                      (saltol::g_trough->visible != 0) == (r.mark_visible != 0) &&
+                      (!r.mark_visible || saltol::g_trough->x == r.mark_x);
+    if (!same) g_flow.viewer_matches = false;
+}
+
+class LongJumpFlow : public event_test::EventFramework {
+protected:
+    void SetUp() override {
+        EventFramework::SetUp();
+        g_flow = flow_seen{};
+        g_drive = driver{};
+        event_inits[5] = init_with_known_marks;
+        Arcade_Genera_Partida();
+        participants = 8;
+        std::snprintf(sys->screenshot_dir, sizeof sys->screenshot_dir, "%s", ".");
+    }
+    void TearDown() override {
+        event_inits[5] = saltol::InitSaltoL;
+        EventFramework::TearDown();
+    }
+    int run(int budget, void (*before)(), void (*after)()) {
+        g_quit = 0;
+        g_active = 1;
+        g_frame_count = 0;
+        g_screen_init = launch_init;
+        g_screen_loop = nullptr;
+        g_screen_end = no_op;
+        run_first_screen();
+        int n = 0;
+        while (!g_quit && n < budget) {
+            before();
+            main_loop_iteration();
+            after();
+            ++n;
+        }
+        return n;
+    }
+    std::string replay_file(int n) const {
+        char name[32];
+        std::snprintf(name, sizeof name, "/rep/rep%05d.sav", n);
+        return user_dir + name;
+    }
+};
+
+TEST_F(LongJumpFlow, CompetitionThreeAttemptsThenItsReplay) {
+    game_mode = 0;
+    event_mode = 1;
+    current_event = 5;
+    team_sex = 0;
+    world_records_men[5] = 9.50f;
+    ASSERT_LT(run(6000, drive_live, observe_live), 6000) << "the event waited for a frame that never came";
+    ASSERT_TRUE(g_flow.final_reached);
+    const team_record& me = MiVPartida.e[0];
+    // attempt 1: a good jump from behind the line
+    ASSERT_TRUE(g_flow.landed[1]);
+    EXPECT_NEAR(me.results[1], (g_flow.x_at_landing[1] - 2014.0f) * 0.01f, 0.02f);
+    EXPECT_GT(me.results[1], 7.7f);
+    EXPECT_LT(me.results[1], 8.8f);
+    // attempt 2: the overrun
+    EXPECT_EQ(me.results[2], 0.0f);
+    EXPECT_TRUE(g_flow.reached_foul_fall[2]);
+    // attempt 3: few taps, a weak jump below every computer mark
+    EXPECT_GT(me.results[3], 0.0f);
+    EXPECT_LT(me.results[3], 6.8f);
+    EXPECT_LT(g_flow.power_at_takeoff[3], g_flow.power_at_takeoff[1]);
+    std::printf("marks %.2f %.2f %.2f power %.2f %.2f\n", me.results[1], me.results[2], me.results[3],
+                g_flow.power_at_takeoff[1], g_flow.power_at_takeoff[3]);
+    EXPECT_TRUE(g_flow.standings_after[1]);
+    EXPECT_TRUE(g_flow.standings_after[2]);
+    EXPECT_TRUE(g_flow.reaction);
+    EXPECT_NE(log().find("vale nuevo mivpart:"), std::string::npos);
+    EXPECT_NE(log().find("ganar1b.o3d"), std::string::npos);
+
+    // places by best attempt
+    EXPECT_EQ(me.place, 1);
+    bool seen[9] = {};
+    for (int i = 0; i < 8; ++i) {
+        const int p = MiVPartida.e[i].place;
+        ASSERT_GE(p, 1);
+        ASSERT_LE(p, 8);
+        EXPECT_FALSE(seen[p]);
+        seen[p] = true;
+    }
+    EXPECT_EQ(MiVPartida.e[1].place, 2);  // 7.60
+    EXPECT_EQ(MiVPartida.e[7].place, 3);  // 7.50
+    EXPECT_LT(MiVPartida.e[2].place, MiVPartida.e[5].place);  // equal 7.10: the lower index first
+
+    // the leading attempt's replay, and only that one
+    const std::vector<uint8_t> f = testutil::read_host(replay_file(0));
+    ASSERT_GE(f.size(), kReplayFramesOffset);
+    EXPECT_FALSE(std::filesystem::exists(replay_file(1)));
+    char title[53] = {};
+    std::memcpy(title, f.data(), 52);
+    char expected[160];
+    std::snprintf(expected, sizeof expected, "SALTO DE LONGITUD/%s/%.2fm", me.name, static_cast<double>(me.results[1]));
+    expected[51] = 0;
+    EXPECT_STREQ(title, expected);
+    int32_t event, count, venue;
+    std::memcpy(&event, f.data() + 52, 4);
+    std::memcpy(&count, f.data() + 56, 4);
+    std::memcpy(&venue, f.data() + 60, 4);
+    EXPECT_EQ(event, 5);
+    EXPECT_EQ(count, g_flow.frames_after_first);
+    ASSERT_EQ(f.size(), kReplayFramesOffset + static_cast<size_t>(count) * 36);
+    EXPECT_EQ(std::memcmp(f.data() + kReplayFramesOffset, g_flow.buffer_after_first.data(),
+                          g_flow.buffer_after_first.size()),
+              0);
+
+    // the results screen: eight rows by place, the player's green with the foul word
+    ASSERT_TRUE(g_flow.results_seen);
+    bool placed[8] = {};
+    for (int i = 0; i < 8; ++i) {
+        const res_row& r = g_flow.rows[i];
+        ASSERT_TRUE(r.used) << i;
+        EXPECT_EQ(std::atoi(r.place), i + 1);
+        ASSERT_GE(r.competitor, 0);
+        EXPECT_FALSE(placed[r.competitor]);
+        placed[r.competitor] = true;
+        EXPECT_EQ(r.green, r.competitor == 0 ? 1 : 0);
+        EXPECT_EQ(MiVPartida.e[r.competitor].place, i + 1);
+    }
+    EXPECT_EQ(g_flow.rows[0].competitor, 0);
+    EXPECT_STREQ(g_flow.rows[0].marks[1], "NULO");
+    char m1[16];
+    std::snprintf(m1, sizeof m1, "%.2f", static_cast<double>(me.results[1]));
+    EXPECT_STREQ(g_flow.rows[0].marks[0], m1);
+    EXPECT_STREQ(g_flow.rows[1].marks[1], "7.60");
+
+    // the replay in the viewer: nothing is booked, every frame shows its record
+    const competition_state before = MiVPartida;
+    const float best_before = MiVPartida.best_marks[5];
+    game_mode = 7;
+    replay_mode = 1;
+    replay_number = 0;
+    g_flow = flow_seen{};
+    g_drive = driver{};
+    set_input_message_pump(release_pump);
+    const int n = run(count + 400, drive_replay, observe_replay);
+    set_input_message_pump(nullptr);
+    EXPECT_LT(n, count + 400);
+    EXPECT_TRUE(g_flow.final_reached);
+    EXPECT_TRUE(g_flow.viewer_in_order);
+    EXPECT_TRUE(g_flow.viewer_matches);
+    EXPECT_EQ(g_flow.last_cnt, count - 1);
+    EXPECT_GE(g_flow.viewer_frames, count);
+    EXPECT_LT(g_pump_calls, 100);
+    EXPECT_FLOAT_EQ(MiVPartida.best_marks[5], best_before);
+    EXPECT_EQ(std::memcmp(before.medals, MiVPartida.medals, sizeof before.medals), 0);
+    EXPECT_FALSE(std::filesystem::exists(replay_file(1)));
+    replay_mode = 0;
+
+    const std::filesystem::path out = std::filesystem::path(VELMORA_DATA_DIR).parent_path() / "test-output" / "long_jump";
+    std::filesystem::create_directories(out);
+    const char* names[3] = {"landing.bmp", "standings.bmp", "results.bmp"};
+    for (int k = 0; k < 3; ++k) {
+        const std::string shot = user_dir + "/SHOOT" + std::to_string(k) + ".BMP";
+        ASSERT_TRUE(std::filesystem::exists(shot)) << shot;
+        std::filesystem::copy_file(shot, out / names[k],
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+void nothing() {}
+
+TEST_F(LongJumpFlow, ReplaysThatCannotBePlayedAreRefused) {
+    std::vector<uint8_t> frames(36 * 10, 0);
+    const int other_event = write_replay("LANZAMIENTO DE PESO/X/1.00m", 9, 1, frames.data(), 10, 36);
+    const int empty = write_replay("SALTO DE LONGITUD/X/1.00m", 5, 1, frames.data(), 0, 36);
+    ASSERT_GE(other_event, 0);
+    ASSERT_GE(empty, 0);
+    struct c {
+        const char* name;
+        int number;
+    } cases[] = {{"another event's replay", other_event}, {"no frames", empty}, {"a missing file", 77}};
+    for (const c& k : cases) {
+        SCOPED_TRACE(k.name);
+        MiVPartida.best_marks[5] = 0;
+        game_mode = 7;
+        current_event = 5;
+        replay_mode = 1;
+        replay_number = k.number;
+        g_flow = flow_seen{};
+        ASSERT_LT(run(300, nothing, nothing), 300);
+        EXPECT_NE(log().find("no valida para"), std::string::npos) << "the long jump never saw the replay";
+        EXPECT_TRUE(g_flow.final_reached);
+        EXPECT_EQ(MiVPartida.best_marks[5], 0.0f);
+        EXPECT_EQ(log().find("InitSaltoL P15"), std::string::npos) << "a replay that cannot be played was played";
+    }
+    replay_mode = 0;
+}
+
+}  // namespace

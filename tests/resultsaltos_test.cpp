@@ -1,0 +1,137 @@
+// The field-event results screen: mark texts by event and game, the
+// split-screen turns and the network table, with a stub return screen.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/core/shell.h"
+#include "event_fixture.h"
+#include "events/common/competition.h"
+#include "events/common/game_state.h"
+#include "events/common/net_events.h"
+#include "frontend/generation.h"
+#include "frontend/results_saltos.h"
+
+namespace {
+
+TEST(ResSaltosTexts, MarkTextsByEventAndGame) {
+    struct c {
+        const char* name;
+        int event;
+        float mark;
+        bool network;
+        const char* text;
+    } cases[] = {
+        {"long jump", 5, 7.31f, false, "7.31"},     {"long jump foul", 5, 0.0f, false, "NULO"},
+        {"long jump", 5, 7.02f, false, "7.02"},     {"weightlifting failed", 27, 0.0f, false, "NULO"},
+        {"weightlifting failed, network", 27, 0.0f, true, "0"},
+        {"weightlifting", 27, 182.7f, false, "182"}, {"archery 0", 28, 0.0f, false, "0"},
+        {"network foul", 5, 0.0f, true, "NULO"},     {"a huge mark is cut", 5, 1e30f, false, nullptr},
+    };
+    for (const c& k : cases) {
+        SCOPED_TRACE(k.name);
+        char out[12];
+        res_mark_text(out, sizeof out, k.event, k.mark, k.network, "NULO");
+        if (k.text)
+            EXPECT_STREQ(out, k.text);
+        else
+            EXPECT_EQ(std::strlen(out), sizeof out - 1);
+    }
+}
+
+int g_returned = 0;
+int stub_loop() { return 1; }
+int stub_return() {
+    ++g_returned;
+    g_screen_loop = stub_loop;
+    g_screen_end = no_op;
+    return 1;
+}
+
+class ResSaltos : public event_test::EventFramework {
+protected:
+    void SetUp() override {
+        EventFramework::SetUp();
+        Arcade_Genera_Partida();
+        return_screen = stub_return;
+        g_returned = 0;
+        current_event = 5;
+    }
+    void TearDown() override {
+        split_mode = bTurno = network_game = 0;
+        EventFramework::TearDown();
+    }
+    // Init, then Loops until the screen leaves (at most `budget`).
+    int show(int budget) {
+        g_screen_init = nullptr;
+        Init_ResSaltos();
+        int n = 0;
+        while (n < budget && g_screen_loop()) ++n;
+        g_screen_end();
+        return n;
+    }
+    static void marks(int team, float a, float b, float c) {
+        MiVPartida.e[team].results[1] = a;
+        MiVPartida.e[team].results[2] = b;
+        MiVPartida.e[team].results[3] = c;
+    }
+};
+
+TEST_F(ResSaltos, SplitScreenTurnsMergeAndRank) {
+    split_mode = 1;
+    n_play = 3;
+    bTurno = 0;
+    marks(0, 6.5f, 0, 0);  // player one's turn
+    marks(2, 6.8f, 0, 0);
+    EXPECT_EQ(show(5), 0) << "player one's turn goes back at once";
+    EXPECT_EQ(bTurno, 1);
+    EXPECT_EQ(res_rows[0].used, 0);
+    marks(0, 0, 6.5f, 0);  // player two's turn, in slot 0 again
+    show(3);
+    EXPECT_EQ(bTurno, 0);
+    EXPECT_EQ(MiVPartida.e[0].place, 2);
+    EXPECT_EQ(MiVPartida.e[1].place, 3);
+    EXPECT_EQ(MiVPartida.e[2].place, 1);
+    EXPECT_FLOAT_EQ(MiVPartida.e[0].results[1], 6.5f);  // player one's marks back in place
+    EXPECT_FLOAT_EQ(MiVPartida.e[1].results[2], 6.5f);
+    EXPECT_EQ(res_rows[0].competitor, 2);
+    EXPECT_EQ(res_rows[2].competitor, 1);
+}
+
+TEST_F(ResSaltos, LocalRowsByPlaceNoneForAnEmptyPlace) {
+    n_play = 3;
+    marks(0, 7.31f, 0, 7.02f);
+    MiVPartida.e[0].place = 1;
+    MiVPartida.e[1].place = 3;
+    MiVPartida.e[2].place = 3;  // nobody holds place 2
+    show(2);
+    EXPECT_TRUE(res_rows[0].used);
+    EXPECT_EQ(res_rows[0].green, 1);
+    EXPECT_STREQ(res_rows[0].marks[0], "7.31");
+    EXPECT_STREQ(res_rows[0].marks[1], "NULO");
+    EXPECT_STREQ(res_rows[0].marks[2], "7.02");
+    EXPECT_FALSE(res_rows[1].used);
+    EXPECT_TRUE(res_rows[2].used);
+    EXPECT_EQ(res_rows[2].green, 0);
+}
+
+TEST_F(ResSaltos, NetworkRankingCountsEachCompetitorOnce) {
+    n_play = 4;
+    num_hum = 2;
+    for (auto& r : net_player_results) r[0] = r[1] = r[2] = -1.0f;
+    net_player_results[0][0] = 7.0f, net_player_results[0][1] = 0, net_player_results[0][2] = 0;
+    net_player_results[1][0] = 7.0f, net_player_results[1][1] = 0, net_player_results[1][2] = 0;
+    net_player_results[2][0] = 6.0f, net_player_results[2][1] = 0, net_player_results[2][2] = 0;
+    net_results_received = 5;  // a repeated message counted again
+    coloca_tabla_res();
+    EXPECT_EQ(MiVPartida.e[0].place, 1);
+    EXPECT_EQ(MiVPartida.e[1].place, 2);  // equal best: the higher index after
+    EXPECT_EQ(MiVPartida.e[2].place, 3);
+    int used = 0;
+    for (const res_row& r : res_rows) used += r.used;
+    EXPECT_EQ(used, 3);  // competitor 3's marks never arrived: no row
+    net_results_received = 0;
+    num_hum = 1;
+}
+
+}  // namespace
