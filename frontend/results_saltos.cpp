@@ -8,10 +8,13 @@
 #include "engine/core/debug_log.h"
 #include "engine/core/shell.h"
 #include "engine/core/sys.h"
+#include "engine/draw2d/bmpfont.h"
 #include "engine/draw2d/font_tables.h"
 #include "engine/files/inifile.h"
 #include "engine/files/pack.h"
 #include "engine/input/input.h"
+#include "engine/menu/menu.h"
+#include "engine/menu/widgets.h"
 #include "engine/net/network.h"
 #include "events/attempts/attempt_event.h"
 #include "events/common/competition.h"
@@ -19,6 +22,7 @@
 #include "events/common/net_events.h"
 #include "events/common/venue.h"
 #include "events/races/race_state.h"
+#include "frontend/menu_page.h"
 #include "frontend/startup.h"
 
 res_row res_rows[8];
@@ -27,13 +31,17 @@ float res_player_one_marks[3] = {};
 
 namespace {
 
-constexpr int kEsc = 0x01, kEnter = 0x1C, kF1 = 0x3B;
-std::unique_ptr<pack> g_page;
-std::unique_ptr<inifile> g_texts;
-int g_font = -1, g_background = -1;
-int g_items[8 * 6];
-int g_item_count = 0;
-char g_nulo[16] = "NULO";
+// The page while it is up: its archive and language file stay open until
+// the End (the foul text and the tooltips come from it).
+struct page_state {
+    std::unique_ptr<page_archive> page;
+    std::unique_ptr<font> face;
+    page_widgets widgets;
+    button* help_icon = nullptr;
+    button* next_icon = nullptr;
+    char nulo[16] = "NULO";
+};
+page_state g_page;
 
 int rows() { return n_play < 1 ? 1 : n_play > 8 ? 8 : n_play; }
 
@@ -47,7 +55,7 @@ void put_row(int i, int j, const float* marks, bool network) {
     const athlete_record& a = MiVPartida.e[j].p[g < 0 || g >= kTeamAthletes ? 0 : g];
     std::snprintf(r.name, sizeof r.name, "%.31s", a.name);
     std::snprintf(r.country, sizeof r.country, "%.3s", a.initials);
-    for (int k = 0; k < 3; ++k) res_mark_text(r.marks[k], sizeof r.marks[k], current_event, marks[k], network, g_nulo);
+    for (int k = 0; k < 3; ++k) res_mark_text(r.marks[k], sizeof r.marks[k], current_event, marks[k], network, g_page.nulo);
 }
 
 void fill_local() {
@@ -59,17 +67,41 @@ void fill_local() {
             }
 }
 
-void show_rows() {
-    if (!sys || g_font < 0) return;
-    const int xs[6] = {45, 100, 310, 378, 463, 548};
-    for (int i = 0; i < 8; ++i) {
-        res_row& r = res_rows[i];
-        if (!r.used) continue;
-        const char* texts[6] = {r.place, r.name, r.country, r.marks[0], r.marks[1], r.marks[2]};
-        for (int k = 0; k < 6 && g_item_count < 48; ++k) {
-            const int t = sys->add_text(xs[k], 104 + 36 * i + 4, texts[k], g_font, 4);
-            if (t >= 0) g_items[g_item_count++] = t;
-        }
+// The six labels of row i, bound to its texts (a later fill shows at once).
+// colour -1: the font's own.
+void add_row_labels(int i, int32_t colour) {
+    if (!g_page.face) return;
+    res_row& r = res_rows[i];
+    const int y = 104 + 36 * i;
+    struct column {
+        int x, w;
+        char* text;
+        size_t size;
+        const char* tip;
+    } cols[6] = {
+        {45, 30, r.place, sizeof r.place, "OPC_POSICION"},       {100, 200, r.name, sizeof r.name, "OPC_NOMBRE"},
+        {310, 55, r.country, sizeof r.country, "OPC_PAIS"},      {378, 60, r.marks[0], sizeof r.marks[0], "OPC_DISTANCIA"},
+        {463, 60, r.marks[1], sizeof r.marks[1], "OPC_DISTANCIA"}, {548, 60, r.marks[2], sizeof r.marks[2], "OPC_DISTANCIA"},
+    };
+    for (const column& c : cols) {
+        label* l = g_page.widgets.add(new label(0, c.x, y, c.w, 25, c.text, c.size, g_page.face.get(), 4, colour));
+        g_page.page->tooltip(l, c.tip);
+    }
+}
+
+// One machine: a row for every place somebody holds, green for the
+// player's team.
+void show_local_rows() {
+    for (int i = 0; i < rows(); ++i)
+        if (res_rows[i].used) add_row_labels(i, res_rows[i].green ? 0x00FF00 : 0xFFFFFF);
+}
+
+const char* page_music() {
+    switch (game_mode) {
+    case 0: return "musica\\menus.mp3";
+    case 1: return "musica\\manager.mp3";
+    case 2: return "musica\\freeplay.mp3";
+    default: return nullptr;  // the current music goes on
     }
 }
 
@@ -132,7 +164,12 @@ void rank_results() {
 
 void coloca_tabla_res() {
     rank_results();
-    for (res_row& r : res_rows) r = res_row{};
+    for (res_row& r : res_rows) {  // the place column stays: its labels show it
+        char place[sizeof r.place];
+        std::memcpy(place, r.place, sizeof place);
+        r = res_row{};
+        std::memcpy(r.place, place, sizeof place);
+    }
     for (int i = 0; i < rows(); ++i)
         for (int j = 0; j < rows(); ++j)
             if (net_player_results[j][0] != -1.0f && MiVPartida.e[j].place == i + 1) {
@@ -156,25 +193,27 @@ int Init_ResSaltos() {
         for (int i = 0; i < rows(); ++i) best[i] = std::fmax(0.0f, best_upto(i, 3));
         for (int i = 0; i < rows(); ++i) MiVPartida.e[i].place = best_place(best, rows(), i);
     }
-    g_page = std::make_unique<pack>("manager\\resultad.dat");
-    g_texts = std::make_unique<inifile>("spanish.ini", g_page.get());
-    const char* nulo = g_texts->get_string("GLOBAL", "NULO");
-    std::snprintf(g_nulo, sizeof g_nulo, "%s", nulo && *nulo ? nulo : "NULO");
+    g_page.page = std::make_unique<page_archive>("manager\\resultad.dat");
+    const char* nulo = g_page.page->texts().get_string("GLOBAL", "NULO");
+    std::snprintf(g_page.nulo, sizeof g_page.nulo, "%s", nulo && *nulo ? nulo : "NULO");
     g_screen_loop = Loop_ResSaltos;
     g_screen_end = End_ResSaltos;
     if (split_mode) {
         ++bTurno;
-        if (bTurno == 1) return 1;
+        if (bTurno == 1) return 1;  // nothing shown: back to the series
     }
-    if (sys) {
-        g_background = sys->load_bmp("resalto.bmp", g_page.get(), 0);
-        sys->set_background(g_background);
-        g_font = sys->load_font("hf16mw.bmp", g_page.get(), k_font_table_b, -3);
-    }
+    begin_page(page_music());
+    pack& a = g_page.page->archive();
+    g_page.face = std::make_unique<font>("hf16mw.bmp", &a, k_font_table_b, -3);
+    page_picture(g_page.widgets, a, "resalto.bmp", 0, 0, true);
     if (!network_game) {
         fill_local();
+        show_local_rows();
     } else {
-        for (int i = 0; i < rows(); ++i) std::snprintf(res_rows[i].place, sizeof res_rows[i].place, "%d", i + 1);
+        for (int i = 0; i < rows(); ++i) {
+            std::snprintf(res_rows[i].place, sizeof res_rows[i].place, "%d", i + 1);
+            add_row_labels(i, -1);
+        }
         if (g_network && g_network->host)
             for (int j = num_hum; j < rows(); ++j)
                 for (int k = 0; k < 3; ++k) net_player_results[j][k] = MiVPartida.e[j].results[k + 1];
@@ -183,33 +222,37 @@ int Init_ResSaltos() {
             for (int k = 0; k < 3; ++k) net_player_results[pla_one][k] = MiVPartida.e[pla_one].results[k + 1];
             ++net_results_received;
         }
+        coloca_tabla_res();
     }
-    show_rows();
+    g_page.help_icon = page_icon_button(g_page.widgets, a, "ico1a.bmp", 371, 423);
+    g_page.page->tooltip(g_page.help_icon, "OPC_AYUDA");
+    g_page.next_icon = page_icon_button(g_page.widgets, a, "ico5a.bmp", 579, 423);
+    g_page.page->tooltip(g_page.next_icon, "OPC_PSIGUIENTE");
+    GShowScreen();
     return 1;
 }
 
 int Loop_ResSaltos() {
     if (network_game && juego_abortado) return leave_now();
     if (split_mode && bTurno == 1) return leave_now();
-    const bool enter = key_edge(kEnter), esc = key_edge(kEsc);
+    gloopmenu();
+    const bool enter = key_pressed(KEY_ENTER), next = clicked(g_page.next_icon);
     if (!network_game) {
-        if (key_edge(kF1)) debug_log("ayuda de resultados");
-        if (enter || esc) return leave_now();
+        if (key_pressed(KEY_F1) || clicked(g_page.help_icon)) {
+            g_screen_init = Init_ResSaltosHelp;
+            return 0;
+        }
+        if (enter || next || key_pressed(KEY_ESC)) return leave_now();
         return 1;
     }
     if (!res_table_filled) {
-        bool all = true;
         for (int j = 0; j < num_hum && j < 8; ++j)
-            if (net_player_results[j][0] == -1.0f) all = false;
-        if (!all) return 1;
+            if (net_player_results[j][0] == -1.0f) return 1;
         coloca_tabla_res();
-        for (int i = 0; i < g_item_count; ++i) sys->remove_text(g_items[i]);
-        g_item_count = 0;
-        show_rows();
         res_table_filled = 1;
     }
     if (g_network && g_network->host) {
-        if (enter) {
+        if (enter || next) {
             net_send_signal(MSG_RESULTS_CLOSED);
             close_network_table();
             return leave_now();
@@ -223,20 +266,20 @@ int Loop_ResSaltos() {
 }
 
 void End_ResSaltos() {
-    if (split_mode && bTurno == 1) {
-        g_texts.reset();
-        g_page.reset();
+    if (split_mode && bTurno == 1) {  // nothing was built
+        g_page.page.reset();
         return;
     }
     if (split_mode && bTurno == 2) bTurno = 0;
-    if (sys) {
-        for (int i = 0; i < g_item_count; ++i) sys->remove_text(g_items[i]);
-        if (g_font >= 0) sys->unload_font(g_font);
-        sys->clear_background();
-        if (g_background >= 0) sys->unload_bmp(g_background);
-    }
-    g_item_count = 0;
-    g_font = g_background = -1;
-    g_texts.reset();
-    g_page.reset();
+    end_page();
+    g_page.widgets.clear();
+    g_page.help_icon = g_page.next_icon = nullptr;
+    g_page.face.reset();
+    g_page.page.reset();
 }
+
+// The help popup goes back to the screen, which rebuilds itself from the
+// booked places.
+int Init_ResSaltosHelp() { return help_popup_init("manager\\resultad.dat", Init_ResSaltos); }
+int Loop_ResSaltosHelp() { return help_popup_loop(); }
+void End_ResSaltosHelp() { help_popup_end(); }

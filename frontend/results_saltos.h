@@ -24,5 +24,9 @@ void End_ResSaltos();
 // Network: places by the received marks (each competitor counted once).
 void rank_results();
 void coloca_tabla_res();
+// Its help popup, back to the screen.
+int Init_ResSaltosHelp();
+int Loop_ResSaltosHelp();
+void End_ResSaltosHelp();
 // The text of one mark of an event on one machine or in a network game.
 void res_mark_text(char* out, size_t size, int event, float mark, bool network, const char* nulo);

@@ -12,6 +12,7 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/pipeline.h"
 #include "engine/sound/sound.h"
+#include "engine/menu/menu.h"
 #include "frontend/results_saltos.h"
 #include "platform/sound.h"
 
@@ -77,7 +78,7 @@ TEST_F(Ceremonies, PodiumAfterTheReaction) {
     key(1, false);
     main_loop_iteration();
     key(1, true);
-    ASSERT_LE(run_until([] { return g_screen_loop == Loop_ResSaltos; }, 10), 10);
+    ASSERT_LE(run_until([] { return g_screen_loop == Loop_ResSaltos && g_screen_ready; }, 60), 60);
     EXPECT_TRUE(logged("Pone frames a 0"));
     EXPECT_TRUE(logged("Init_ResSaltos"));
     // The results wait for a key of their own: the Esc that ended the

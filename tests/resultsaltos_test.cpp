@@ -4,7 +4,14 @@
 
 #include <cstring>
 
+#include <filesystem>
+
 #include "engine/core/shell.h"
+#include "engine/input/input.h"
+#include "engine/menu/menu.h"
+#include "engine/menu/window.h"
+#include "frontend/menu_page.h"
+#include "platform/input.h"
 #include "event_fixture.h"
 #include "events/common/competition.h"
 #include "events/common/game_state.h"
@@ -132,6 +139,112 @@ TEST_F(ResSaltos, NetworkRankingCountsEachCompetitorOnce) {
     EXPECT_EQ(used, 3);  // competitor 3's marks never arrived: no row
     net_results_received = 0;
     num_hum = 1;
+}
+
+
+// The page as a player sees it, inside a menu session: the rows in the
+// page font, the player's team in green, the help popup and back, and the
+// keys that leave.
+class ResSaltosPage : public ResSaltos {
+protected:
+    void SetUp() override {
+        ResSaltos::SetUp();
+        GOpenMenu();
+        n_play = 3;
+        marks(0, 7.31f, 0, 7.02f);
+        marks(1, 7.50f, 7.60f, 0);
+        marks(2, 6.10f, 0, 0);
+        MiVPartida.e[0].place = 2;
+        MiVPartida.e[1].place = 1;
+        MiVPartida.e[2].place = 3;
+    }
+    void TearDown() override {
+        if (g_screen_end) g_screen_end();
+        g_screen_end = nullptr;
+        GEndMenu();
+        ResSaltos::TearDown();
+    }
+    // One frame of the screens; a press is a key down in this frame only.
+    void frame(int scan = -1) {
+        plat::input_reset();
+        if (scan >= 0) plat::input_on_key(scan, true);
+        main_loop_iteration();
+    }
+    int frames_until_ready(int budget) {
+        int n = 0;
+        while (n < budget && !g_screen_ready) frame(), ++n;
+        return n;
+    }
+    // Pixels of one colour in the rectangle (x, y, w, h) of the page.
+    static int count_colour(int x, int y, int w, int h, uint16_t colour) {
+        const plat::Surface& page = g_window->page();
+        int n = 0;
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i) n += page.pixels()[j * 640 + i] == colour;
+        return n;
+    }
+    void start() {
+        g_quit = 0;
+        g_active = 1;
+        g_screen_init = Init_ResSaltos;
+        g_screen_loop = nullptr;
+        g_screen_end = nullptr;
+        run_first_screen();
+        ASSERT_LT(frames_until_ready(200), 200) << "the curtain never finished";
+    }
+};
+
+TEST_F(ResSaltosPage, RowsInThePageFontThePlayerInGreen) {
+    start();
+    constexpr uint16_t green = 0x07E0, white = 0xFFFF;
+    // place 1 is competitor 1 (white), place 2 the player's team (green)
+    EXPECT_EQ(res_rows[1].competitor, 0);
+    EXPECT_GT(count_colour(100, 104 + 36, 200, 25, green), 20) << "the player's name in green";
+    EXPECT_EQ(count_colour(100, 104, 200, 25, green), 0);
+    EXPECT_GT(count_colour(100, 104, 200, 25, white), 20) << "the leader's name in white";
+    EXPECT_GT(count_colour(378, 104 + 36, 60, 25, green), 10) << "the player's first mark";
+    EXPECT_EQ(count_colour(100, 104 + 36 * 3, 200, 25, white), 0) << "no fourth row";
+    frame(88);  // F12: the page's screenshot
+    frame();
+    const std::filesystem::path out = std::filesystem::path(VELMORA_DATA_DIR).parent_path() / "test-output" / "frontend";
+    std::filesystem::create_directories(out);
+    std::filesystem::copy_file(user_dir + "/SHOOT0.BMP", out / "field_results.bmp",
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
+TEST_F(ResSaltosPage, HelpPopupAndBackThenEnterLeaves) {
+    start();
+    frame(KEY_F1);
+    frame();
+    ASSERT_EQ(g_screen_loop, help_popup_loop) << "F1 opens the help popup";
+    EXPECT_NE(std::strstr(help_popup_text(), "mejor intento"), nullptr) << help_popup_text();
+    frames_until_ready(200);
+    frame(KEY_ESC);
+    frame();
+    ASSERT_EQ(g_screen_loop, Loop_ResSaltos) << "Esc goes back to the results";
+    EXPECT_EQ(g_returned, 0);
+    EXPECT_STREQ(res_rows[0].marks[1], "7.60") << "the rows rebuilt from the booked places";
+    frames_until_ready(200);
+    // a fresh Enter leaves
+    plat::input_reset();
+    plat::input_on_key(KEY_ENTER, true);
+    main_loop_iteration();
+    for (int f = 0; f < 3 && !g_returned; ++f) main_loop_iteration();
+    EXPECT_EQ(g_returned, 1);
+}
+
+TEST_F(ResSaltosPage, SplitScreenPlayerOnesTurnShowsNothing) {
+    split_mode = 1;
+    bTurno = 0;
+    g_quit = 0;
+    g_active = 1;
+    g_screen_init = Init_ResSaltos;
+    g_screen_loop = nullptr;
+    g_screen_end = nullptr;
+    run_first_screen();
+    EXPECT_EQ(bTurno, 1);
+    frame();
+    EXPECT_EQ(g_returned, 1) << "straight back to the series";
 }
 
 }  // namespace

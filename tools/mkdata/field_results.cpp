@@ -7,6 +7,7 @@
 #include "tools/kit/bmp_writer.h"
 #include "tools/kit/font_writer.h"
 #include "tools/kit/ini_writer.h"
+#include "tools/kit/menu_style.h"
 #include "tools/kit/registry.h"
 
 namespace {
@@ -29,7 +30,9 @@ kit::Bytes background() {
     p.fill_rect(40, 20, 560, 40, 0x3060A0);   // the title band
     p.fill_rect(40, 70, 568, 24, 0x18304C);   // the headings
     const int xs[6] = {45, 100, 310, 378, 463, 548}, ws[6] = {30, 200, 55, 60, 60, 60};
-    for (int k = 0; k < 6; ++k) p.fill_rect(xs[k], 76, ws[k], 12, 0x5080C0);
+    kit::menu_style::text(p, 40, 20, 560, 40, "RESULTADOS", 26);
+    const char* heads[6] = {"N.", "ATLETA", "PAIS", "1", "2", "3"};
+    for (int k = 0; k < 6; ++k) kit::menu_style::text(p, xs[k], 72, ws[k], 20, heads[k], 13);
     for (int i = 0; i < 8; ++i)
         for (int k = 0; k < 6; ++k) {
             const int y = 104 + 36 * i;
