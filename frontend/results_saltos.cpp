@@ -182,7 +182,11 @@ int Init_ResSaltos() {
     debug_log("Init_ResSaltos");
     res_table_filled = 0;
     for (res_row& r : res_rows) r = res_row{};
-    if (split_mode && bTurno == 0) {
+    // Back from the help popup in split screen: the merged table again, the
+    // turn count as it was.
+    const bool merged_again = split_mode && bTurno == 2;
+    if (merged_again) {
+    } else if (split_mode && bTurno == 0) {
         for (int k = 0; k < 3; ++k) res_player_one_marks[k] = MiVPartida.e[0].results[k + 1];
     } else if (split_mode && bTurno == 1) {
         for (int k = 0; k < 3; ++k) {
@@ -198,7 +202,7 @@ int Init_ResSaltos() {
     std::snprintf(g_page.nulo, sizeof g_page.nulo, "%s", nulo && *nulo ? nulo : "NULO");
     g_screen_loop = Loop_ResSaltos;
     g_screen_end = End_ResSaltos;
-    if (split_mode) {
+    if (split_mode && !merged_again) {
         ++bTurno;
         if (bTurno == 1) return 1;  // nothing shown: back to the series
     }
@@ -270,7 +274,8 @@ void End_ResSaltos() {
         g_page.page.reset();
         return;
     }
-    if (split_mode && bTurno == 2) bTurno = 0;
+    // Left for the series: the next event starts with player one again.
+    if (split_mode && bTurno == 2 && g_screen_init != Init_ResSaltosHelp) bTurno = 0;
     end_page();
     g_page.widgets.clear();
     g_page.help_icon = g_page.next_icon = nullptr;

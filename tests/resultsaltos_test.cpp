@@ -247,4 +247,32 @@ TEST_F(ResSaltosPage, SplitScreenPlayerOnesTurnShowsNothing) {
     EXPECT_EQ(g_returned, 1) << "straight back to the series";
 }
 
+
+TEST_F(ResSaltosPage, SplitScreenHelpRoundTripKeepsTheMergedTable) {
+    split_mode = 1;
+    bTurno = 1;  // player two's turn has ended: the merged table shows
+    res_player_one_marks[0] = 7.31f, res_player_one_marks[1] = 0, res_player_one_marks[2] = 7.02f;
+    marks(0, 6.0f, 0, 0);  // player two's marks, in slot 0
+    start();
+    ASSERT_EQ(bTurno, 2);
+    const competition_state before = MiVPartida;
+    frame(KEY_F1);
+    frame();
+    ASSERT_EQ(g_screen_loop, help_popup_loop);
+    EXPECT_EQ(bTurno, 2) << "the popup is no end of the table";
+    frames_until_ready(200);
+    frame(KEY_ESC);
+    frame();
+    ASSERT_EQ(g_screen_loop, Loop_ResSaltos);
+    EXPECT_EQ(g_returned, 0) << "not back to the series";
+    EXPECT_EQ(bTurno, 2);
+    EXPECT_EQ(std::memcmp(&before, &MiVPartida, sizeof before), 0) << "marks and places as they were";
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(res_rows[i].used) << i;
+    frames_until_ready(200);
+    frame(KEY_ENTER);
+    for (int f = 0; f < 3 && !g_returned; ++f) frame();
+    EXPECT_EQ(g_returned, 1);
+    EXPECT_EQ(bTurno, 0) << "leaving for the series ends the turns";
+}
+
 }  // namespace
