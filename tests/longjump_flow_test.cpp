@@ -29,6 +29,7 @@
 #include "events/races/race_state.h"
 #include "frontend/config.h"
 #include "frontend/generation.h"
+#include "engine/menu/menu.h"
 #include "frontend/results_saltos.h"
 #include "platform/input.h"
 #include "tools/mkdata/long_jump.h"
@@ -112,8 +113,9 @@ void drive_live() {
     cfg_keys_one[3] = kRunB;
     cfg_keys_one[4] = kAngle;
     if (g_screen_loop == Loop_ResSaltos) {
+        if (!g_screen_ready) return;  // the page's curtain
         ++g_flow.results_frames;
-        if (g_flow.results_frames == 3) sys->request_screenshot();
+        if (g_flow.results_frames == 3) plat::input_on_key(88, true);  // F12: the page's screenshot
         if (g_flow.results_frames == 8) plat::input_on_key(0x1C, true);  // Enter
         return;
     }
