@@ -17,4 +17,3 @@ int pass_through(const char* name) {
 }  // namespace
 
 int Init_ResSaltos() { return pass_through("Init_ResSaltos"); }
-int Init_ResCarreras() { return pass_through("Init_ResCarreras"); }

@@ -30,6 +30,7 @@
 #include "events/races/race_state.h"
 #include "frontend/config.h"
 #include "frontend/generation.h"
+#include "frontend/race_results.h"
 #include "platform/input.h"
 
 namespace {
@@ -266,8 +267,8 @@ protected:
         std::snprintf(name, sizeof name, "/rep/rep%05d.sav", n);
         return user_dir + name;
     }
-    // The screens from the launch on; in the podium a fresh Esc ends it (the
-    // podium waits for one).
+    // The screens from the launch on; in the podium and the race results a
+    // fresh Esc ends the screen (each waits for one).
     int run(int budget = 2000) {
         g_quit = 0;
         g_active = 1;
@@ -278,7 +279,7 @@ protected:
         run_first_screen();
         int n = 0, podium_frames = 0;
         while (!g_quit && n < budget) {
-            if (g_screen_loop == Looppodium) {
+            if (g_screen_loop == Looppodium || g_screen_loop == Loop_ResCarreras) {
                 plat::input_reset();
                 if (++podium_frames % 4 == 0) plat::input_on_key(kEsc, true);
             }
