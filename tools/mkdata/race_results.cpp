@@ -61,7 +61,9 @@ Image24 reaction_bar() {
 
 Bytes board_font() {
     kit::TrueType face("DejaVuSans-Bold.ttf", 16);
-    return kit::font_bmp(face, k_font_table_b);
+    kit::MarkerFontOptions opt;
+    opt.padding = 3;  // the screen draws it with a spacing of -3
+    return kit::font_bmp(face, k_font_table_b, opt);
 }
 
 Bytes results_texts() {
