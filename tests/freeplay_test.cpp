@@ -362,16 +362,22 @@ TEST_F(FreePlay, FromTheMainMenuThroughA100mAndBack) {
     ASSERT_EQ(g_screen_loop, Loop_FreePlay);
     ASSERT_TRUE(settle());
     EXPECT_STREQ(g_window->track_name(), "musica\\freeplay.mp3");
-    key(plat::KEY_F12);
-    // The man of country 0.
+    // The man of country 0, lit under the cursor in the screenshot.
     const button* man = free_play_widgets().man[0];
     int x = 0, y = 0;
     ASSERT_TRUE(lone_point(active_rect(man), man, x, y));
-    click_at(x, y);
+    move_to(x, y);
+    step(2);
+    EXPECT_EQ(man->get_state(), ST_HOVER);
+    key(plat::KEY_F12);
+    click();
     ASSERT_EQ(g_screen_loop, Loop_FreePlay2);
     ASSERT_TRUE(settle());
     EXPECT_EQ(team_country, 0);
     EXPECT_EQ(current_event, 0);
+    centre_of(free_play2_widgets().next_page, x, y);
+    move_to(x, y);
+    step(2);
     key(plat::KEY_F12);
 
     // Enter: the 100 m in qualification, the player tapping the run keys.

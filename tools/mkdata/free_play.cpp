@@ -154,9 +154,9 @@ Image24 athlete_page() {
     for (int c = 0; c < kCountries; ++c) {
         const mkdata::Country& k = kCountryTable[c];
         const int y = 136 + c * 27;
+        img.fill_rect(213, y + 2, 28, 20, ms::lift(p.cream));
         img.fill_rect(214, y + 3, 26, 18, ms::lift(k.vest));
         img.fill_rect(214, y + 10, 26, 4, ms::lift(k.trim));
-        img.fill_rect(214, y + 21, 26, 2, ms::lift(p.ink));
         ms::text(img, 246, y, 184, 24, kit::cp1252(k.name), 13, p.cream);
     }
     // The athletes back to front: the lower a figure stands, the nearer it is.
