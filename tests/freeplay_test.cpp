@@ -308,6 +308,24 @@ TEST_F(FreePlay, LeavingTheEventPage) {
     }
 }
 
+// Until the options page is in the game, the icon only remembers the page.
+TEST_F(FreePlay, TheOptionsIconsRememberTheirPage) {
+    options_return_screen = nullptr;
+    open_athletes();
+    click_widget(free_play_widgets().options);
+    step(2);
+    EXPECT_EQ(g_screen_loop, Loop_FreePlay);
+    EXPECT_EQ(options_return_screen, Init_FreePlay);
+    end_running_screen();
+    GEndMenu();
+    open_events(0, 2);
+    click_widget(free_play2_widgets().options);
+    step(2);
+    EXPECT_EQ(g_screen_loop, Loop_FreePlay2);
+    EXPECT_EQ(options_return_screen, Init_FreePlay2);
+    EXPECT_EQ(free_play_launch_flag(), 0);
+}
+
 TEST_F(FreePlay, HelpPopupsComeBackToARebuiltPage) {
     struct help_case {
         const char* name;
