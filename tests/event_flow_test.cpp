@@ -31,6 +31,7 @@
 #include "frontend/config.h"
 #include "frontend/generation.h"
 #include "engine/menu/menu.h"
+#include "frontend/race_results.h"
 #include "frontend/results_saltos.h"
 #include "platform/input.h"
 
@@ -269,7 +270,7 @@ protected:
         return user_dir + name;
     }
     // The screens from the launch on; in the podium and the results a fresh
-    // Esc ends them (both wait for one; the results once their curtain is
+    // Esc ends them (each waits for one; the results once their curtain is
     // through).
     int run(int budget = 2000) {
         g_quit = 0;
@@ -281,7 +282,8 @@ protected:
         run_first_screen();
         int n = 0, podium_frames = 0;
         while (!g_quit && n < budget) {
-            if (g_screen_loop == Looppodium || (g_screen_loop == Loop_ResSaltos && g_screen_ready)) {
+            if (g_screen_loop == Looppodium ||
+                ((g_screen_loop == Loop_ResSaltos || g_screen_loop == Loop_ResCarreras) && g_screen_ready)) {
                 plat::input_reset();
                 if (++podium_frames % 4 == 0) plat::input_on_key(kEsc, true);
             }

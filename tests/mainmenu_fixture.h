@@ -32,10 +32,11 @@ protected:
         end_running_screen();
         GEndMenu();
         set_menu_audio(nullptr);
-        for (screen_init_fn& p : main_menu_pages) p = nullptr;
+        for (int i = 0; i < GAME_MODES; ++i) main_menu_pages[i] = pages_[i];
         HeadlessEngine::TearDown();
     }
     void boot(int curtains) {
+        for (int i = 0; i < GAME_MODES; ++i) pages_[i] = main_menu_pages[i];  // tests may change the table
         HeadlessPlatform::SetUp();
         plat::Directories d = plat::directories();
         d.game = VELMORA_DATA_DIR;
@@ -114,6 +115,7 @@ protected:
     }
 
     RecordingAudio audio;
+    screen_init_fn pages_[GAME_MODES] = {};
 };
 
 }  // namespace test

@@ -6,6 +6,7 @@
 #include "engine/scene/complex2.h"
 #include "events/common/ceremony.h"
 #include "events/races/race_state.h"
+#include "frontend/race_results.h"
 #include "platform/input_scancodes.h"
 #include "race_fixture.h"
 
@@ -65,8 +66,9 @@ TEST_P(SprintFlow, RunsToTheReturn) {
     bool after_gun_timed = false;
     const int kBudget = 4000;
     const int frames = run(launch_event, kBudget, [&](int n) {
-        // The podium after a won competition race ends on a fresh Esc.
-        if (g_screen_loop == Looppodium) {
+        // The podium after a won competition race, and the results screen,
+        // end on a fresh Esc.
+        if (g_screen_loop == Looppodium || g_screen_loop == Loop_ResCarreras) {
             if (n % 4 == 0) tap(plat::KEY_ESCAPE);
             return;
         }

@@ -105,6 +105,8 @@ Image24 make_marker_font(TrueType& font, const std::string& table, const MarkerF
         const TrueType::Glyph& g = font.glyph(static_cast<uint8_t>(ch));
         int pen = std::max(0, -g.left);                         // keeps the ink inside the cell
         int w = std::max({1, g.advance + pen, pen + g.left + g.width});
+        pen += opt.padding / 2;
+        w += opt.padding;
         cells.push_back({x, w, pen});
         x += w + 1;  // one zero pixel between runs
     }

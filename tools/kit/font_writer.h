@@ -55,6 +55,9 @@ struct MarkerFontOptions {
     uint32_t colour = 0xFFFFFF;  // glyph colour; white takes the callers' tint exactly
     uint32_t marker = 0xFFFFFF;  // colour of the marker runs in row 0
     int threshold = 110;         // coverage at or above this is drawn (no blending)
+    // Blank columns added to every glyph's run, split on both sides: a font
+    // drawn with a negative letter spacing keeps its letters apart.
+    int padding = 0;
 };
 
 // A font image in the marker-row layout: row 0 holds exactly one run of

@@ -235,4 +235,103 @@ Image24 pictogram(const Mask& m, int rim) {
     return img;
 }
 
+// ---- icons and arrows -----------------------------------------------------------
+
+namespace {
+
+void icon_symbol(Mask& m, Icon kind, double c) {
+    switch (kind) {
+    case Icon::Help:  // a question mark
+        m.ring(c, c - 5, 5, 8.5);
+        m.rect(static_cast<int>(c - 9), static_cast<int>(c - 5), 9, 9, false);
+        m.line(c + 5, c - 2, c, c + 3, 2);
+        m.line(c, c + 3, c, c + 5, 2);
+        m.disc(c, c + 10, 2.2);
+        break;
+    case Icon::Options:  // a cog
+        m.disc(c, c, 7.5);
+        for (int k = 0; k < 8; ++k) {
+            const double a = k * M_PI / 4;
+            m.line(c, c, c + 10.5 * std::cos(a), c + 10.5 * std::sin(a), 2.4);
+        }
+        m.disc(c, c, 3.2, false);
+        break;
+    case Icon::Exit:  // a door and an arrow leaving through it
+        m.rect(static_cast<int>(c - 10), static_cast<int>(c - 11), 11, 22);
+        m.rect(static_cast<int>(c - 8), static_cast<int>(c - 9), 7, 18, false);
+        m.line(c - 2, c, c + 10, c, 2);
+        m.line(c + 10, c, c + 5, c - 5, 2);
+        m.line(c + 10, c, c + 5, c + 5, 2);
+        break;
+    case Icon::PreviousPage:
+    case Icon::Left:  // a double chevron pointing left
+        m.line(c - 8, c, c, c - 8, 2.2);
+        m.line(c - 8, c, c, c + 8, 2.2);
+        m.line(c, c, c + 8, c - 8, 2.2);
+        m.line(c, c, c + 8, c + 8, 2.2);
+        break;
+    case Icon::NextPage:
+    case Icon::Right:
+        m.line(c + 8, c, c, c - 8, 2.2);
+        m.line(c + 8, c, c, c + 8, 2.2);
+        m.line(c, c, c - 8, c - 8, 2.2);
+        m.line(c, c, c - 8, c + 8, 2.2);
+        break;
+    }
+}
+
+}  // namespace
+
+void icon(Image24& img, int x, int y, Icon kind, bool lit) {
+    const Palette& p = palette();
+    const int n = kIconSize;
+    const double c = (n - 1) / 2.0;
+    Mask sym(n, n);
+    icon_symbol(sym, kind, c);
+    for (int r = 0; r < n; ++r)
+        for (int k = 0; k < n; ++k) {
+            const double d = std::hypot(k - c, r - c);
+            if (d > c + 0.3) continue;
+            uint32_t col;
+            if (d > c - 2.2) {
+                col = lit ? p.gold_lit : p.gold;
+            } else if (d > c - 3.2) {
+                col = p.gold_dark;
+            } else {
+                // Lit from the top left.
+                const double t = std::clamp(0.5 + ((k - c) + (r - c)) / (2.4 * n), 0.0, 1.0);
+                col = mix(lit ? 0x4A78D0 : 0x2A4A90, lit ? 0x1A3474 : 0x0E1C48, static_cast<int>(t * 255));
+            }
+            if (sym.at(k, r)) col = lit ? 0xFFFFFF : p.cream;
+            img.set(x + k, y + r, lift(col));
+        }
+}
+
+Image24 icon_image(Icon kind) {
+    Image24 img = cutout(kIconSize, kIconSize);
+    icon(img, 0, 0, kind, true);
+    return img;
+}
+
+void arrow(Image24& img, int x, int y, bool right, bool lit) {
+    const Palette& p = palette();
+    Image24 b(kArrowW, kArrowH);
+    plate(b, 0, 0, kArrowW, kArrowH, lit ? p.plate_lit : mix(p.plate, p.plate_lit, 90), p.plate, lit);
+    Mask chevron(kArrowW, kArrowH);
+    const double cy = kArrowH / 2.0, tip = right ? kArrowW - 20 : 20, back = right ? tip - 14 : tip + 14;
+    chevron.polygon({{tip, cy}, {back, cy - 12}, {back, cy + 12}});
+    const double shaft = right ? back - 16 : back + 16;
+    chevron.line(shaft, cy, back, cy, 3.5);
+    for (int r = 0; r < kArrowH; ++r)
+        for (int k = 0; k < kArrowW; ++k)
+            if (chevron.at(k, r)) b.set(k, r, lift(lit ? p.gold_lit : p.cream));
+    img.paste(b, x, y);
+}
+
+Image24 arrow_image(bool right) {
+    Image24 img(kArrowW, kArrowH);
+    arrow(img, 0, 0, right, true);
+    return img;
+}
+
 }  // namespace kit::menu_style

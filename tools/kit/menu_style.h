@@ -76,5 +76,18 @@ struct Mask {
 // 0 elsewhere.
 Image24 pictogram(const Mask& m, int rim = 2);
 
+// The icons of the row at the bottom of the pages, about 36 x 36: a round
+// plate with a symbol. The normal look goes into the page's background, the
+// lit look is the icon's file; outside the plate the lit picture is 0.
+enum class Icon { Help, Options, Exit, PreviousPage, NextPage, Left, Right };
+constexpr int kIconSize = 36;
+void icon(Image24& img, int x, int y, Icon kind, bool lit);
+Image24 icon_image(Icon kind);  // the lit look in a cut-out of its own
+// The event arrows beside a picture, about 68 x 40: a framed plate with a
+// chevron pointing left or right.
+constexpr int kArrowW = 68, kArrowH = 40;
+void arrow(Image24& img, int x, int y, bool right, bool lit);
+Image24 arrow_image(bool right);
+
 }  // namespace menu_style
 }  // namespace kit

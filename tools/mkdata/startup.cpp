@@ -10,6 +10,7 @@
 #include "tools/kit/ini_writer.h"
 #include "tools/kit/registry.h"
 #include "tools/kit/sound_maker.h"
+#include "tools/mkdata/event_names.h"
 
 namespace {
 
@@ -99,23 +100,11 @@ Bytes make_language_texts() {
 
 // ---- manager\base.dat ---------------------------------------------------------
 
-// Display names by entry: events 0 to 30, then the women's 100 m hurdles and
-// the women's 3000 m.
-const char* const kEventNames[33] = {
-    "100 m lisos", "200 m lisos", "400 m lisos", "110 m vallas", "400 m vallas",
-    "Salto de longitud", "Triple salto", "Salto de altura", "Salto con pértiga",
-    "Lanzamiento de peso", "Lanzamiento de jabalina", "Lanzamiento de disco",
-    "Lanzamiento de martillo", "800 m", "1500 m", "3000 m obstáculos", "5000 m",
-    "Relevos 4x100 m", "Relevos 4x400 m", "50 m libres", "100 m libres",
-    "50 m espalda", "100 m espalda", "50 m braza", "100 m braza", "50 m mariposa",
-    "100 m mariposa", "Halterofilia", "Tiro con arco", "Tiro al plato",
-    "Tiro de precisión", "100 m vallas", "3000 m",
-};
-
 Bytes make_event_names() {
     IniWriter w;
     w.section("GLOBAL");
-    for (int i = 0; i < 33; ++i) w.key("PRUEBA" + std::to_string(i + 1), kit::cp1252(kEventNames[i]));
+    for (int i = 0; i < mkdata::kEventNameCount; ++i)
+        w.key("PRUEBA" + std::to_string(i + 1), kit::cp1252(mkdata::kEventNames[i]));
     return w.bytes();
 }
 
