@@ -1,0 +1,182 @@
+// The built program from the main menu into free play and an event, and back
+// to the event page: a 100 m and a long jump, each played by a key script
+// that does not hang on the clips' lengths, with screenshots kept in
+// build/test-output/freeplay/.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "engine_fixture.h"
+
+namespace {
+
+using test::slurp;
+
+// Key codes of the data set's "setup.ini": player one's run keys and angle
+// key; Enter and F12.
+constexpr int kRunA = 37, kRunB = 38, kAngle = 200, kEnter = 28, kF12 = 88;
+
+// Input lines by frame; mouse moves are relative, from the cursor's start
+// at the middle of the page.
+class script {
+public:
+    void move_to(int frame, int x, int y) {
+        add(frame, "mouse_move " + std::to_string(x - x_) + " " + std::to_string(y - y_));
+        x_ = x;
+        y_ = y;
+    }
+    void click(int frame) {
+        add(frame, "mouse_down 0");
+        add(frame + 2, "mouse_up 0");
+    }
+    void tap(int frame, int key, int held = 1) {
+        add(frame, "key_down " + std::to_string(key));
+        add(frame + held, "key_up " + std::to_string(key));
+    }
+    void write(const std::string& path) const {
+        std::ofstream out(path);
+        for (const auto& [frame, lines] : lines_)
+            for (const std::string& l : lines) out << frame << " " << l << "\n";
+    }
+
+private:
+    void add(int frame, const std::string& line) { lines_[frame].push_back(line); }
+    std::map<int, std::vector<std::string>> lines_;
+    int x_ = 320, y_ = 240;
+};
+
+class FreePlayProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = test::make_temp_dir("freeplay");
+        std::string setup = slurp(std::string(VELMORA_DATA_DIR) + "/setup.ini");
+        const size_t at = setup.find("CONTROL=0");
+        ASSERT_NE(at, std::string::npos);
+        setup.replace(at, 9, "CONTROL=1");  // the keyboard
+        std::ofstream(dir + "/setup.ini", std::ios::binary) << setup;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    int run(int frames) const {
+        return plat::run_command("timeout 600 " VELMORA_BINARY_DIR "/velmora --headless --log --seed 5 --user " + dir +
+                                 " --frames " + std::to_string(frames) + " --script " + dir +
+                                 "/script.txt >/dev/null 2>&1");
+    }
+    std::string log() const { return slurp(dir + "/debug.txt"); }
+    // Main menu (shot), free play, the man of country 0 (shot), the event
+    // page (shot), `rights` clicks on its right arrow; returns the frame
+    // after.
+    static int to_event_page(script& s, int rights) {
+        s.tap(62, kF12);
+        s.move_to(60, 460, 251);  // the main menu's right arrow, twice: free play
+        s.click(70);
+        s.click(110);
+        s.move_to(150, 330, 251);  // the ball
+        s.click(160);
+        s.move_to(220, 495, 73);  // the man of country 0
+        s.tap(230, kF12);
+        s.click(240);
+        int f = 300;
+        s.move_to(f, 367, 325);  // the event page's right arrow
+        for (int k = 0; k < rights; ++k, f += 40) s.click(f + 10);
+        s.tap(f + 10, kF12);
+        return f + 40;
+    }
+    // Each step found after the one before.
+    static void expect_in_order(const std::string& log, std::initializer_list<const char*> steps) {
+        size_t at = 0;
+        for (const char* step : steps) {
+            const size_t p = log.find(step, at);
+            EXPECT_NE(p, std::string::npos) << step << " missing or out of order";
+            if (p != std::string::npos) at = p + 1;
+        }
+    }
+    void keep_screenshots(const std::string& prefix, int count) const {
+        const std::string out = VELMORA_BINARY_DIR "/test-output/freeplay";
+        std::filesystem::create_directories(out);
+        for (int i = 0; i < count; ++i) {
+            const std::string name = "SHOOT" + std::to_string(i) + ".BMP";
+            ASSERT_TRUE(std::filesystem::exists(dir + "/" + name)) << name;
+            std::filesystem::copy_file(dir + "/" + name, out + "/" + prefix + "_" + name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+    }
+    std::string dir;
+};
+
+TEST_F(FreePlayProgram, A100mFromTheMainMenuAndBackToTheEventPage) {
+    script s;
+    const int launch = to_event_page(s, 0);
+    s.tap(launch, kEnter);
+    // The run keys from after the latest gun of a one-runner race until
+    // well past the finish; a shot mid-race.
+    for (int f = launch + 800; f < launch + 2400; f += 4) s.tap(f, (f / 4) % 2 ? kRunA : kRunB);
+    s.tap(launch + 901, kF12);
+    const int results = launch + 2700;
+    s.tap(results, kF12);
+    s.tap(results + 30, kEnter);
+    s.tap(results + 130, kF12);
+    s.write(dir + "/script.txt");
+    ASSERT_EQ(run(results + 200), 0);
+
+    const std::string l = log();
+    expect_in_order(l, {"Init_MainMenu", "Init_FreePlay", "Init_FreePlay2", "Juego libre: lanza la prueba 0", "RetornaPrueba END",
+                        "Init_ResCarreras", "Init_FreePlay2"});
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(l, m, std::regex("Resultado 1: calle 4 (.+) ESP ([0-9:.]+) ")))
+        << "no results line";
+    EXPECT_FALSE(m[1].str().empty());
+    const std::string t = m[2].str();
+    ASSERT_EQ(t.find(':'), std::string::npos) << "a 100 m under a minute: " << t;
+    const double seconds = std::stod(t);
+    EXPECT_GT(seconds, 9.0);
+    EXPECT_LT(seconds, 25.0);
+    EXPECT_EQ(l.find("Resultado 2:"), std::string::npos) << "one runner in free play";
+    keep_screenshots("100m", 6);
+}
+
+TEST_F(FreePlayProgram, ALongJumpFromTheMainMenuAndBackToTheEventPage) {
+    script s;
+    const int launch = to_event_page(s, 5);
+    s.tap(launch, kEnter);
+    // Over and over: the run keys alternately, and the angle key let go for
+    // a while, then held for a few frames and let go. In the take-off zone
+    // the athlete jumps at the end of a hold, at a fair angle; the taps end
+    // each attempt and each standings display.
+    const int play_end = launch + 4200;
+    const int cycle = 32, hold = 8;
+    for (int f = launch + 60; f < play_end; f += cycle) {
+        s.tap(f + cycle - hold - 1, kAngle, hold);
+        for (int k = 0; k < cycle; k += 4) s.tap(f + k, (k / 4) % 2 ? kRunA : kRunB);
+    }
+    s.tap(play_end + 100, kF12);  // the results
+    s.tap(play_end + 130, kEnter);
+    s.tap(play_end + 230, kF12);  // the event page again
+    s.write(dir + "/script.txt");
+    ASSERT_EQ(run(play_end + 300), 0);
+
+    const std::string l = log();
+    expect_in_order(l, {"Init_MainMenu", "Init_FreePlay", "Init_FreePlay2", "RetornaPrueba END", "Init_ResSaltos",
+                        "Init_FreePlay2"});
+    // The landing line of each attempt; at least one jump is valid.
+    int landings = 0, valid = 0;
+    const std::regex landing("vale nuevo mivpart:([0-9.]+) con intento :([123]):");
+    for (auto it = std::sregex_iterator(l.begin(), l.end(), landing); it != std::sregex_iterator(); ++it) {
+        ++landings;
+        valid += std::stod((*it)[1].str()) > 0.0;
+    }
+    EXPECT_GE(landings, 1);
+    EXPECT_LE(landings, 3);
+    EXPECT_GE(valid, 1) << "no valid jump";
+    keep_screenshots("long_jump", 5);
+}
+
+}  // namespace
