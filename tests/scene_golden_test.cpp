@@ -1,6 +1,7 @@
 // One frame of the 3D scene drawn headless on the software rasterizer and
 // compared with its stored picture, bit for bit: the stadium from beside the
-// finish line, with two athletes in mid-stride and their shadows.
+// finish line, with two athletes in mid-stride and their shadows; the jumps'
+// runway and sand pit with the long jump's take-off board.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -108,4 +109,41 @@ TEST_F(SceneGolden, FinishLineWithTwoRunners) {
     EXPECT_GT(rend->faces_added, 2000);  // the runners and the sky too
 
     EXPECT_TRUE(test::matches_golden("scene/finish_line", *target));
+}
+
+TEST_F(SceneGolden, RunwayAndPitOfTheJumps) {
+    sys->set_clear_color(0x9090B0);
+    sys->set_ambient(0.5f, 0.5f, 0.5f, 1.0f);
+    sys->set_light(0.75f, 1.0f, -0.5f, 1.0f, 1.0f, 1.0f);
+    sys->set_fog(10000.0f, 80000.0f, 0xC0C0C0);
+
+    // the training ground, as the long jump loads it, and its board
+    auto venue = std::make_unique<pack>("eentrena.dat");
+    complex2 dome("cupula.o3d", venue.get(), 9);
+    dome.set_flag(MESH_NO_ZBUFFER);
+    map2d scenery("interior.map", venue.get(), 100);
+    map2d shadow_layer("sombras.map", venue.get(), 100);
+    shadow_layer.set_flag(MESH_NO_ZBUFFER);
+    venue.reset();
+    pack event("longjump.dat");
+    complex2 board("liston.o3d", &event, 10);
+    board.set_position(2014.0f, 1.0f, -5495.438f);
+
+    // from the stand's side beyond the pit, looking back up the runway
+    g_camera1->set_pos(2900.0f, 400.0f, -6000.0f);
+    g_camera1->look_at(1800.0f, 0.0f, -5495.0f, 1.0f);
+    g_camera1->update();
+    dome.set_position(g_camera1->x, g_camera1->y, g_camera1->z);
+
+    renderer* rend = sys->get_renderer();
+    plat::Surface* target = rend->back_buffer();
+    target->fill(plat::rgb_to_pixel(0x9090B0, target->format()));
+    rend->clear_zbuffer();
+    ASSERT_TRUE(rend->begin_scene());
+    int drawn = 0;
+    for (object3d* o = sys->head; o && drawn < 64; o = o->next, ++drawn) o->draw();
+    EXPECT_EQ(drawn, 4);  // dome, scenery, shadow layer, board
+    g_pipeline1->flush();
+    rend->end_scene();
+    EXPECT_TRUE(test::matches_golden("scene/runway_pit", *target));
 }
