@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "tools/kit/ini_writer.h"
 #include "tools/kit/o3d_writer.h"
