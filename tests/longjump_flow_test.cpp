@@ -223,6 +223,58 @@ void observe_replay() {
     if (!same) g_flow.viewer_matches = false;
 }
 
+// A kept screenshot (24-bit, bottom row first) read back for pixel checks.
+struct shot {
+    int width = 0, height = 0;
+    std::vector<uint8_t> file;
+    explicit shot(const std::string& path) : file(testutil::read_host(path)) {
+        if (file.size() < 54 || file[0] != 'B' || file[1] != 'M') return;
+        int32_t w, h;
+        std::memcpy(&w, file.data() + 18, 4);
+        std::memcpy(&h, file.data() + 22, 4);
+        if (w > 0 && h > 0 && file.size() >= 54 + static_cast<size_t>(w) * h * 3) width = w, height = h;
+    }
+    // The pixel as r, g, b.
+    void at(int x, int y, int rgb[3]) const {
+        const uint8_t* p = file.data() + 54 + (static_cast<size_t>(height - 1 - y) * width + x) * 3;
+        rgb[0] = p[2], rgb[1] = p[1], rgb[2] = p[0];
+    }
+    int brightness(int x, int y) const {
+        int c[3];
+        at(x, y, c);
+        return c[0] + c[1] + c[2];
+    }
+    bool sand(int x, int y) const {
+        int c[3];
+        at(x, y, c);
+        return c[0] > 150 && c[0] >= c[1] && c[1] > c[2] + 20 && c[0] > c[2] + 50;
+    }
+};
+
+// The HUD's bands darken the scene behind them: a point on each band is at
+// most two thirds as bright as the scene just above and below it. The power bar and the angle
+// panel are drawn where they belong.
+void expect_hud(const shot& s) {
+    struct probe {
+        int x, y, above, below;
+    } bands[] = {{230, 28, 8, 46}, {100, 457, 441, 475}, {630, 28, 6, 46}, {630, 78, 56, 100}};
+    for (const probe& b : bands) {
+        const int band = s.brightness(b.x, b.y);
+        EXPECT_LT(3 * band, 2 * s.brightness(b.x, b.above)) << "band at " << b.x << ", " << b.y;
+        EXPECT_LT(3 * band, 2 * s.brightness(b.x, b.below)) << "band at " << b.x << ", " << b.y;
+    }
+    int c[3];
+    s.at(612, 395, c);  // the power bar's green foot
+    EXPECT_GT(c[1], 150);
+    EXPECT_LT(c[0], 100);
+    s.at(612, 270, c);  // and its red head
+    EXPECT_GT(c[0], 150);
+    EXPECT_LT(c[1], 100);
+    s.at(560, 410, c);  // the angle panel
+    EXPECT_LT(c[0], 80);
+    EXPECT_GT(c[2], c[0]);
+}
+
 class LongJumpFlow : public event_test::EventFramework {
 protected:
     void SetUp() override {
@@ -378,6 +430,18 @@ TEST_F(LongJumpFlow, CompetitionThreeAttemptsThenItsReplay) {
         std::filesystem::copy_file(shot, out / names[k],
                                    std::filesystem::copy_options::overwrite_existing);
     }
+    // The landing as camera 15 shows it, looking back from beyond the
+    // athlete: the HUD over the scene, and the sand of the pit below the
+    // centre, round the athlete's legs.
+    const shot landing(user_dir + "/SHOOT0.BMP");
+    ASSERT_EQ(landing.width, 640);
+    ASSERT_EQ(landing.height, 480);
+    expect_hud(landing);
+    int sand = 0, all = 0;
+    for (int y = 300; y < 390; ++y)
+        for (int x = 220; x < 420; ++x, ++all) sand += landing.sand(x, y);
+    EXPECT_GT(sand * 10, all * 7) << sand << " of " << all << " pixels below the centre are sand";
+    expect_hud(shot(user_dir + "/SHOOT1.BMP"));  // the standings
 }
 
 }  // namespace

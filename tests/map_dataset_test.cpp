@@ -2,6 +2,7 @@
 // archive, ini and model readers.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -20,6 +21,29 @@ namespace {
 struct SceneData : testutil::BuiltDataSet {
     SceneData() : BuiltDataSet("estadio.dat") {}
 };
+
+// The material and height of the topmost face over (x, z) of a map, or ""
+// when there is none; upright faces are not ground.
+struct ground {
+    std::string material;
+    float y = -1e30f;
+};
+ground ground_at(const mapfile::Data& d, float x, float z) {
+    ground g;
+    for (const mapfile::Face& f : d.faces) {
+        const vertex& a = d.vertices[static_cast<size_t>(f.v[0])];
+        const vertex& b = d.vertices[static_cast<size_t>(f.v[1])];
+        const vertex& c = d.vertices[static_cast<size_t>(f.v[2])];
+        const float area = (b.x - a.x) * (c.z - a.z) - (b.z - a.z) * (c.x - a.x);
+        if (std::fabs(area) < 1e-3f) continue;
+        const float wb = ((x - a.x) * (c.z - a.z) - (z - a.z) * (c.x - a.x)) / area;
+        const float wc = ((b.x - a.x) * (z - a.z) - (b.z - a.z) * (x - a.x)) / area;
+        if (wb < 0 || wc < 0 || wb + wc > 1) continue;
+        const float y = a.y + wb * (b.y - a.y) + wc * (c.y - a.y);
+        if (y > g.y) g = {d.materials[static_cast<size_t>(f.material)], y};
+    }
+    return g;
+}
 
 o3d::File model(pack& p, const char* member) {
     o3d::File f;
@@ -82,5 +106,84 @@ TEST_F(SceneData, ClipsListTheSkeletonInOrder) {
         for (size_t i = 0; i < f.objects.size(); ++i) EXPECT_EQ(f.objects[i].name, athlete::names()[i]);
         EXPECT_EQ(f.objects[0].keys[0].py, athlete::kHipHeight) << clip;
         EXPECT_GT(f.key_count, 10) << clip;
+    }
+}
+
+// The jumps' runway and pit lie on the apron of every athletics venue the
+// long jump loads, clear of anything, and the lanes are where the races
+// expect them.
+TEST_F(SceneData, RunwayAndPitInEveryAthleticsVenue) {
+    using namespace stadium;
+    const float half = kRunwayWidth / 2;
+    struct probe {
+        float x, z;
+        const char* material;
+        float y;
+    };
+    std::vector<probe> probes = {
+        {2500, -5495, "arena.bmp", 0},
+        {kPitNearX + 5, kRunwayZ - kPitWidth / 2 + 5, "arena.bmp", 0},
+        {kPitFarX - 5, kRunwayZ + kPitWidth / 2 - 5, "arena.bmp", 0},
+        {kPitNearX - kKerbWidth / 2, kRunwayZ, "bordillo.bmp", kKerbHeight},
+        {kPitFarX + kKerbWidth / 2, kRunwayZ + 100, "bordillo.bmp", kKerbHeight},
+        {2500, kRunwayZ - kPitWidth / 2 - kKerbWidth / 2, "bordillo.bmp", kKerbHeight},
+        {2014, -5300.438f, "suelo.bmp", 0},  // the board judge's place
+        {2500, kRunwayZ - kPitWidth / 2 - kKerbWidth - 5, "suelo.bmp", 0},
+        {kPitFarX + kKerbWidth + 5, kRunwayZ, "suelo.bmp", 0},
+        {kRunwayStartX - 5, kRunwayZ, "suelo.bmp", 0},
+        {0, kRunwayZ + half + 5, "suelo.bmp", 0},
+        {kFinishX, lane_z(4), "blanco.bmp", 1},  // the sprints' finish line
+    };
+    // nothing on the runway: its whole length, on the centre line and by both edges
+    for (float x = kRunwayStartX + 5; x < kPitNearX - kKerbWidth; x += 50)
+        for (float dz : {-half + 2, 0.0f, half - 2}) probes.push_back({x, kRunwayZ + dz, "pista.bmp", 0});
+    for (float x : {0.0f, 2100.0f}) probes.push_back({x, -5495, "pista.bmp", 0});
+    for (int lane = 1; lane <= kLanes; ++lane) probes.push_back({0, lane_z(lane), "pista.bmp", 0});
+    for (const char* archive : {"eentrena.dat", "estadio.dat", "estadio2.dat", "estadio3.dat", "estadio4.dat",
+                                "estadio5.dat", "estadio6.dat", "estadio7.dat", "estadio8.dat", "estadio9.dat"}) {
+        SCOPED_TRACE(archive);
+        pack p(archive);
+        const std::vector<uint8_t> b = o3d::read_model_file("interior.map", &p);
+        mapfile::Data d;
+        ASSERT_TRUE(mapfile::parse(b.data(), b.size(), d));
+        for (const probe& q : probes) {
+            const ground g = ground_at(d, q.x, q.z);
+            EXPECT_EQ(g.material, q.material) << q.x << ", " << q.z;
+            EXPECT_NEAR(g.y, q.y, 0.01f) << q.x << ", " << q.z;
+        }
+        for (const char* member : {"arena.bmp", "bordillo.bmp"}) {
+            image_ptr img(p.load_image(member));
+            EXPECT_TRUE(img) << member;
+        }
+    }
+}
+
+// The long jump's furniture stands clear of the runway, the pit and its kerb.
+TEST_F(SceneData, FurnitureClearOfTheRunwayAndThePit) {
+    using namespace stadium;
+    pack p("longjump.dat");
+    const o3d::File f = model(p, "long678.o3d");
+    ASSERT_FALSE(f.objects.empty());
+    struct area {
+        float x0, z0, x1, z1;
+    };
+    const float kerb = kPitWidth / 2 + kKerbWidth;
+    const area keep_clear[2] = {
+        {kRunwayStartX, kRunwayZ - kRunwayWidth / 2, kPitNearX, kRunwayZ + kRunwayWidth / 2},
+        {kPitNearX - kKerbWidth, kRunwayZ - kerb, kPitFarX + kKerbWidth, kRunwayZ + kerb},
+    };
+    for (const o3d::Object& o : f.objects) {
+        const o3d::Key& k = o.keys.at(0);
+        for (const o3d::Face& fc : o.faces) {
+            float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+            for (int c = 0; c < 3; ++c) {
+                const o3d::Vertex& v = o.vertices.at(static_cast<size_t>(fc.v[c]));
+                lo[0] = std::fmin(lo[0], v.x + k.px), hi[0] = std::fmax(hi[0], v.x + k.px);
+                lo[1] = std::fmin(lo[1], v.z + k.pz), hi[1] = std::fmax(hi[1], v.z + k.pz);
+            }
+            for (const area& a : keep_clear)
+                EXPECT_FALSE(lo[0] < a.x1 && hi[0] > a.x0 && lo[1] < a.z1 && hi[1] > a.z0)
+                    << o.name << " x " << lo[0] << ".." << hi[0] << " z " << lo[1] << ".." << hi[1];
+        }
     }
 }

@@ -34,6 +34,23 @@ std::string surface_at(const o3d::File& f, float x, float z) {
     return best;
 }
 
+// How many faces that are not upright lie over (x, z).
+int layers_at(const o3d::File& f, float x, float z) {
+    int n = 0;
+    for (const o3d::Object& o : f.objects)
+        for (const o3d::Face& fc : o.faces) {
+            const o3d::Vertex& a = o.vertices[static_cast<size_t>(fc.v[0])];
+            const o3d::Vertex& b = o.vertices[static_cast<size_t>(fc.v[1])];
+            const o3d::Vertex& c = o.vertices[static_cast<size_t>(fc.v[2])];
+            const float area = (b.x - a.x) * (c.z - a.z) - (b.z - a.z) * (c.x - a.x);
+            if (std::fabs(area) < 1e-3f) continue;
+            const float wb = ((x - a.x) * (c.z - a.z) - (z - a.z) * (c.x - a.x)) / area;
+            const float wc = ((b.x - a.x) * (z - a.z) - (b.z - a.z) * (x - a.x)) / area;
+            if (wb >= 0 && wc >= 0 && wb + wc <= 1) ++n;
+        }
+    return n;
+}
+
 }  // namespace
 
 TEST(Stadium, RaceGeometryLiesOnTheTrack) {
@@ -56,7 +73,27 @@ TEST(Stadium, RaceGeometryLiesOnTheTrack) {
     cases.push_back({stadium::kEastX + 3000, stadium::kAxisZ, "CESPED/cesped.bmp"});
     cases.push_back({-1500, stadium::kAxisZ - 5500, "SUELO/suelo.bmp"});
     cases.push_back({-1500, stadium::kAxisZ - 8000, "GRADAS/grada.bmp"});
+    // the jumps' runway and pit on the apron; the board judge stands on the apron
+    cases.push_back({0, stadium::kRunwayZ, "PASILLO/pista.bmp"});
+    cases.push_back({2100, stadium::kRunwayZ + 50, "PASILLO/pista.bmp"});
+    cases.push_back({2500, stadium::kRunwayZ - 120, "FOSO/arena.bmp"});
+    cases.push_back({stadium::kPitNearX - 5, stadium::kRunwayZ, "BORDILLO/bordillo.bmp"});
+    cases.push_back({2014, -5300.438f, "SUELO/suelo.bmp"});
+    cases.push_back({stadium::kRunwayStartX - 10, stadium::kRunwayZ, "SUELO/suelo.bmp"});
     for (const Case& c : cases) EXPECT_EQ(surface_at(f, c.x, c.z), c.what) << c.x << ", " << c.z;
+}
+
+// Cutting the runway and the pit into the apron leaves no hole and no
+// overlap: every point round them has exactly one ground face over it.
+TEST(Stadium, GroundRoundTheRunwayIsOneLayer) {
+    const o3d::File f = stadium::interior();
+    int points = 0;
+    for (float x = stadium::kRunwayStartX - 300.3f; x < stadium::kPitFarX + 300; x += 37.1f)
+        for (float z = stadium::kRunwayZ - 250.7f; z < stadium::kRunwayZ + 250; z += 6.9f) {
+            ++points;
+            ASSERT_EQ(layers_at(f, x, z), 1) << x << ", " << z;
+        }
+    EXPECT_GT(points, 10000);
 }
 
 TEST(Stadium, ScenerySuitsTheMapFormat) {

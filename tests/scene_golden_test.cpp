@@ -1,6 +1,7 @@
 // One frame of the 3D scene drawn headless on the software rasterizer and
 // compared with its stored picture, bit for bit: the stadium from beside the
-// finish line, with two athletes in mid-stride and their shadows.
+// finish line, with two athletes in mid-stride and their shadows; the jumps'
+// runway and sand pit with the long jump's take-off board.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -33,30 +34,58 @@ protected:
         d.game = VELMORA_DATA_DIR;
         plat::set_directories(d);
         ASSERT_FALSE(plat::resolve_read("estadio.dat").empty()) << "the data set is built with the program";
+        // the start-up's light, ambient and fog
+        sys->set_clear_color(0x9090B0);
+        sys->set_ambient(0.5f, 0.5f, 0.5f, 1.0f);
+        sys->set_light(0.75f, 1.0f, -0.5f, 1.0f, 1.0f, 1.0f);
+        sys->set_fog(10000.0f, 80000.0f, 0xC0C0C0);
     }
     void TearDown() override {
         g_force_rgb = 0;
         HeadlessEngine::TearDown();
     }
+
+    // A venue as the events load it: sky dome, scenery and shadow layer.
+    struct venue_scene {
+        std::unique_ptr<complex2> dome;
+        std::unique_ptr<map2d> scenery, shadow_layer;
+        explicit venue_scene(const char* archive) {
+            auto venue = std::make_unique<pack>(archive);
+            dome = std::make_unique<complex2>("cupula.o3d", venue.get(), 9);
+            dome->set_flag(MESH_NO_ZBUFFER);
+            scenery = std::make_unique<map2d>("interior.map", venue.get(), 100);
+            shadow_layer = std::make_unique<map2d>("sombras.map", venue.get(), 100);
+            shadow_layer->set_flag(MESH_NO_ZBUFFER);
+        }
+        // The camera at from, turned to at; the dome round it.
+        void aim(float x, float y, float z, float ax, float ay, float az) {
+            g_camera1->set_pos(x, y, z);
+            g_camera1->look_at(ax, ay, az, 1.0f);
+            g_camera1->update();
+            dome->set_position(g_camera1->x, g_camera1->y, g_camera1->z);
+        }
+    };
+
+    // One frame of the main loop's drawing; the number of objects drawn.
+    int draw_frame() {
+        renderer* rend = sys->get_renderer();
+        plat::Surface* target = rend->back_buffer();
+        target->fill(plat::rgb_to_pixel(0x9090B0, target->format()));
+        rend->clear_zbuffer();
+        if (!rend->begin_scene()) return -1;
+        int drawn = 0;
+        for (object3d* o = sys->head; o && drawn < 64; o = o->next, ++drawn) o->draw();
+        g_pipeline1->flush();
+        rend->end_scene();
+        return drawn;
+    }
+    plat::Surface& picture() { return *sys->get_renderer()->back_buffer(); }
 };
 
 }  // namespace
 
 TEST_F(SceneGolden, FinishLineWithTwoRunners) {
-    // the start-up's light, ambient and fog
-    sys->set_clear_color(0x9090B0);
-    sys->set_ambient(0.5f, 0.5f, 0.5f, 1.0f);
-    sys->set_light(0.75f, 1.0f, -0.5f, 1.0f, 1.0f, 1.0f);
-    sys->set_fog(10000.0f, 80000.0f, 0xC0C0C0);
-
-    // the venue, as a race loads it
-    auto venue = std::make_unique<pack>("estadio.dat");
-    complex2 dome("cupula.o3d", venue.get(), 9);
-    dome.set_flag(MESH_NO_ZBUFFER);
-    map2d scenery("interior.map", venue.get(), 100);
-    map2d shadow_layer("sombras.map", venue.get(), 100);
-    shadow_layer.set_flag(MESH_NO_ZBUFFER);
-    venue.reset();
+    venue_scene venue("estadio.dat");  // as a race loads it
 
     pack race("100m.dat");
     animlib lib;
@@ -88,24 +117,20 @@ TEST_F(SceneGolden, FinishLineWithTwoRunners) {
     }
 
     // the camera beside the finish line, on the apron, looking back down the straight
-    g_camera1->set_pos(2620.0f, 170.0f, -5200.0f);
-    g_camera1->look_at(1500.0f, 95.0f, -4420.0f, 1.0f);
-    g_camera1->update();
-    dome.set_position(g_camera1->x, g_camera1->y, g_camera1->z);
+    venue.aim(2620.0f, 170.0f, -5200.0f, 1500.0f, 95.0f, -4420.0f);
+    EXPECT_EQ(draw_frame(), 7);  // dome, scenery, shadow layer, two runners with their shadows
+    EXPECT_GT(venue.scenery->faces_drawn, 100);
+    EXPECT_GT(sys->get_renderer()->faces_added, 2000);  // the runners and the sky too
+    EXPECT_TRUE(test::matches_golden("scene/finish_line", picture()));
+}
 
-    // one frame of the main loop's drawing
-    renderer* rend = sys->get_renderer();
-    plat::Surface* target = rend->back_buffer();
-    target->fill(plat::rgb_to_pixel(0x9090B0, target->format()));
-    rend->clear_zbuffer();
-    ASSERT_TRUE(rend->begin_scene());
-    int drawn = 0;
-    for (object3d* o = sys->head; o && drawn < 64; o = o->next, ++drawn) o->draw();
-    EXPECT_EQ(drawn, 7);  // dome, scenery, shadow layer, two runners with their shadows
-    g_pipeline1->flush();
-    rend->end_scene();
-    EXPECT_GT(scenery.faces_drawn, 100);
-    EXPECT_GT(rend->faces_added, 2000);  // the runners and the sky too
-
-    EXPECT_TRUE(test::matches_golden("scene/finish_line", *target));
+TEST_F(SceneGolden, RunwayAndPitOfTheJumps) {
+    venue_scene venue("eentrena.dat");  // the training ground, as the long jump loads it
+    pack event("longjump.dat");
+    complex2 board("liston.o3d", &event, 10);
+    board.set_position(2014.0f, 1.0f, -5495.438f);
+    // from the stand's side beyond the pit, looking back up the runway
+    venue.aim(2900.0f, 400.0f, -6000.0f, 1800.0f, 0.0f, -5495.0f);
+    EXPECT_EQ(draw_frame(), 4);  // dome, scenery, shadow layer, board
+    EXPECT_TRUE(test::matches_golden("scene/runway_pit", picture()));
 }

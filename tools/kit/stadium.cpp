@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "tools/kit/ini_writer.h"
 #include "tools/kit/o3d_writer.h"
@@ -176,6 +177,159 @@ void set_boxes(o3d::File& f) {
     }
 }
 
+// ---- the runway and the pit: the ground cut round them ----
+
+// A point of the ground and its texture coordinates.
+struct corner {
+    float x, z, u, v;
+};
+using polygon = std::vector<corner>;
+
+float along(const corner& k, int axis) { return axis ? k.z : k.x; }
+
+// Where the edge a-b crosses x = c (axis 0) or z = c (axis 1): the same
+// point whichever way round the edge is walked, so the pieces of two
+// triangles that share the edge meet on it.
+corner cut(corner a, corner b, int axis, float c) {
+    if (b.x < a.x || (b.x == a.x && b.z < a.z)) std::swap(a, b);
+    const float t = (c - along(a, axis)) / (along(b, axis) - along(a, axis));
+    corner r{a.x + (b.x - a.x) * t, a.z + (b.z - a.z) * t, a.u + (b.u - a.u) * t, a.v + (b.v - a.v) * t};
+    (axis ? r.z : r.x) = c;
+    return r;
+}
+
+// The part of a convex polygon on one side of a line: below keeps <= c,
+// otherwise >= c. Empty when less than a triangle is left.
+polygon clip(const polygon& p, int axis, float c, bool below) {
+    auto in = [axis, c, below](const corner& k) { return below ? along(k, axis) <= c : along(k, axis) >= c; };
+    polygon out;
+    auto put = [&out](const corner& k) {
+        if (out.empty() || out.back().x != k.x || out.back().z != k.z) out.push_back(k);
+    };
+    for (size_t i = 0; i < p.size(); ++i) {
+        const corner& a = p[i];
+        const corner& b = p[(i + 1) % p.size()];
+        if (in(a)) put(a);
+        if (in(a) != in(b)) put(cut(a, b, axis, c));
+    }
+    while (out.size() > 1 && out.front().x == out.back().x && out.front().z == out.back().z) out.pop_back();
+    return out.size() >= 3 ? out : polygon{};
+}
+
+// A rectangle of the ground with a surface of its own, at height y, its
+// texture laid by position: one repeat every tile_u cm along x from u_from
+// and every tile_v cm along z from v_from.
+struct patch {
+    float x0, z0, x1, z1;
+    size_t object;  // index in the file's objects
+    int material;
+    float y;
+    float u_from, tile_u, v_from, tile_v;
+};
+
+// A flat convex polygon as a fan of triangles seen from above.
+void lay(o3d::Object& o, const polygon& p, float y, int material) {
+    const vec3 up{0, 1, 0};
+    const int base = static_cast<int>(o.vertices.size());
+    float cx = 0, cz = 0;
+    for (const corner& k : p) {
+        builder::vertex(o, {k.x, y, k.z}, up, k.u, k.v);
+        cx += k.x / static_cast<float>(p.size());
+        cz += k.z / static_cast<float>(p.size());
+    }
+    for (int i = 1; i + 1 < static_cast<int>(p.size()); ++i)
+        builder::tri(o, base, base + i, base + i + 1, material, {cx, y + 1000, cz});
+}
+
+// Cuts the patches out of a flat ground object: its triangles that reach
+// into a patch give way to their pieces outside every patch, and the pieces
+// inside go to the patch's object (the first patch listed that holds them).
+// Triangles clear of every patch stay as they were.
+void carve(o3d::File& f, size_t ground_index, const std::vector<patch>& patches) {
+    const std::vector<o3d::Face> faces = f.objects[ground_index].faces;
+    f.objects[ground_index].faces.clear();
+    for (const o3d::Face& face : faces) {
+        o3d::Object& ground = f.objects[ground_index];
+        polygon piece;
+        float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+        for (int c = 0; c < 3; ++c) {
+            const o3d::Vertex& v = ground.vertices[static_cast<size_t>(face.v[c])];
+            piece.push_back({v.x, v.z, v.u, v.v});
+            lo[0] = std::fmin(lo[0], v.x), hi[0] = std::fmax(hi[0], v.x);
+            lo[1] = std::fmin(lo[1], v.z), hi[1] = std::fmax(hi[1], v.z);
+        }
+        bool touches = false;
+        for (const patch& p : patches) touches = touches || (lo[0] < p.x1 && hi[0] > p.x0 && lo[1] < p.z1 && hi[1] > p.z0);
+        if (!touches) {
+            ground.faces.push_back(face);
+            continue;
+        }
+        const float y = ground.vertices[static_cast<size_t>(face.v[0])].y;
+        std::vector<polygon> rest{piece};
+        for (const patch& p : patches) {
+            std::vector<polygon> outside;
+            for (polygon r : rest) {
+                auto split = [&outside, &r](int axis, float c, bool below) {
+                    polygon o = clip(r, axis, c, below);
+                    if (!o.empty()) outside.push_back(std::move(o));
+                    r = clip(r, axis, c, !below);
+                };
+                split(0, p.x0, true);
+                split(0, p.x1, false);
+                split(1, p.z0, true);
+                split(1, p.z1, false);
+                if (r.empty()) continue;
+                for (corner& k : r) k.u = (k.x - p.u_from) / p.tile_u, k.v = (k.z - p.v_from) / p.tile_v;
+                lay(f.objects[p.object], r, p.y, p.material);
+            }
+            rest = std::move(outside);
+        }
+        for (const polygon& r : rest) lay(f.objects[ground_index], r, y, face.material);
+    }
+}
+
+// The upright sides of a rectangle from the ground to height h, seen from
+// outside (or, inward, from inside).
+void rect_walls(o3d::Object& o, float x0, float z0, float x1, float z1, float h, int material, bool inward) {
+    const float xs[5] = {x0, x1, x1, x0, x0}, zs[5] = {z0, z0, z1, z1, z0};
+    const vec3 out[4] = {{0, 0, -1}, {1, 0, 0}, {0, 0, 1}, {-1, 0, 0}};  // z0 < z1, x0 < x1
+    for (int k = 0; k < 4; ++k) {
+        const float ax = xs[k], az = zs[k], bx = xs[k + 1], bz = zs[k + 1];
+        const float s = inward ? -1.0f : 1.0f;
+        const vec3 n{out[k].x * s, 0, out[k].z * s};
+        const float len = std::fabs(bx - ax) + std::fabs(bz - az);
+        const int a = builder::vertex(o, {ax, 0, az}, n, 0, 0), b = builder::vertex(o, {bx, 0, bz}, n, len / 100, 0);
+        const int c = builder::vertex(o, {ax, h, az}, n, 0, h / 100);
+        const int d = builder::vertex(o, {bx, h, bz}, n, len / 100, h / 100);
+        const vec3 viewer{(ax + bx) / 2 + 1000 * n.x, h / 2, (az + bz) / 2 + 1000 * n.z};
+        builder::tri(o, a, b, c, material, viewer);
+        builder::tri(o, b, d, c, material, viewer);
+    }
+}
+
+// The runway along +x and the sand pit at its end, cut into the apron; the
+// pit's kerb stands kKerbHeight above the ground.
+void runway_and_pit(o3d::File& f, builder& b, size_t apron) {
+    const int track = b.material("pista.bmp"), sand = b.material("arena.bmp"), stone = b.material("bordillo.bmp");
+    const size_t runway = f.objects.size(), pit = runway + 1, kerb = runway + 2;
+    b.object("PASILLO");
+    b.object("FOSO");
+    b.object("BORDILLO");
+    const float half = kRunwayWidth / 2, sand_half = kPitWidth / 2, kerb_half = sand_half + kKerbWidth;
+    const float kerb_x0 = kPitNearX - kKerbWidth, kerb_x1 = kPitFarX + kKerbWidth;
+    const std::vector<patch> patches = {
+        {kPitNearX, kRunwayZ - sand_half, kPitFarX, kRunwayZ + sand_half, pit, sand, 0, 0, 128, 0, 128},
+        {kerb_x0, kRunwayZ - kerb_half, kerb_x1, kRunwayZ + kerb_half, kerb, stone, kKerbHeight, 0, 100, 0, 100},
+        // the lane picture's lines run along both edges, as on the track
+        {kRunwayStartX, kRunwayZ - half, kerb_x0, kRunwayZ + half, runway, track, 0, kRunwayStartX, 480,
+         kRunwayZ - half, kRunwayWidth},
+    };
+    carve(f, apron, patches);
+    rect_walls(f.objects[kerb], kerb_x0, kRunwayZ - kerb_half, kerb_x1, kRunwayZ + kerb_half, kKerbHeight, stone, false);
+    rect_walls(f.objects[kerb], kPitNearX, kRunwayZ - sand_half, kPitFarX, kRunwayZ + sand_half, kKerbHeight, stone,
+               true);
+}
+
 // The light the game sets at start-up, as a unit vector.
 vec3 light() {
     const float len = std::sqrt(0.75f * 0.75f + 1.0f + 0.25f);
@@ -227,6 +381,24 @@ kit::Image24 apron_picture() {
     kit::Image24 p(64, 64);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) p.set(x, y, vary(0x5E7048, x, y, 3, 12));
+    return p;
+}
+
+kit::Image24 sand_picture() {
+    kit::Image24 p(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            uint32_t c = vary(0xD8BC84, x, y, 5, 12);
+            if (noise(x, y, 6) % 9 == 0) c = vary(0xB89A66, x, y, 7, 8);  // coarser, darker grains
+            p.set(x, y, c);
+        }
+    return p;
+}
+
+kit::Image24 kerb_picture() {
+    kit::Image24 p(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) p.set(x, y, vary(0xE2E2DA, x, y, 8, 6));
     return p;
 }
 
@@ -334,6 +506,7 @@ o3d::File interior() {
     const float mid = (kOuterEdge + kStandFront) / 2;
     b.band(ground, st, true, kOuterEdge, 0, mid, 0, apron);
     b.band(ground, st, true, mid, 0, kStandFront, 0, apron);
+    runway_and_pit(f, b, f.objects.size() - 1);
 
     o3d::Object& seats = b.object("GRADAS");
     b.band(seats, st, true, kStandFront, 0, kStandFront, kWallHeight, wall);
@@ -436,6 +609,7 @@ const std::vector<texture>& textures() {
         {"cesped.bmp", grass_picture}, {"pista.bmp", track_picture}, {"suelo.bmp", apron_picture},
         {"grada.bmp", stands_picture}, {"muro.bmp", wall_picture},   {"cielo.bmp", sky_picture},
         {"#sombra.bmp", shadow_picture}, {"blanco.bmp", white_picture}, {"marcp.bmp", board_default},
+        {"arena.bmp", sand_picture},     {"bordillo.bmp", kerb_picture},
     };
     return t;
 }

@@ -4,7 +4,10 @@
 // (-5377, -280) with lane 1's inner edge at radius 3692.5, and the home
 // straight goes on west to x = -9200 for the 100 m and 110 m hurdles starts.
 // Infield grass, an apron, stands all round, a sky dome, the stands'
-// shadows, and the four TV camera places.
+// shadows, and the four TV camera places. On the apron between lane 8 and
+// the home straight's stand lie the jumps' runway and sand pit: the runway
+// along +x, the pit at its east end, both flush with the apron (the ground is
+// cut round them), the sand framed by a low kerb.
 #pragma once
 #include <string>
 #include <vector>
@@ -25,6 +28,17 @@ constexpr float kInnerEdge = 3692.5f;  // lane 1's inner edge from the bend cent
 constexpr int kLanes = 8;
 constexpr float kSpurWestX = -9200.0f;
 constexpr float kStandFront = 6176.0f;  // distance of the stands' front wall
+
+// The jumps' runway and pit (the long jump's board is at x 2014, the triple
+// jump's at 911).
+constexpr float kRunwayZ = -5495.4f;        // centre line of runway and pit
+constexpr float kRunwayWidth = 122.0f;
+constexpr float kRunwayStartX = -2300.0f;
+constexpr float kPitNearX = 2143.2f;        // where the sand starts
+constexpr float kPitFarX = 3100.0f;
+constexpr float kPitWidth = 275.0f;
+constexpr float kKerbWidth = 10.0f;         // round the sand; the runway ends at the near kerb
+constexpr float kKerbHeight = 4.0f;
 
 inline float lane_z(int lane) { return -3911.0f - kLaneWidth * static_cast<float>(lane); }
 
