@@ -71,6 +71,11 @@ TEST_P(SprintFlow, RunsToTheReturn) {
             return;
         }
         if (g_screen_loop != Loopvelocidad) return;
+        // A world record opens the replay viewer: leave it by its button.
+        if (!race_state.g_live) {
+            leave_viewer();
+            return;
+        }
         const int phase = velocidad.race_phase;
         gun |= phase == PH_RUNNING;
         arrived = race_state.step_count;
