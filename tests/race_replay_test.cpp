@@ -502,19 +502,22 @@ TEST_P(ReplayRoundTrip, RaceFileAndViewer) {
     iControl = 1;
     if (c.rep_blocked) std::ofstream(user_dir + "/rep") << "not a folder";
     bool viewer_seen = false, banner = false;
-    int shots = 0;
+    int shots = 0, viewer_frames = 0;
     velocidad.end_ran = 0;
     const int frames = run(launch_event, 3000, [&](int n) {
         if (g_screen_loop != Loopvelocidad) return;
         if (!race_state.g_live) {
             viewer_seen = true;
             banner |= race_viewer.banner_item >= 0 && std::strcmp(race_viewer.banner_text, "NUEVO RECORD MUNDIAL") == 0;
-            if (shots == 0) {
+            // play for a while, a screenshot, then leave
+            ++viewer_frames;
+            if (viewer_frames == 2) mouse_motion(-50, 0);
+            if (viewer_frames == 4) click();
+            if (viewer_frames == 60 && shots == 0) {
                 tap(plat::KEY_F12);
                 ++shots;
-                return;
             }
-            leave_viewer();
+            if (viewer_frames > 62) leave_viewer();
             return;
         }
         const int phase = velocidad.race_phase;
