@@ -38,6 +38,25 @@ inline void key_event(int code, bool down) {
     plat::push_event(e);
 }
 
+// The screen an event returns to in the tests: it sets g_returned and stays.
+inline bool g_returned = false;
+inline int stay_screen() { return 1; }
+inline int leave_screen() { return 0; }
+inline void no_end() {}
+inline int test_return_screen() {
+    g_returned = true;
+    g_screen_loop = stay_screen;
+    g_screen_end = no_end;
+    return 1;
+}
+// A first screen that launches current_event with the test's return screen.
+inline int launch_event() {
+    pon_prueba(test_return_screen);
+    g_screen_loop = leave_screen;
+    g_screen_end = no_end;
+    return 1;
+}
+
 inline void mouse_motion(int dx, int dy) {
     plat::Event e;
     e.type = plat::EventType::MouseMotion;

@@ -14,22 +14,8 @@ namespace {
 using race_test::RaceFixture;
 using race_test::key_event;
 
-bool g_returned = false;
-int stay() { return 1; }
-int leave() { return 0; }
-void nothing() {}
-int test_return_screen() {
-    g_returned = true;
-    g_screen_loop = stay;
-    g_screen_end = nothing;
-    return 1;
-}
-int launch_event() {
-    pon_prueba(test_return_screen);
-    g_screen_loop = leave;
-    g_screen_end = nothing;
-    return 1;
-}
+using race_test::launch_event;
+using race_test::g_returned;
 
 struct flow_case {
     const char* name;

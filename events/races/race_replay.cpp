@@ -276,7 +276,8 @@ bool race_replay_parse(const uint8_t* data, size_t size, const char* name, repla
 int race_replay_check_athletes() {
     int changed = 0;
     pack skins("MODELS\\SKINS.DAT");
-    for (int i = 0; i < slots(); ++i) {
+    // Every slot's model archive is opened, the skins only of the runners.
+    for (int i = 0; i < kRunners; ++i) {
         athlete_record* a = competitor_athletes[i];
         if (!a) continue;
         if (!model_usable(a->model)) {
@@ -287,7 +288,7 @@ int race_replay_check_athletes() {
             copy_text(a->model, sizeof a->model, fallback);
             ++changed;
         }
-        if (!safe_skin_name(a->skin) || skins.member_size(a->skin) == 0) {
+        if (i < slots() && (!safe_skin_name(a->skin) || skins.member_size(a->skin) == 0)) {
             char skin[16];
             std::snprintf(skin, sizeof skin, "%c%02d_1.bmp", team_sex == 1 ? 'm' : 'h', a->nPais);
             debug_log("Repeticion: la piel \"%s\" no existe: se toma \"%s\"", a->skin, skin);
