@@ -510,6 +510,7 @@ TEST_P(ReplayRoundTrip, RaceFileAndViewer) {
         if (phase == PH_PRESENTATION && n % 10 == 5) tap(cfg_keys_one[4]);
         if (phase == PH_RUNNING && n % 2 == 0) tap(cfg_keys_one[2 + (n / 2) % 2]);
     }, [] { return velocidad.end_ran == 1; });
+    end_running_screen();  // the ceremony that came next
     ASSERT_LT(frames, 3000);
     ASSERT_EQ(MiVPartida.e[0].place, 1) << "the player wins";
     const bool record = c.world_record_ms > 30000;
