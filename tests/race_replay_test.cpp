@@ -467,6 +467,7 @@ struct round_case {
     const char* name;
     float world_record_ms;  // men's 100 m before the race
     bool rep_blocked;       // "rep" cannot be created
+    bool player_loses = false;  // the others run at the top speed, the player barely taps
 };
 
 class ReplayRoundTrip : public RaceReplay, public ::testing::WithParamInterface<round_case> {};
@@ -478,7 +479,7 @@ TEST_P(ReplayRoundTrip, RaceFileAndViewer) {
     Arcade_Genera_Partida();
     for (int t = 1; t < kTeamCount; ++t)
         for (athlete_record& a : MiVPartida.e[t].p) {
-            a.b_velocidad = 20;
+            a.b_velocidad = c.player_loses ? 100.0f : 20.0f;
             a.e_velocidad = 0;
         }
     world_records_men[0] = c.world_record_ms;
@@ -508,10 +509,17 @@ TEST_P(ReplayRoundTrip, RaceFileAndViewer) {
         }
         const int phase = velocidad.race_phase;
         if (phase == PH_PRESENTATION && n % 10 == 5) tap(cfg_keys_one[4]);
-        if (phase == PH_RUNNING && n % 2 == 0) tap(cfg_keys_one[2 + (n / 2) % 2]);
+        if (race_state.photo_finish_shown && n % 10 == 0) tap(plat::KEY_SPACE);
+        const int every = c.player_loses ? 4 : 2;
+        if (phase == PH_RUNNING && n % every == 0) tap(cfg_keys_one[2 + (n / every) % 2]);
     }, [] { return velocidad.end_ran == 1; });
     end_running_screen();  // the ceremony that came next
     ASSERT_LT(frames, 3000);
+    if (c.player_loses) {
+        EXPECT_GT(MiVPartida.e[0].place, 1);
+        EXPECT_TRUE(replay_file(0).empty()) << "a race not won saves nothing";
+        return;
+    }
     ASSERT_EQ(MiVPartida.e[0].place, 1) << "the player wins";
     const bool record = c.world_record_ms > 30000;
     EXPECT_EQ(viewer_seen, record);
@@ -581,6 +589,7 @@ const round_case k_rounds[] = {
     {"won_saved_and_played_back", 1000.0f, false},
     {"world_record_viewer", 60000.0f, false},
     {"rep_unwritable", 1000.0f, true},
+    {"lost_saves_nothing", 1000.0f, false, true},
 };
 INSTANTIATE_TEST_SUITE_P(Races, ReplayRoundTrip, ::testing::ValuesIn(k_rounds),
                          [](const ::testing::TestParamInfo<round_case>& i) { return std::string(i.param.name); });
