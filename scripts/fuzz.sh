@@ -17,11 +17,11 @@ cmake --build "$NORMAL" --target mkdata >/dev/null
 
 cmake -S . -B "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_FUZZ=ON \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DVELMORA_BENCH=OFF >/dev/null
-cmake --build "$OUT" --target fuzz_pack fuzz_bmp fuzz_ini fuzz_o3d fuzz_map fuzz_mp3 fuzz_wav fuzz_replay >/dev/null
+cmake --build "$OUT" --target fuzz_pack fuzz_bmp fuzz_ini fuzz_o3d fuzz_map fuzz_mp3 fuzz_wav fuzz_replay fuzz_race_replay >/dev/null
 
 SEEDS="$OUT/seeds"
 rm -rf "$SEEDS" "$OUT/corpus" "$OUT/artifacts"
-mkdir -p "$SEEDS" "$OUT/corpus/pack" "$OUT/corpus/bmp" "$OUT/corpus/ini" "$OUT/corpus/o3d" "$OUT/corpus/map" "$OUT/corpus/mp3" "$OUT/corpus/wav" "$OUT/corpus/replay" "$OUT/artifacts" "$OUT/data"
+mkdir -p "$SEEDS" "$OUT/corpus/pack" "$OUT/corpus/bmp" "$OUT/corpus/ini" "$OUT/corpus/o3d" "$OUT/corpus/map" "$OUT/corpus/mp3" "$OUT/corpus/wav" "$OUT/corpus/replay" "$OUT/corpus/race_replay" "$OUT/artifacts" "$OUT/data"
 "$NORMAL/tools/mkdata" "$OUT/data" --seeds "$SEEDS"
 shopt -s nullglob nocaseglob
 for f in "$SEEDS"/*__; do cp "$f" "$OUT/corpus/pack/"; done
@@ -52,16 +52,22 @@ team = struct.pack('<5i5f', 0, 0, 0, 1, 0, 0, 0, 0, 0, 0) + b'ESPA\\xd1A'.ljust(
 block = struct.pack('<3i', 0, 0, 0) + bytes(1240) + team * 10
 header = b'SALTO/J. Garrido/8.10'.ljust(52, b'\\0') + struct.pack('<3i', 5, 2, 3)
 sys.stdout.buffer.write(header + block + bytes(72))" >"$OUT/corpus/replay/seed.sav"
+# A 100 m replay seed: the same block, two frame records of eight runners.
+python3 -c "
+import struct, sys
+d = open(sys.argv[1], 'rb').read()
+rec = struct.pack('<8h8h', *([2] * 8 + list(range(8)))) + struct.pack('<24f', *([-7755.0] * 8 + [-4400.0] * 8 + [1.57] * 8))
+sys.stdout.buffer.write(d[:52] + struct.pack('<3i', 0, 2, 4) + d[64:28396] + rec * 2)" "$OUT/corpus/replay/seed.sav" >"$OUT/corpus/race_replay/seed.sav"
 
 pids=()
-for t in pack bmp ini o3d map mp3 wav replay; do
+for t in pack bmp ini o3d map mp3 wav replay race_replay; do
   "$OUT/fuzz/fuzz_$t" "$OUT/corpus/$t" -max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 \
     -artifact_prefix="$OUT/artifacts/$t-" -print_final_stats=1 >"$OUT/fuzz_$t.log" 2>&1 &
   pids+=($!)
 done
 status=0
 i=0
-for t in pack bmp ini o3d map mp3 wav replay; do
+for t in pack bmp ini o3d map mp3 wav replay race_replay; do
   if wait "${pids[$i]}"; then
     echo "fuzz_$t: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$OUT/fuzz_$t.log" | grep -o '[0-9]*$') runs, no failure"
   else

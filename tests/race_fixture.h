@@ -21,6 +21,7 @@
 #include "events/common/competition.h"
 #include "events/common/event_launch.h"
 #include "events/common/game_state.h"
+#include "events/races/race_replay.h"
 #include "events/races/sprint.h"
 #include "frontend/generation.h"
 #include "frontend/startup.h"
@@ -34,6 +35,40 @@ inline void key_event(int code, bool down) {
     plat::Event e;
     e.type = down ? plat::EventType::KeyDown : plat::EventType::KeyUp;
     e.code = code;
+    plat::push_event(e);
+}
+
+// The screen an event returns to in the tests: it sets g_returned and stays.
+inline bool g_returned = false;
+inline int stay_screen() { return 1; }
+inline int leave_screen() { return 0; }
+inline void no_end() {}
+inline int test_return_screen() {
+    g_returned = true;
+    g_screen_loop = stay_screen;
+    g_screen_end = no_end;
+    return 1;
+}
+// A first screen that launches current_event with the test's return screen.
+inline int launch_event() {
+    pon_prueba(test_return_screen);
+    g_screen_loop = leave_screen;
+    g_screen_end = no_end;
+    return 1;
+}
+
+inline void mouse_motion(int dx, int dy) {
+    plat::Event e;
+    e.type = plat::EventType::MouseMotion;
+    e.dx = dx;
+    e.dy = dy;
+    plat::push_event(e);
+}
+
+inline void mouse_button(bool down) {
+    plat::Event e;
+    e.type = down ? plat::EventType::MouseDown : plat::EventType::MouseUp;
+    e.code = 0;
     plat::push_event(e);
 }
 
@@ -56,7 +91,27 @@ protected:
     void release_pending() {
         if (pending_up_ > 0) key_event(pending_up_, false);
         pending_up_ = 0;
+        if (mouse_pending_up_) mouse_button(false);
+        mouse_pending_up_ = false;
     }
+    // The left button held for one frame.
+    void click() {
+        mouse_button(true);
+        mouse_pending_up_ = true;
+    }
+    // The cursor of the replay viewer to x (its y stays on the bar).
+    static void viewer_cursor_to(int x) { mouse_motion(x - race_viewer.viewer_cursor_x, 0); }
+    // One step of leaving the replay viewer: the cursor to its leave button,
+    // then a click. Events reach the game one frame after they are queued,
+    // so every other frame only waits.
+    void leave_viewer() {
+        if (++viewer_step_ % 2) return;
+        if (race_viewer_button(race_viewer.viewer_cursor_x) != 6)
+            viewer_cursor_to(450);
+        else
+            click();
+    }
+    int viewer_step_ = 0;
     // Runs the main loop from `init` until `done` or the budget; `feed` is
     // called before every frame. Returns the frames run.
     int run(screen_init_fn init, int budget, const std::function<void(int)>& feed,
@@ -91,6 +146,7 @@ protected:
         }
     }
     int pending_up_ = 0;
+    bool mouse_pending_up_ = false;
 };
 
 }  // namespace race_test

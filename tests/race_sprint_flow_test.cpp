@@ -15,22 +15,8 @@ namespace {
 using race_test::RaceFixture;
 using race_test::key_event;
 
-bool g_returned = false;
-int stay() { return 1; }
-int leave() { return 0; }
-void nothing() {}
-int test_return_screen() {
-    g_returned = true;
-    g_screen_loop = stay;
-    g_screen_end = nothing;
-    return 1;
-}
-int launch_event() {
-    pon_prueba(test_return_screen);
-    g_screen_loop = leave;
-    g_screen_end = nothing;
-    return 1;
-}
+using race_test::launch_event;
+using race_test::g_returned;
 
 struct flow_case {
     const char* name;
@@ -73,6 +59,11 @@ TEST_P(SprintFlow, RunsToTheReturn) {
             return;
         }
         if (g_screen_loop != Loopvelocidad) return;
+        // A world record opens the replay viewer: leave it by its button.
+        if (!race_state.g_live) {
+            leave_viewer();
+            return;
+        }
         const int phase = velocidad.race_phase;
         gun |= phase == PH_RUNNING;
         arrived = race_state.step_count;

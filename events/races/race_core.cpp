@@ -258,6 +258,3 @@ void race_hook_tutorial_open(const char*) {}
 void race_hook_tutorial_update() {}
 void race_hook_tutorial_reset_clock() { race_tutorial_pause_time = 0.0f; }
 const char* race_hook_tutorial_title() { return nullptr; }
-void race_hook_record_frame(int) {}
-void race_hook_save_replay() {}
-int race_hook_run_viewer() { return 1; }

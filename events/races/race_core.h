@@ -83,7 +83,3 @@ void race_hook_tutorial_update();
 void race_hook_tutorial_reset_clock();
 const char* race_hook_tutorial_title();  // null: the event's own title
 extern float race_tutorial_pause_time;
-// Replays: the recorder's frame, the file of a won race and the viewer.
-void race_hook_record_frame(int frame);
-void race_hook_save_replay();
-int race_hook_run_viewer();   // 1 stays, 0 left the screen

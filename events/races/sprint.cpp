@@ -30,6 +30,7 @@
 #include "events/common/sound_banks.h"
 #include "events/common/venue.h"
 #include "events/races/race_core.h"
+#include "events/races/race_replay.h"
 #include "frontend/startup.h"
 #include "platform/input_scancodes.h"
 #include "platform/random.h"
@@ -580,11 +581,15 @@ int phase_closing() {
     const bool over = (!R.reaction_loaded && R.phase_timer <= 0) || (R.reaction_loaded && !R.reaction_running);
     if (!over) return 1;
     if (event_mode == 1 && single_human()) {
-        if (MiVPartida.e[pla_one].place == 1) race_hook_save_replay();
+        if (MiVPartida.e[pla_one].place == 1) velocidad_SaveReplay();
         if (R.record_set) R.show_record_replay = 1;
         if (R.photo_finish) R.photo_finish_shown = 1;
     }
-    if (R.show_record_replay && race_hook_run_viewer() == 0) return 0;
+    if (R.show_record_replay) {
+        hide_dials();
+        race_viewer_open(V.archive, false);
+        return 1;
+    }
     if (R.photo_finish_shown) {
         show_photo_finish();
         return 1;
@@ -638,6 +643,18 @@ void free_model(complex2*& m) {
     m = nullptr;
 }
 
+// A replay file that cannot be played: back through RetornaPrueba at once.
+int refused_replay_loop() {
+    event_aborted = 1;
+    RetornaPrueba();
+    return 0;
+}
+
+void refused_replay_end() {
+    tutorial_mode = 0;
+    V.end_ran = 1;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- loader
@@ -653,10 +670,18 @@ void velocidad_LoadIni() {
 int Initvelocidad() {
     const int e = event_index();
     V.end_ran = 0;
+    race_replay_use(&velocidad_codec);
+    if (replay_mode && !race_replay_load(nullptr)) {
+        // Nothing is loaded: the event leaves at once, as abandoned.
+        g_screen_loop = refused_replay_loop;
+        g_screen_end = refused_replay_end;
+        return 1;
+    }
     open_loading_bar();
     R.race_end_sent = R.reaction_loaded = R.recall_gun_played = 0;
     R.photo_finish = R.photo_finish_shown = R.record_set = 0;
     R.g_camera_locked = R.cam2_locked = 0;
+    race_viewer.viewer_cam_hold = 0;
     R.reaction_running = 1;
     R.start_sprite = R.marks_bitmap = R.set_bitmap = R.go_bitmap = R.false_start_bitmap = -1;
     R.card_bitmap = R.card_sprite = R.presentation_bitmap = R.presentation_sprite = -1;
@@ -673,7 +698,12 @@ int Initvelocidad() {
 
     if (tutorial_mode) race_hook_tutorial_open("VELOCIDAD");
     V.archive = new pack(k_archives[e]);
-    choose_venue();
+    if (replay_mode) {
+        set_venue(g_estadio);
+        race_replay_check_athletes();
+    } else {
+        choose_venue();
+    }
 
     if (network_game) {
         net_init_queues();
@@ -888,14 +918,28 @@ int Initvelocidad() {
         R.race_end_sent = 0;
     }
 
-    if (event_mode == 1) {
-        race_play(race_samples[plat::random15() % 2 ? 6 : 5]);
-        race_play(race_common_samples[0], 1);
-    } else {
-        race_play(race_common_samples[1], 1);
+    if (!replay_mode) {
+        if (event_mode == 1) {
+            race_play(race_samples[plat::random15() % 2 ? 6 : 5]);
+            race_play(race_common_samples[0], 1);
+        } else {
+            race_play(race_common_samples[1], 1);
+        }
     }
 
-    if (!g_cpu_plays && sys) {
+    if (replay_mode) {
+        R.step_count = 0;
+        if (sys) {
+            sys->remove_all_texts();
+            sys->remove_all_sprites();
+            sys->unload_all_bmp();
+        }
+        for (int32_t& f : R.runner_flag_bitmap) f = -1;
+        R.start_sprite = R.presentation_sprite = R.presentation_flag_sprite = R.flag_sprite_p1 = R.flag_sprite_p2 = -1;
+        R.presentation_text_item = R.presentation_line2_item = -1;
+        race_viewer_open(V.archive, true);
+        hide_dials();
+    } else if (!g_cpu_plays && sys) {
         R.dial_bitmap = load_picture("angulo1.bmp", V.archive);
         R.bar_full_bitmap = load_picture("barrita.bmp", V.archive);
         R.bar_bitmap_p1 = load_picture("barrita2.bmp", V.archive);
@@ -1038,7 +1082,7 @@ int Loopvelocidad() {
         return 1;
     }
     place_cameras();
-    if (!R.g_live) return race_hook_run_viewer();
+    if (!R.g_live) return race_viewer_frame();
 
     if (!phase_handler()) return 0;
     if (V.race_phase == PH_CLOSING && R.photo_finish_shown) return 1;
@@ -1073,8 +1117,13 @@ int Loopvelocidad() {
     draw_speed_bars(R.bar_full_bitmap, R.bar_bitmap_p1, R.bar_bitmap_p2);
 
     if (R.g_recording) {
-        race_hook_record_frame(R.cnt_frame);
-        if (R.cnt_frame < 4999) ++R.cnt_frame;
+        race_replay_codec_in_use()->record(R.cnt_frame);
+        // The frame g_num_frames counts last is the first of the close: the
+        // recording ends with it, so a capped race keeps its last arrival.
+        if (V.race_phase == PH_CLOSING)
+            R.g_recording = 0;
+        else if (R.cnt_frame < kReplayLastFrame)
+            ++R.cnt_frame;
     }
     if (event_mode == 1 && !replay_mode) play_random_ambient();
     return 1;

@@ -36,7 +36,6 @@ struct sprint_module {
     int32_t race_phase = 0;
     int32_t runner_state[kRunners] = {};
     int32_t speed_step_counter = 0;
-    int32_t viewer_playing = 0;
     pack* archive = nullptr;
     // Percent chance per computer runner per start of a false start (2 in
     // a game; tests set 0 or 100).
