@@ -8,6 +8,7 @@
 #include "engine/core/shell.h"
 #include "engine/files/pack.h"
 #include "engine/input/input.h"
+#include "engine/menu/menu.h"
 #include "engine/scene/complex2.h"
 #include "events/common/ceremony.h"
 #include "events/common/replay_file.h"
@@ -15,6 +16,7 @@
 #include "events/races/race_core.h"
 #include "events/races/race_replay.h"
 #include "events/races/race_state.h"
+#include "frontend/race_results.h"
 #include "platform/input_scancodes.h"
 #include "race_fixture.h"
 
@@ -420,6 +422,8 @@ TEST_F(RaceReplay, RecorderCapAndFalseStart) {
     bool closing_seen = false, recorded_in_close = false;
     g_returned = false;
     const int frames = run(launch_event, 3000, [&](int n) {
+        // qualification ends on the results screen: a fresh Enter leaves it
+        if (g_screen_loop == Loop_ResCarreras && g_screen_ready && n % 4 == 0) tap(28);
         if (g_screen_loop != Loopvelocidad) return;
         const int phase = velocidad.race_phase;
         if (!early && phase == PH_SET && velocidad.runner_state[0] == RS_SET && race_state.phase_timer < 1500) {
