@@ -162,13 +162,6 @@ void format_mark(char* out, size_t size, const char* format, float mark) {
     std::snprintf(out, size, "%s", tmp);
 }
 
-int best_place(const float* best, int n, int i) {
-    int place = 1;
-    for (int j = 0; j < n; ++j)
-        if (best[j] > best[i] || (best[j] == best[i] && j < i)) ++place;
-    return place;
-}
-
 float best_upto(int i, int last) {
     float b = 0;
     for (int k = 1; k <= last && k <= 3; ++k) b = std::fmax(b, mark_of(i, k));
