@@ -279,6 +279,113 @@ TEST_F(LongJumpEvent, TakeOffFoulAndLandingThroughTheStateStep) {
     }
 }
 
+TEST_F(LongJumpEvent, FlightScalesTheRootMotionAndLandsOnce) {
+    load();
+    complex2& a = *g_scene.athlete;
+    SaltoL_Inicializa();
+    g_attempt = 1;
+    g_foul = 0;
+    g_attempt_state = 8;
+    saltol::g_jump_factor = 2.5f;
+    a.set_anim(4, 0);
+    a.set_speed(0);
+    a.x = 2500.0f;
+    struct c {
+        int frame;
+        float sx, sz;
+    } frames[] = {{9, 1, 1}, {10, 2.5f, 2.5f}, {49, 2.5f, 2.5f}, {50, 1, 1}, {50, 1, 1}, {51, 1, 1}};
+    a.set_scale(1, 1, 1);
+    const size_t before = log().size();
+    for (const c& k : frames) {
+        SCOPED_TRACE(k.frame);
+        a.set_frame(static_cast<float>(k.frame));
+        a.set_speed(0);
+        saltol::SaltoL_Step();
+        ASSERT_EQ(g_attempt_state, 8);
+        EXPECT_FLOAT_EQ(a.scale_x, k.sx);
+        EXPECT_FLOAT_EQ(a.scale_y, 1.0f);
+        EXPECT_FLOAT_EQ(a.scale_z, k.sz);
+    }
+    const std::string after = log().substr(before);
+    size_t landings = 0;
+    for (size_t at = after.find("vale nuevo mivpart:"); at != std::string::npos; at = after.find("vale nuevo mivpart:", at + 1))
+        ++landings;
+    EXPECT_EQ(landings, 1u) << "the landing runs once per jump";
+    EXPECT_NEAR(MiVPartida.e[pla_one].results[1], (2500.0f - 2014.0f) * 0.01f, 1e-4f);
+    a.set_frame(124);
+    saltol::SaltoL_Step();
+    EXPECT_EQ(g_attempt_state, 9);
+    EXPECT_EQ(g_recording, 0);
+}
+
+TEST_F(LongJumpEvent, KeyboardModeFromTheControlSettingBeforePlayerTwosTurn) {
+    load();
+    struct c {
+        const char* name;
+        int split, turn, control;
+        int teclado, control_after, turn_after;
+    } cases[] = {
+        {"mouse, one player", 0, 1, 0, 0, 0, 0},
+        {"keyboard, one player", 0, 0, 1, 1, 1, 0},
+        {"split, player one with the mouse", 1, 0, 0, 0, 0, 0},
+        {"split, player two with the mouse: timed meter, keyboard forced", 1, 1, 0, 0, 1, 1},
+        {"split, player two with the keyboard", 1, 1, 1, 1, 1, 1},
+    };
+    for (const c& k : cases) {
+        SCOPED_TRACE(k.name);
+        split_mode = k.split;
+        bTurno = k.turn;
+        iControl = k.control;
+        SaltoL_LoadIni();
+        EXPECT_EQ(use_teclado, k.teclado);
+        EXPECT_EQ(iControl, k.control_after);
+        EXPECT_EQ(bTurno, k.turn_after);
+    }
+    split_mode = bTurno = 0;
+    iControl = 1;
+}
+
+TEST_F(LongJumpEvent, TheAttemptEndsOnTheseInputs) {
+    load();
+    constexpr int kRunA = 0x1E, kRunB = 0x1F, kAngle = 0x20, kTwoAngle = 0x48, kOther = 0x10;
+    cfg_keys_one[2] = kRunA, cfg_keys_one[3] = kRunB, cfg_keys_one[4] = kAngle;
+    cfg_keys_two[4] = kTwoAngle;
+    struct c {
+        const char* name;
+        int key;
+        bool held_before;
+        int mouse;
+        bool joy_down;
+        bool over;
+    } cases[] = {
+        {"nothing", 0, false, 0, false, false},
+        {"a held mouse button", 0, false, 1, false, true},
+        {"the right mouse button", 0, false, 2, false, true},
+        {"a fresh run key (slot 2)", kRunA, false, 0, false, true},
+        {"the run key still held from before", kRunA, true, 0, false, false},
+        {"the second run key (slot 3)", kRunB, false, 0, false, false},
+        {"a fresh angle key (slot 4)", kAngle, false, 0, false, true},
+        {"player two's angle key", kTwoAngle, false, 0, false, true},
+        {"another key", kOther, false, 0, false, false},
+        {"the joystick pushed down", 0, false, 0, true, true},
+    };
+    for (const c& k : cases) {
+        SCOPED_TRACE(k.name);
+        clear_keys();
+        if (k.key) {
+            g_keys[k.key] = 1;
+            if (k.held_before) g_keys_prev[k.key] = 1;
+        }
+        g_input->mouse_buttons = k.mouse;
+        g_input->joystick_present = k.joy_down ? 1 : 0;
+        g_input->joy_down = k.joy_down ? 1 : 0;
+        EXPECT_EQ(attempt_over_input(), k.over);
+    }
+    g_input->mouse_buttons = 0;
+    g_input->joystick_present = g_input->joy_down = 0;
+    clear_keys();
+}
+
 TEST_F(LongJumpEvent, TimedMeterStopsAtTheFirstAngleFrameKeyboardMeterGoesOn) {
     load();
     constexpr int kRunA = 0x1E, kRunB = 0x1F, kAngleKey = 0x20;
