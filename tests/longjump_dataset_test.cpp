@@ -195,6 +195,41 @@ TEST_F(LongJumpData, TheRunUpReachesTheBoard) {
     EXPECT_GT(frames - zone_frames, 20) << "the zone lasts long enough to raise the angle";
 }
 
+// RMS of a 16-bit PCM wave's samples; -1 when it has no data chunk.
+double wave_rms(const uint8_t* b, size_t n) {
+    for (size_t at = 12; at + 8 <= n;) {
+        const uint32_t size = b[at + 4] | (b[at + 5] << 8) | (b[at + 6] << 16) | (static_cast<uint32_t>(b[at + 7]) << 24);
+        if (std::memcmp(b + at, "data", 4) == 0) {
+            double sum = 0;
+            size_t count = 0;
+            for (size_t i = at + 8; i + 1 < n && i + 1 < at + 8 + size; i += 2, ++count) {
+                const int16_t v = static_cast<int16_t>(b[i] | (b[i + 1] << 8));
+                sum += static_cast<double>(v) * v;
+            }
+            return count ? std::sqrt(sum / static_cast<double>(count)) : -1;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return -1;
+}
+
+// The crowd after a landing rises with the whole metres jumped.
+TEST_F(LongJumpData, CrowdSamplesRiseInExcitement) {
+    pack p("sonidos\\saltos.dat");
+    const char* order[7] = {"030301.wav", "030403.wav", "030401.wav", "030402.wav", "030404.wav", "030303.wav", "030302.wav"};
+    double last = 0;
+    for (const char* m : order) {
+        SCOPED_TRACE(m);
+        size_t n = 0;
+        uint8_t* b = p.load(m, &n);
+        ASSERT_NE(b, nullptr);
+        const double rms = wave_rms(b, n);
+        std::free(b);
+        EXPECT_GT(rms, last);
+        last = rms;
+    }
+}
+
 TEST_F(LongJumpData, ResultsPageTexts) {
     pack p("manager\\resultad.dat");
     inifile ini("spanish.ini", &p);
