@@ -35,6 +35,9 @@ namespace {
 
 using namespace saltol;
 
+// Player one's run keys and angle key, player two's angle key.
+constexpr int kRunA = 0x1E, kRunB = 0x1F, kAngleKey = 0x20, kTwoAngle = 0x48;
+
 int g_returned = 0;
 int stub_loop() { return 1; }
 int stub_return() {
@@ -93,6 +96,8 @@ protected:
     void load() {
         ASSERT_LT(run_until(50, [] { return g_screen_loop == attempt_loop; }), 50) << "the long jump never loaded";
         ASSERT_NE(g_scene.athlete, nullptr);
+        cfg_keys_one[2] = kRunA, cfg_keys_one[3] = kRunB, cfg_keys_one[4] = kAngleKey;
+        cfg_keys_two[4] = kTwoAngle;
     }
     static void marks(int team, float a, float b, float c) {
         MiVPartida.e[team].results[1] = a;
@@ -187,8 +192,6 @@ TEST_F(LongJumpEvent, StandingsRankByBestAndShowOnlyTheAttemptsMade) {
 
 TEST_F(LongJumpEvent, TakeOffFoulAndLandingThroughTheStateStep) {
     load();
-    constexpr int kAngleKey = 0x20, kRunA = 0x1E, kRunB = 0x1F;
-    cfg_keys_one[2] = kRunA, cfg_keys_one[3] = kRunB, cfg_keys_one[4] = kAngleKey;
     complex2& a = *g_scene.athlete;
     struct c {
         const char* name;
@@ -347,9 +350,7 @@ TEST_F(LongJumpEvent, KeyboardModeFromTheControlSettingBeforePlayerTwosTurn) {
 
 TEST_F(LongJumpEvent, TheAttemptEndsOnTheseInputs) {
     load();
-    constexpr int kRunA = 0x1E, kRunB = 0x1F, kAngle = 0x20, kTwoAngle = 0x48, kOther = 0x10;
-    cfg_keys_one[2] = kRunA, cfg_keys_one[3] = kRunB, cfg_keys_one[4] = kAngle;
-    cfg_keys_two[4] = kTwoAngle;
+    constexpr int kOther = 0x10;
     struct c {
         const char* name;
         int key;
@@ -364,7 +365,7 @@ TEST_F(LongJumpEvent, TheAttemptEndsOnTheseInputs) {
         {"a fresh run key (slot 2)", kRunA, false, 0, false, true},
         {"the run key still held from before", kRunA, true, 0, false, false},
         {"the second run key (slot 3)", kRunB, false, 0, false, false},
-        {"a fresh angle key (slot 4)", kAngle, false, 0, false, true},
+        {"a fresh angle key (slot 4)", kAngleKey, false, 0, false, true},
         {"player two's angle key", kTwoAngle, false, 0, false, true},
         {"another key", kOther, false, 0, false, false},
         {"the joystick pushed down", 0, false, 0, true, true},
@@ -388,8 +389,6 @@ TEST_F(LongJumpEvent, TheAttemptEndsOnTheseInputs) {
 
 TEST_F(LongJumpEvent, TimedMeterStopsAtTheFirstAngleFrameKeyboardMeterGoesOn) {
     load();
-    constexpr int kRunA = 0x1E, kRunB = 0x1F, kAngleKey = 0x20;
-    cfg_keys_one[2] = kRunA, cfg_keys_one[3] = kRunB, cfg_keys_one[4] = kAngleKey;
     complex2& a = *g_scene.athlete;
     struct c {
         const char* name;
