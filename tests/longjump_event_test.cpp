@@ -110,6 +110,16 @@ protected:
             if (t.used && t.x == x && t.y == y) return t.text;
         return nullptr;
     }
+    // One viewer frame with the left button held over x (the bar's row).
+    static int click_viewer(int x) {
+        g_scene.cursor_x = x;
+        g_scene.cursor_y = 440;
+        g_input->mouse_dx = g_input->mouse_dy = 0;
+        g_input->mouse_buttons = 1;
+        const int r = viewer_frame();
+        g_input->mouse_buttons = 0;
+        return r;
+    }
     static void clear_keys() {
         std::memset(g_keys, 0, sizeof g_keys);
         std::memset(g_keys_prev, 0, sizeof g_keys_prev);
@@ -631,12 +641,7 @@ TEST_F(LongJumpEvent, EndOfAttemptDecisions) {
         if (k.record_view) {
             EXPECT_FLOAT_EQ(g_event_record, k.mark) << "a later attempt must beat this one";
             // leaving the viewer: the next attempt, live again
-            g_scene.cursor_x = 460;
-            g_scene.cursor_y = 440;
-            g_input->mouse_dx = g_input->mouse_dy = 0;
-            g_input->mouse_buttons = 1;
-            EXPECT_EQ(viewer_frame(), 1);
-            g_input->mouse_buttons = 0;
+            EXPECT_EQ(click_viewer(460), 1);
             EXPECT_EQ(g_attempt, 2);
             EXPECT_EQ(g_live, 1);
         }
@@ -667,12 +672,7 @@ TEST_F(LongJumpEvent, ARecordOnTheThirdAttemptShowsTheViewerThenTheCeremony) {
     ASSERT_NE(record_text, nullptr);
     EXPECT_STREQ(record_text, "NUEVO RECORD MUNDIAL");
     // button 6 ends the event: RetornaPrueba books the record and starts its ceremony
-    g_scene.cursor_x = 460;
-    g_scene.cursor_y = 440;
-    g_input->mouse_dx = g_input->mouse_dy = 0;
-    g_input->mouse_buttons = 1;
-    EXPECT_EQ(viewer_frame(), 0);
-    g_input->mouse_buttons = 0;
+    EXPECT_EQ(click_viewer(460), 0);
     EXPECT_FLOAT_EQ(world_records_men[5], 8.95f);
     EXPECT_EQ(g_screen_init, Init_Record);
 }
