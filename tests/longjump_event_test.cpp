@@ -644,6 +644,11 @@ TEST_F(LongJumpEvent, EndOfAttemptDecisions) {
             EXPECT_EQ(click_viewer(460), 1);
             EXPECT_EQ(g_attempt, 2);
             EXPECT_EQ(g_live, 1);
+            SaltoL_Inicializa();
+            char want[16];
+            std::snprintf(want, sizeof want, "%.2f", static_cast<double>(k.mark));
+            ASSERT_NE(text_at(510, 40), nullptr);
+            EXPECT_STREQ(text_at(510, 40), want) << "the record text shows the new record";
         }
     }
     split_mode = network_game = 0;
