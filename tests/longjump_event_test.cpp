@@ -70,6 +70,7 @@ protected:
         event_mode = 1;
         current_event = 5;
         g_returned = 0;
+        event_inits[5] = InitSaltoL;  // other tests put their own event in row 5
     }
     void TearDown() override {
         if (g_screen_end == attempt_end) attempt_end();
@@ -134,7 +135,7 @@ protected:
 // ------------------------------------------------------------------ standings
 
 TEST_F(LongJumpEvent, StandingsRankByBestAndShowOnlyTheAttemptsMade) {
-    load();
+    ASSERT_NO_FATAL_FAILURE(load());
     struct c {
         const char* name;
         int n, attempt;
@@ -201,7 +202,7 @@ TEST_F(LongJumpEvent, StandingsRankByBestAndShowOnlyTheAttemptsMade) {
 // ------------------------------------------------------------------ rules in the state step
 
 TEST_F(LongJumpEvent, TakeOffFoulAndLandingThroughTheStateStep) {
-    load();
+    ASSERT_NO_FATAL_FAILURE(load());
     complex2& a = *g_scene.athlete;
     struct c {
         const char* name;
@@ -293,7 +294,7 @@ TEST_F(LongJumpEvent, TakeOffFoulAndLandingThroughTheStateStep) {
 }
 
 TEST_F(LongJumpEvent, FlightScalesTheRootMotionAndLandsOnce) {
-    load();
+    ASSERT_NO_FATAL_FAILURE(load());
     complex2& a = *g_scene.athlete;
     SaltoL_Inicializa();
     g_attempt = 1;
@@ -332,7 +333,7 @@ TEST_F(LongJumpEvent, FlightScalesTheRootMotionAndLandsOnce) {
 }
 
 TEST_F(LongJumpEvent, KeyboardModeFromTheControlSettingBeforePlayerTwosTurn) {
-    load();
+    ASSERT_NO_FATAL_FAILURE(load());
     struct c {
         const char* name;
         int split, turn, control;
@@ -359,7 +360,7 @@ TEST_F(LongJumpEvent, KeyboardModeFromTheControlSettingBeforePlayerTwosTurn) {
 }
 
 TEST_F(LongJumpEvent, TheAttemptEndsOnTheseInputs) {
-    load();
+    ASSERT_NO_FATAL_FAILURE(load());
     constexpr int kOther = 0x10;
     struct c {
         const char* name;
@@ -398,7 +399,7 @@ TEST_F(LongJumpEvent, TheAttemptEndsOnTheseInputs) {
 }
 
 TEST_F(LongJumpEvent, TimedMeterStopsAtTheFirstAngleFrameKeyboardMeterGoesOn) {
-    load();
+    ASSERT_NO_FATAL_FAILURE(load());
     complex2& a = *g_scene.athlete;
     struct c {
         const char* name;
@@ -442,7 +443,7 @@ TEST_F(LongJumpEvent, TimedMeterStopsAtTheFirstAngleFrameKeyboardMeterGoesOn) {
 }
 
 TEST_F(LongJumpEvent, CameraRailSetForEachAttempt) {
-    load();
+    ASSERT_NO_FATAL_FAILURE(load());
     cam_rail = {0, 0, 0};
     cam_rail_count = 5;
     SaltoL_Inicializa();
@@ -457,7 +458,7 @@ TEST_F(LongJumpEvent, CameraRailSetForEachAttempt) {
 // ------------------------------------------------------------------ replay file and viewer
 
 TEST_F(LongJumpEvent, SaveReplayCutsTheTitleAndWritesTheFramesWhole) {
-    load();
+    ASSERT_NO_FATAL_FAILURE(load());
     std::snprintf(g_event_title, sizeof g_event_title, "SALTO DE LONGITUD MASCULINO");  // 27
     // 27 + 1 + 26 + 1 + 5 = 60 characters with "7.31m"
     std::snprintf(MiVPartida.e[0].name, sizeof MiVPartida.e[0].name, "%s", "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
@@ -514,7 +515,7 @@ bool release_pump() {
 }
 
 TEST_F(LongJumpEvent, ViewerButtonsKeepTheFrameInRange) {
-    load();
+    ASSERT_NO_FATAL_FAILURE(load());
     g_num_frames = 10;
     for (int i = 0; i < 10; ++i) {
         saltol::SaltoL_frame r{};
@@ -597,7 +598,7 @@ TEST_F(LongJumpEvent, ReplayOfAVenueOutsideTheAthleticsVenuesIsRefused) {
 // ------------------------------------------------------------------ the end of an attempt
 
 TEST_F(LongJumpEvent, EndOfAttemptDecisions) {
-    load();
+    ASSERT_NO_FATAL_FAILURE(load());
     struct c {
         const char* name;
         int mode, split, network;
@@ -656,7 +657,7 @@ TEST_F(LongJumpEvent, EndOfAttemptDecisions) {
 }
 
 TEST_F(LongJumpEvent, ARecordOnTheThirdAttemptShowsTheViewerThenTheCeremony) {
-    load();
+    ASSERT_NO_FATAL_FAILURE(load());
     n_play = 3;
     world_records_men[5] = 8.80f;
     g_event_record = 8.80f;

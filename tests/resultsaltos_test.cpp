@@ -290,6 +290,7 @@ TEST_F(ResSaltosPage, NetworkTableWaitsForEveryHumanThenTheHostCloses) {
         const char* name;
         int host;
     } cases[] = {{"the host", 1}, {"a client", 0}};
+    network* const the_programs = g_network;  // the engine's own, freed with it
     for (const c& k : cases) {
         SCOPED_TRACE(k.name);
         network net;
@@ -347,7 +348,7 @@ TEST_F(ResSaltosPage, NetworkTableWaitsForEveryHumanThenTheHostCloses) {
         if (g_screen_end) g_screen_end();
         g_screen_end = nullptr;
         network_game = 0;
-        g_network = nullptr;
+        g_network = the_programs;
     }
     num_hum = 1;
     pla_one = 0;
