@@ -10,12 +10,14 @@
 #include "engine/input/input.h"
 #include "engine/menu/menu.h"
 #include "engine/menu/window.h"
+#include "engine/net/network.h"
 #include "frontend/menu_page.h"
 #include "platform/input.h"
 #include "event_fixture.h"
 #include "events/common/competition.h"
 #include "events/common/game_state.h"
 #include "events/common/net_events.h"
+#include "events/races/race_state.h"
 #include "frontend/generation.h"
 #include "frontend/results_saltos.h"
 
@@ -273,6 +275,83 @@ TEST_F(ResSaltosPage, SplitScreenHelpRoundTripKeepsTheMergedTable) {
     for (int f = 0; f < 3 && !g_returned; ++f) frame();
     EXPECT_EQ(g_returned, 1);
     EXPECT_EQ(bTurno, 0) << "leaving for the series ends the turns";
+}
+
+}  // namespace
+
+namespace {
+
+// Network: the table waits for every human's marks (the receiver fills
+// them in while the page runs), ranks them once, equal bests by the lower
+// index, a repeated message adds no row; the host closes on Enter, a
+// client follows the host's close.
+TEST_F(ResSaltosPage, NetworkTableWaitsForEveryHumanThenTheHostCloses) {
+    struct c {
+        const char* name;
+        int host;
+    } cases[] = {{"the host", 1}, {"a client", 0}};
+    network* const the_programs = g_network;  // the engine's own, freed with it
+    for (const c& k : cases) {
+        SCOPED_TRACE(k.name);
+        network net;
+        net.host = k.host;
+        g_network = &net;
+        network_game = 1;
+        num_hum = 2;
+        pla_one = k.host ? 0 : 1;
+        for (auto& r : net_player_results) r[0] = r[1] = r[2] = -1.0f;
+        net_results_received = 0;
+        net_results_closed = 0;
+        net_arrivals = 0;
+        g_returned = 0;
+        marks(0, 7.31f, 0, 7.02f);
+        marks(1, 7.31f, 0, 0);
+        marks(2, 6.10f, 0, 0);
+        if (!k.host)  // the computer's marks come from the host
+            net_player_results[2][0] = 6.10f, net_player_results[2][1] = 0, net_player_results[2][2] = 0;
+        start();
+        frame();
+        EXPECT_EQ(res_table_filled, 0) << "the other human's marks are not in";
+        frame(KEY_ENTER);
+        frame();
+        EXPECT_EQ(g_returned, 0) << "Enter before the table is filled";
+        // the other machine's marks arrive, twice
+        const int other = k.host ? 1 : 0;
+        for (int repeat = 0; repeat < 2; ++repeat) {
+            net_player_results[other][0] = 7.31f, net_player_results[other][1] = 0, net_player_results[other][2] = 0;
+            if (!k.host) net_player_results[other][2] = 7.02f;
+            ++net_results_received;
+        }
+        frame();
+        EXPECT_EQ(res_table_filled, 1);
+        EXPECT_EQ(MiVPartida.e[0].place, 1);
+        EXPECT_EQ(MiVPartida.e[1].place, 2) << "equal bests: the lower index first";
+        EXPECT_EQ(MiVPartida.e[2].place, 3);
+        int used = 0;
+        for (const res_row& r : res_rows) used += r.used;
+        EXPECT_EQ(used, 3) << "a repeated message adds no row";
+        EXPECT_EQ(res_rows[2].competitor, 2);
+        frames_until_ready(200);
+        frame(KEY_ENTER);
+        for (int f = 0; f < 3; ++f) frame();
+        if (k.host) {
+            EXPECT_EQ(g_returned, 1) << "the host closes";
+        } else {
+            EXPECT_EQ(g_returned, 0) << "Enter does nothing on a client";
+            net_results_closed = 1;
+            for (int f = 0; f < 3 && !g_returned; ++f) frame();
+            EXPECT_EQ(g_returned, 1) << "the client follows the host";
+            EXPECT_EQ(net_results_closed, 0);
+        }
+        EXPECT_EQ(net_arrivals, 1) << "its own arrival at the barrier";
+        EXPECT_EQ(net_results_received, 0);
+        if (g_screen_end) g_screen_end();
+        g_screen_end = nullptr;
+        network_game = 0;
+        g_network = the_programs;
+    }
+    num_hum = 1;
+    pla_one = 0;
 }
 
 }  // namespace

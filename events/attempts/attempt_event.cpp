@@ -162,13 +162,6 @@ void format_mark(char* out, size_t size, const char* format, float mark) {
     std::snprintf(out, size, "%s", tmp);
 }
 
-int best_place(const float* best, int n, int i) {
-    int place = 1;
-    for (int j = 0; j < n; ++j)
-        if (best[j] > best[i] || (best[j] == best[i] && j < i)) ++place;
-    return place;
-}
-
 float best_upto(int i, int last) {
     float b = 0;
     for (int k = 1; k <= last && k <= 3; ++k) b = std::fmax(b, mark_of(i, k));
@@ -264,7 +257,8 @@ void attempt_title_panel() {
     add_title_text(80, 412, g_name_line, 2, 0);
     add_title_text(16, 444, g_attempt_label, 0, 0);
     const int ev = g_event->event_id;
-    format_mark(g_record_text, sizeof g_record_text, "%.2f", world_records()[ev]);
+    // the event's own copy: a record set in this event shows at once
+    format_mark(g_record_text, sizeof g_record_text, "%.2f", g_event_record);
     format_mark(g_olympic_text, sizeof g_olympic_text, "%.2f", olympic_records()[ev]);
     add_title_text(590, 15, "RM", 1, 0);
     add_title_text(510, 40, g_record_text, 1, 0);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "events/common/event_launch.h"  // best_place: the one ranking rule
+
 class animlib;
 class complex2;
 class pack;
@@ -110,8 +112,6 @@ void attempt_enter_viewer();
 char* attempt_text(int attempt);
 // "%.2f"-style texts of any float into a bounded buffer (never more than size - 1 characters).
 void format_mark(char* out, size_t size, const char* format, float mark);
-// Place of competitor i: 1 + those with a better best, equal bests by the lower index.
-int best_place(const float* best, int n, int i);
 // Best of attempts 1..last of competitor i.
 float best_upto(int i, int last);
 // Which viewer button the cursor's x names: (x - 156) / 46 toward zero.

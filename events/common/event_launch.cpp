@@ -253,14 +253,19 @@ void cpu_best_weights(int32_t* first, int32_t* second, int32_t* third) {
     if (*third == *second) ++*third;
 }
 
+int best_place(const float* best, int n, int i) {
+    int place = 1;
+    for (int j = 0; j < n; ++j)
+        if (best[j] > best[i] || (best[j] == best[i] && j < i)) ++place;
+    return place;
+}
+
 void rank_attempt_competitors(int n) {
     if (n > kTeamCount) n = kTeamCount;
     float best[kTeamCount] = {};
     for (int i = 0; i < n; ++i) best[i] = best_attempt(MiVPartida.e[i]);
     for (int i = 0; i < n; ++i) {
-        int place = 1;
-        for (int j = 0; j < n; ++j)
-            if (best[j] > best[i] || (best[j] == best[i] && j < i)) ++place;
+        const int place = best_place(best, n, i);
         MiVPartida.e[i].place = place;
         debug_log("competidor %d valor %f puesto %d", i, static_cast<double>(best[i]), place);
     }
@@ -392,12 +397,13 @@ void RetornaPrueba() {
             podium = book_medal(event, me.place);
         }
         if (event < 28 && (game_mode == 0 || game_mode == 1) && event_mode == 1) {
-            for (int k = 1; k <= 3; ++k)
-                if (me.results[k] > wr[event] && me.place == 1) {
-                    wr[event] = me.results[k];
-                    g_screen_init = Init_Record;
-                    return;
-                }
+            // The record is the best attempt above it, not the first one.
+            const float best = best_attempt(me);
+            if (best > wr[event] && me.place == 1) {
+                wr[event] = best;
+                g_screen_init = Init_Record;
+                return;
+            }
         }
     }
 

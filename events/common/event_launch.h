@@ -48,6 +48,9 @@ void RetornaPrueba();
 // competitors with a better best attempt; equal bests ordered by the lower
 // competitor index. Writes e[i].place for i < n.
 void rank_attempt_competitors(int n);
+// The same rule on n bests: the place of competitor i. The standings
+// between attempts and the results screen rank through it too.
+int best_place(const float* best, int n, int i);
 
 // The next screen after an event, with the menu session reopened first:
 // the rate goes to 60 and `next` runs once the menu session is open again.

@@ -16,6 +16,7 @@
 #include "tools/kit/sound_maker.h"
 #include "tools/kit/stadium.h"
 #include "tools/mkdata/countries.h"
+#include "tools/mkdata/long_jump.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ struct tuning_section {
     int family;      // 0 sprint, 1 distance, 2 jump, 3 throw, 4 lifting, 5 other
 };
 const tuning_section kSections[] = {
-    {"LONGITUD", 130, 2}, {"TRIPLE", 130, 2}, {"ALTURA", 100, 2},  {"PERTIGA", 100, 2}, {"PESO", 120, 3},
+    {"LONGITUD", long_jump_data::kMaxMen, 2}, {"TRIPLE", 130, 2}, {"ALTURA", 100, 2},  {"PERTIGA", 100, 2}, {"PESO", 120, 3},
     {"DISCO", 120, 3},    {"MARTILLO", 120, 3}, {"JAVALINA", 120, 3}, {"HALTEROFILIA", 1, 4},
     {"TIROPLATO", 100, 5}, {"100M", 0, 0},    {"200M", 0, 0},     {"400M", 0, 0},     {"110MV", 0, 0},
     {"400MV", 0, 0},      {"REL100M", 0, 0},  {"REL400M", 0, 0},  {"800M", 0, 1},     {"1500M", 0, 1},
@@ -223,7 +224,16 @@ uint32_t name_seed(const std::string& s) {
 }
 
 // Each name gets a sound of its kind, made distinct by its seed.
-enum class snd { chime, whistle, groan, cheer, thud, crowd, clap, call, horn, shout, rattle, bell, bump, murmur };
+enum class snd { chime, whistle, groan, cheer, thud, crowd, clap, call, horn, shout, rattle, bell, bump, murmur, excited };
+
+// The long jump's crowd after a landing, by whole metres: each louder and
+// more cheering than the one before (under 1 m, 1, 2, 3, 4, 5-6, 7 m or more).
+int excitement(const std::string& name) {
+    const char* order[7] = {"030301", "030403", "030401", "030402", "030404", "030303", "030302"};
+    for (int i = 0; i < 7; ++i)
+        if (name.find(order[i]) != std::string::npos) return i;
+    return 0;
+}
 
 Bytes make_sound(snd kind, const std::string& name) {
     const uint32_t seed = name_seed(name);
@@ -285,6 +295,13 @@ Bytes make_sound(snd kind, const std::string& name) {
         kit::Sound s(0.3);
         return s.noise(0, 0.25, 1, 0.9, 0.05, seed).tone(0, 0.15, 140 + 60 * v, 80, 0.5, 0.001, 0.08).wav();
     }
+    case snd::excited: {
+        const double t = excitement(name) / 6.0;
+        kit::Sound s(2.5);
+        s.crowd(0.3 + 0.7 * t, seed);
+        if (t > 0.5) s.noise(0.1, 2.0, 0.8 * t, 0.2, 1.5, seed + 1);
+        return s.wav(0.2 + 0.65 * t);
+    }
     case snd::murmur: {
         kit::Sound s(2.0 + v);
         return s.crowd(0.4 + 0.6 * v, seed).wav(0.3 + 0.5 * v);
@@ -315,11 +332,11 @@ const sample kSamples[] = {
     {"sonidos\\saltos.dat", "030103.wav", snd::chime},    {"sonidos\\saltos.dat", "03020101.wav", snd::thud},
     {"sonidos\\saltos.dat", "03020201.wav", snd::rattle}, {"sonidos\\saltos.dat", "03020202.wav", snd::rattle},
     {"sonidos\\saltos.dat", "03020203.wav", snd::thud},   {"sonidos\\saltos.dat", "03020204.wav", snd::rattle},
-    {"sonidos\\saltos.dat", "03020205.wav", snd::thud},   {"sonidos\\saltos.dat", "030401.wav", snd::murmur},
-    {"sonidos\\saltos.dat", "030402.wav", snd::murmur},   {"sonidos\\saltos.dat", "030403.wav", snd::murmur},
-    {"sonidos\\saltos.dat", "030404.wav", snd::cheer},    {"sonidos\\saltos.dat", "030405.wav", snd::cheer},
-    {"sonidos\\saltos.dat", "030406.wav", snd::cheer},    {"sonidos\\saltos.dat", "030301.wav", snd::murmur},
-    {"sonidos\\saltos.dat", "030302.wav", snd::murmur},   {"sonidos\\saltos.dat", "030303.wav", snd::cheer},
+    {"sonidos\\saltos.dat", "03020205.wav", snd::thud},   {"sonidos\\saltos.dat", "030401.wav", snd::excited},
+    {"sonidos\\saltos.dat", "030402.wav", snd::excited},   {"sonidos\\saltos.dat", "030403.wav", snd::excited},
+    {"sonidos\\saltos.dat", "030404.wav", snd::excited},    {"sonidos\\saltos.dat", "030405.wav", snd::cheer},
+    {"sonidos\\saltos.dat", "030406.wav", snd::cheer},    {"sonidos\\saltos.dat", "030301.wav", snd::excited},
+    {"sonidos\\saltos.dat", "030302.wav", snd::excited},   {"sonidos\\saltos.dat", "030303.wav", snd::excited},
     {"sonidos\\saltos.dat", "030304.wav", snd::cheer},    {"sonidos\\saltos.dat", "040401.wav", snd::clap},
     {"sonidos\\saltos.dat", "040302.wav", snd::thud},
     {"sonidos\\vel.dat", "89.wav", snd::chime},           {"sonidos\\vel.dat", "89_BIS.wav", snd::chime},

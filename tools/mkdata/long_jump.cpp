@@ -11,6 +11,7 @@
 #include "tools/kit/bmp_writer.h"
 #include "tools/kit/ini_writer.h"
 #include "tools/kit/o3d_writer.h"
+#include "tools/kit/race_props.h"
 #include "tools/kit/registry.h"
 #include "tools/mkdata/long_jump.h"
 
@@ -308,6 +309,56 @@ Bytes marker(int kind) {
     return kit::write_bmp(p);
 }
 
+// ---- the figures of "figurant.dat": people standing in place ----
+
+struct figure_at {
+    float x, z, heading;
+    uint32_t shirt, trousers;
+};
+
+// One model of several standing figures, each its own object, placed in
+// stadium coordinates: beside the runway on the stands' side or by the pit,
+// never on the runway or the sand.
+Bytes figures(std::initializer_list<figure_at> list) {
+    o3d::File f;
+    int n = 0;
+    for (const figure_at& g : list) {
+        o3d::File one = race_props::figure(g.shirt, g.trousers, false, g.x, g.z, g.heading);
+        if (f.objects.empty()) {
+            f.key_count = one.key_count;
+            f.materials = one.materials;
+        }
+        for (o3d::Object& o : one.objects) {
+            o.name = "FIGURA" + std::to_string(++n);
+            f.objects.push_back(std::move(o));
+        }
+    }
+    return kit::write_o3d(f);
+}
+
+// Officials in blazers and athletes waiting their turn in tracksuits, a
+// different group in each file (the event picks one).
+Bytes runway_group(int k) {
+    const uint32_t suits[6] = {0x2040C0, 0xC02020, 0x20A040, 0xE0C020, 0x404040, 0x8020A0};
+    const uint32_t blazer = 0x202A50, grey = 0x505058;
+    const float dx = 60.0f * static_cast<float>(k);
+    return figures({
+        {-2300.0f + dx, -5760.0f, 0.3f, suits[k], 0x202020},
+        {-2200.0f + dx, -5820.0f, -0.4f, suits[(k + 2) % 6], 0x303030},
+        {-1900.0f - dx, -5790.0f, 0.0f, suits[(k + 4) % 6], 0x202020},
+        {1820.0f + dx, -5760.0f, 1.2f, blazer, grey},
+    });
+}
+
+Bytes pit_group() {
+    const uint32_t blazer = 0x202A50, grey = 0x505058;
+    return figures({
+        {2500.0f, -5720.0f, 3.1416f, blazer, grey},   // the measuring officials
+        {2950.0f, -5700.0f, 3.1416f, blazer, grey},
+        {3250.0f, -5495.0f, -1.5708f, 0xE0E0E0, 0x202040},  // the rake, past the pit's end
+    });
+}
+
 Bytes judge_texture() { return kit::write_bmp(athlete::skin_texture(0x202A50, 0x505058, 0xC08A68)); }
 
 const bool registered = [] {
@@ -340,6 +391,9 @@ const bool registered = [] {
     kit::add_row({a, "Pause.bmp", pause_sign});
     kit::add_row({a, "cursor.bmp", cursor});
     kit::add_row({a, "r.bmp", replay_sign});
+    for (int k = 0; k < 6; ++k)
+        kit::add_row({"figurant.dat", "figuand" + std::to_string(k) + ".o3d", [k] { return runway_group(k); }});
+    kit::add_row({"figurant.dat", "pistsalt.o3d", pit_group});
     kit::add_row({"marcador.dat", "rinter.bmp", standings_frame});
     kit::add_row({"marcador.dat", "vacio.bmp", [] { return marker(0); }});
     kit::add_row({"marcador.dat", "valido.bmp", [] { return marker(1); }});
