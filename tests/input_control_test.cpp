@@ -8,6 +8,8 @@
 #include "engine/core/sys.h"
 #include "platform/input.h"
 #include "engine_fixture.h"
+#include "platform/backend.h"
+#include "platform/events.h"
 #include "platform/input_scancodes.h"
 #include "platform/sdl/scancodes.h"
 
@@ -442,4 +444,55 @@ TEST_F(PlatformInput, RemovedPadReadsAsAbsent) {
     frame(4);
     EXPECT_EQ(in.controls, 0);
     g_input = nullptr;
+}
+
+// A wait inside a frame on a headless script: the script gives out its next
+// frames one by one, each counted as an iteration, until the buttons come up;
+// the frame limit ends a wait that nothing would end.
+class HeadlessWaits : public test::HeadlessEngine {
+protected:
+    void SetUp() override {
+        HeadlessEngine::SetUp();
+        g_input->set_devices(3);
+    }
+};
+
+TEST_F(HeadlessWaits, AButtonHeldForFramesIsWaitedOutFrameByFrame) {
+    std::vector<plat::ScriptEvent> script;
+    std::string error;
+    ASSERT_TRUE(plat::parse_input_script("2 mouse_down 0\n7 mouse_up 0\n9 key_down 28\n", script, error)) << error;
+    plat::set_script_events(script, -1);
+    g_quit = 0;
+    g_frame_count = 2;  // in iteration 2, its events out
+    plat::set_next_frame_number(2);
+    poll_messages();
+    g_input->poll();
+    ASSERT_EQ(g_input->mouse_buttons & 1, 1);
+    const uint32_t t0 = plat::get_time_ms();
+    g_input->wait_buttons_up();
+    EXPECT_EQ(g_input->mouse_buttons, 0);
+    EXPECT_EQ(g_frame_count, 7) << "frames 3 to 7 stepped, not beyond";
+    EXPECT_GE(plat::get_time_ms() - t0, 5u * static_cast<uint32_t>(sys->frame_time)) << "the clock went on";
+    uint8_t keys[256] = {};
+    plat::keyboard_read(keys);
+    EXPECT_EQ(keys[28], 0) << "frame 9's events are still to come";
+    plat::clear_events();
+}
+
+TEST_F(HeadlessWaits, TheFrameLimitEndsAWaitNothingEnds) {
+    std::vector<plat::ScriptEvent> script;
+    std::string error;
+    ASSERT_TRUE(plat::parse_input_script("1 mouse_down 0\n", script, error)) << error;
+    plat::set_script_events(script, 40);
+    g_quit = 0;
+    g_frame_count = 1;
+    plat::set_next_frame_number(1);
+    poll_messages();
+    g_input->poll();
+    ASSERT_EQ(g_input->mouse_buttons & 1, 1);
+    g_input->wait_buttons_up();
+    EXPECT_EQ(g_quit, 1);
+    EXPECT_EQ(g_frame_count, 41);
+    g_quit = 0;
+    plat::clear_events();
 }

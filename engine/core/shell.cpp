@@ -103,13 +103,30 @@ void reset_frame_timer() { g_next_frame = get_time_ms() + 10; }
 
 void no_op() {}
 
-void poll_messages() {
+bool poll_messages() {
+    bool any = false;
     for (;;) {
         network_receive();
         plat::Event e;
         if (!plat::poll_event(e)) break;
         main_window_proc(e);
+        any = true;
     }
+    return any;
+}
+
+bool pump_within_frame() {
+    if (!poll_messages() && plat::headless() && !g_quit) {
+        // Nothing came: a headless script releases its events only frame by
+        // frame, so the wait takes the next frame. It counts as an iteration
+        // (towards the frame limit, which ends the wait) and as a frame of
+        // the virtual clock.
+        ++g_frame_count;
+        plat::wait_until(get_time_ms() + static_cast<uint32_t>(sys && sys->frame_time > 0 ? sys->frame_time : 33));
+        plat::set_next_frame_number(g_frame_count);
+        poll_messages();
+    }
+    return !g_quit;
 }
 
 void main_window_proc(const plat::Event& e) {

@@ -47,7 +47,11 @@ const char* startup_failure();
 void main_window_proc(const plat::Event& e);
 uint32_t get_time_ms();
 void reset_frame_timer();
-void poll_messages();
+bool poll_messages();  // true when an event was taken
+// The pump of a wait inside a frame (buttons held down, a barrier): the
+// messages; in a headless run with nothing pending, the script's next frame.
+// False once the program is closing.
+bool pump_within_frame();
 void no_op();
 
 // The game's own start-up and shutdown steps.

@@ -23,10 +23,7 @@ network* g_network = nullptr;
 
 namespace {
 
-bool pump_for_input() {
-    poll_messages();
-    return !g_quit;
-}
+bool pump_for_input() { return pump_within_frame(); }
 
 }  // namespace
 

@@ -18,10 +18,7 @@ namespace {
 constexpr int k_tries = 10;
 
 // The shell's message pump; false once the program is quitting.
-bool shell_pump() {
-    poll_messages();
-    return !g_quit;
-}
+bool shell_pump() { return pump_within_frame(); }
 
 input_pump_fn g_pump = shell_pump;
 
