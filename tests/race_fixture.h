@@ -22,6 +22,7 @@
 #include "events/common/event_launch.h"
 #include "events/common/game_state.h"
 #include "events/races/sprint.h"
+#include "frontend/config.h"
 #include "frontend/generation.h"
 #include "frontend/startup.h"
 #include "platform/events.h"
@@ -41,6 +42,7 @@ class RaceFixture : public event_test::EventFramework {
 protected:
     void SetUp() override {
         EventFramework::SetUp();
+        participants = 8;  // a competition has eight runners, whatever ran before
         velocidad.cpu_false_start_chance = 0;
         for (int e = 0; e < 3; ++e) event_inits[e] = Initvelocidad;  // other tests may have changed the table
     }

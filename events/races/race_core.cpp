@@ -21,7 +21,6 @@
 #include "platform/random.h"
 
 int32_t g_auto_replay = 0;
-float race_tutorial_pause_time = 0.0f;
 
 namespace {
 // rand() % s with s the statistic cut to an integer; nothing below 1.
@@ -252,13 +251,6 @@ void race_stop(int32_t sample) {
 
 // ---- hooks: empty until their parts are in ----
 
-int race_hook_load_reaction(int, int, int) { return 0; }
-int race_hook_update_reaction(int) { return 0; }
-void race_hook_free_reaction() {}
-void race_hook_tutorial_open(const char*) {}
-void race_hook_tutorial_update() {}
-void race_hook_tutorial_reset_clock() { race_tutorial_pause_time = 0.0f; }
-const char* race_hook_tutorial_title() { return nullptr; }
 void race_hook_record_frame(int) {}
 void race_hook_save_replay() {}
 int race_hook_run_viewer() { return 1; }
