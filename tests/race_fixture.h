@@ -50,14 +50,15 @@ protected:
         velocidad.cpu_false_start_chance = 2;
         EventFramework::TearDown();
     }
-    // A key held for one frame: down now, up before the next frame.
+    // A key held for one frame: down now, up before the next frame. Several
+    // keys may be held in one frame (two players).
     void tap(int code) {
         key_event(code, true);
-        pending_up_ = code;
+        if (pending_count_ < kPending) pending_up_[pending_count_++] = code;
     }
     void release_pending() {
-        if (pending_up_ > 0) key_event(pending_up_, false);
-        pending_up_ = 0;
+        for (int i = 0; i < pending_count_; ++i) key_event(pending_up_[i], false);
+        pending_count_ = 0;
     }
     // Runs the main loop from `init` until `done` or the budget; `feed` is
     // called before every frame. Returns the frames run.
@@ -92,7 +93,9 @@ protected:
                                            std::filesystem::copy_options::overwrite_existing);
         }
     }
-    int pending_up_ = 0;
+    static constexpr int kPending = 4;
+    int pending_up_[kPending] = {};
+    int pending_count_ = 0;
 };
 
 }  // namespace race_test
