@@ -161,7 +161,9 @@ TEST_P(SprintFlow, RunsToTheReturn) {
         ASSERT_GE(second, 0);
         EXPECT_LT(std::fabs(p[race_state.photo_winner].x - p[second].x), 150.0f);
     }
-    if (split_mode) EXPECT_LT(MiVPartida.e[1].results[0], 15000.0f) << "player 2 ran";
+    if (split_mode) {
+        EXPECT_LT(MiVPartida.e[1].results[0], 15000.0f) << "player 2 ran";
+    }
     keep_screenshots(c.name);
 }
 
