@@ -21,21 +21,14 @@ inline uint32_t argb_of(uint16_t t) {
         r |= r << 4;
         g |= g << 4;
         b |= b << 4;
-    } else if (F == TexFormat::RGB565) {
+    } else {  // 5-6-5 or 5-5-5: five bits widen by three, six by two
+        const bool six = F == TexFormat::RGB565;
         a = 255;
-        r = (t >> 11) & 0x1F;
-        g = (t >> 5) & 0x3F;
+        r = (t >> (six ? 11 : 10)) & 0x1F;
+        g = (t >> 5) & (six ? 0x3F : 0x1F);
         b = t & 0x1F;
         r = r << 3 | r >> 2;
-        g = g << 2 | g >> 4;
-        b = b << 3 | b >> 2;
-    } else {
-        a = 255;
-        r = (t >> 10) & 0x1F;
-        g = (t >> 5) & 0x1F;
-        b = t & 0x1F;
-        r = r << 3 | r >> 2;
-        g = g << 3 | g >> 2;
+        g = six ? (g << 2 | g >> 4) : (g << 3 | g >> 2);
         b = b << 3 | b >> 2;
     }
     return a << 24 | r << 16 | g << 8 | b;
