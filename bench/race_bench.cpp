@@ -1,43 +1,85 @@
 // The whole 100 m competition (eight runners, presentation skipped, from the
-// launch to RetornaPrueba), run twice on the generated data set:
-//  (a) the race alone: the loop and the models' advance, 33 ms a frame, no
-//      drawing;
-//  (b) drawn at 640x480 through the main loop (pacing on the virtual clock).
-// Last line: "race_100m: sim N frames T s Xx real time; drawn 640x480 F fps Yx".
+// event's Init to RetornaPrueba), run twice on the generated data set through
+// the main loop:
+//  (a) frame pacing off, through a 3D device that discards the triangles: the
+//      race and every draw pass of the engine (models' advance, transform,
+//      lighting, clipping, batching, the 2D layer) without the rasterizer;
+//  (b) drawn at 640x480 by the rasterizer on one thread.
+// Last line: "race_100m: sim N frames T s Xx real time; drawn 640x480 1 thread F fps Yx".
+// `race_bench sim` runs (a) alone (for a profiler).
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
-#include "engine/core/debug_log.h"
 #include "engine/core/object3d.h"
 #include "engine/core/shell.h"
 #include "engine/core/sys.h"
-#include "engine/input/input.h"
+#include "engine/render/renderer.h"
 #include "engine/sound/sound.h"
 #include "events/common/event_launch.h"
 #include "events/common/game_state.h"
 #include "events/races/sprint.h"
 #include "frontend/generation.h"
 #include "frontend/startup.h"
+#include "platform/clock.h"
+#include "platform/device3d.h"
 #include "platform/display.h"
 #include "platform/events.h"
 #include "platform/files.h"
-#include "platform/input.h"
 #include "platform/platform.h"
 #include "platform/random.h"
 
 namespace {
 
-bool g_back = false;
+// Takes every draw and throws the triangles away.
+class DiscardDevice final : public plat::Device3D {
+public:
+    plat::DeviceCaps caps() const override { return {}; }
+    bool begin_scene() override {
+        if (in_scene_) return false;
+        in_scene_ = true;
+        return true;
+    }
+    bool end_scene() override {
+        if (!in_scene_) return false;
+        in_scene_ = false;
+        return true;
+    }
+    bool set_render_state(plat::RS, uint32_t) override { return true; }
+    bool set_texture(plat::Texture*) override { return true; }
+    bool draw(plat::Primitive, const plat::TLVertex* v, int count, bool) override {
+        if (!in_scene_ || !v) return false;
+        vertices += count;
+        return true;
+    }
+    bool clear_depth() override { return true; }
+    std::unique_ptr<plat::Texture> create_texture(int w, int h, plat::TexFormat f, int levels) override {
+        auto t = std::make_unique<plat::Texture>(w, h, f, levels);
+        return t->valid() ? std::move(t) : nullptr;
+    }
+    long long vertices = 0;
+
+private:
+    bool in_scene_ = false;
+};
+
 int stay() { return 1; }
 int leave() { return 0; }
 void nothing() {}
 int back_screen() {
-    g_back = true;
     g_screen_loop = stay;
     g_screen_end = nothing;
     return 1;
+}
+// The race's End, then a screen that stays instead of the podium or the
+// results RetornaPrueba chose: the run ends with the race.
+bool g_race_over = false;
+void end_race() {
+    Endvelocidad();
+    g_race_over = true;
+    g_screen_init = back_screen;
 }
 int launch() {
     pon_prueba(back_screen);
@@ -46,7 +88,31 @@ int launch() {
     return 1;
 }
 
-void prepare() {
+// The scripted player's key for this frame: skips the presentation, then
+// alternates the run keys every second frame.
+int script_key(int n) {
+    if (velocidad.race_phase == PH_PRESENTATION && n % 10 == 5) return cfg_keys_one[4];
+    if (velocidad.race_phase == PH_RUNNING && n % 2 == 0) return cfg_keys_one[2 + (n / 2) % 2];
+    return 0;
+}
+
+void push_key(int code, bool down) {
+    plat::Event e;
+    e.type = down ? plat::EventType::KeyDown : plat::EventType::KeyUp;
+    e.code = code;
+    plat::push_event(e);
+}
+
+struct run_result {
+    int frames = 0;
+    double seconds = 0;
+    bool finished = false;
+};
+
+// One race through the main loop, from the launch to the end of the race's
+// End (RetornaPrueba has then chosen the next screen). With `paced` off the
+// virtual clock is moved 33 ms a frame by hand.
+run_result run_race(bool paced) {
     plat::fix_random_seed(4242);
     Arcade_Genera_Partida();
     event_mode = 1;
@@ -54,23 +120,40 @@ void prepare() {
     game_mode = 0;
     iControl = 1;
     velocidad.cpu_false_start_chance = 0;
-    g_back = false;
-}
-
-// The scripted player's keys for this frame.
-int script_key(int n) {
-    if (velocidad.race_phase == PH_PRESENTATION && n % 10 == 5) return cfg_keys_one[4];
-    if (velocidad.race_phase == PH_RUNNING && n % 2 == 0) return cfg_keys_one[2 + (n / 2) % 2];
-    return 0;
-}
-
-double seconds_since(std::chrono::steady_clock::time_point t) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+    velocidad.end_ran = 0;
+    g_quit = 0;
+    g_active = 1;
+    g_screen_init = launch;
+    g_screen_loop = nullptr;
+    g_screen_end = nothing;
+    run_result r;
+    const auto t0 = std::chrono::steady_clock::now();
+    run_first_screen();  // the launch; the race's Init runs in the first iteration
+    int up = 0;
+    g_race_over = false;
+    while (!g_quit && r.frames < 20000 && !g_race_over) {
+        if (g_screen_end == Endvelocidad) g_screen_end = end_race;
+        if (up) push_key(up, false);
+        up = 0;
+        if (g_screen_loop == Loopvelocidad)
+            if (const int k = script_key(r.frames)) push_key(up = k, true);
+        if (!paced) {
+            sys->set_fps(0);
+            plat::advance_virtual_clock(33);
+        }
+        main_loop_iteration();
+        ++r.frames;
+    }
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    r.finished = g_race_over && velocidad.end_ran != 0;
+    if (up) push_key(up, false);
+    return r;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool sim_only = argc > 1 && std::strcmp(argv[1], "sim") == 0;
     plat::Options o;
     o.headless = true;
     o.user_dir = plat::make_temp_dir("race_bench");
@@ -86,62 +169,38 @@ int main() {
     if (!plat::open_window(g_window_title, 640, 480)) return 1;
     sys = new class sys(640, 480);
     g_sound = new sound();
-    if (InitSys() != 1) {
+    if (!sys->rend || InitSys() != 1) {
         std::fprintf(stderr, "race_bench: the game data did not load\n");
         return 1;
     }
 
-    // (a) the race alone
-    prepare();
-    g_screen_init = nullptr;
-    if (!launch()) return 1;
-    if (!Initvelocidad()) return 1;
-    int sim_frames = 0;
-    auto t0 = std::chrono::steady_clock::now();
-    for (; sim_frames < 20000; ++sim_frames) {
-        std::memcpy(g_keys_prev, g_keys, sizeof g_keys);
-        std::memset(g_keys, 0, sizeof g_keys);
-        if (const int k = script_key(sim_frames)) g_keys[k] = 1;
-        g_frame_delta = 33;
-        if (!Loopvelocidad()) break;
-        for (object3d* ob = sys->head; ob; ob = ob->next) ob->advance();
-    }
-    const double sim_s = seconds_since(t0);
-    Endvelocidad();
+    // (a) the triangles discarded, no pacing
+    std::unique_ptr<plat::Device3D> raster = sys->rend->swap_device(std::make_unique<DiscardDevice>());
+    const run_result sim = run_race(false);
+    const auto* discard = static_cast<const DiscardDevice*>(sys->rend->device());
+    std::fprintf(stderr, "race_bench: sim %lld vertices discarded\n", discard->vertices);
 
-    // (b) drawn through the main loop
-    prepare();
-    g_quit = 0;
-    g_active = 1;
-    g_screen_init = launch;
-    g_screen_loop = nullptr;
-    g_screen_end = nothing;
-    run_first_screen();
-    int drawn = 0, up = 0;
-    t0 = std::chrono::steady_clock::now();
-    while (!g_quit && !g_back && drawn < 20000) {
-        if (up) {
-            plat::Event e;
-            e.type = plat::EventType::KeyUp;
-            e.code = up;
-            plat::push_event(e);
-            up = 0;
-        }
-        if (g_screen_loop == Loopvelocidad)
-            if (const int k = script_key(drawn)) {
-                plat::Event e;
-                e.type = plat::EventType::KeyDown;
-                e.code = k;
-                plat::push_event(e);
-                up = k;
-            }
-        main_loop_iteration();
-        ++drawn;
+    if (sim_only) {
+        std::printf("race_100m: sim %d frames %.2f s %.0fx real time\n", sim.frames, sim.seconds,
+                    sim.frames * 0.033 / sim.seconds);
+        return sim.finished ? 0 : 1;
     }
-    const double drawn_s = seconds_since(t0);
-    const double real_sim = sim_frames * 0.033, real_drawn = drawn * 0.033;
-    std::printf("race_100m: sim %d frames %.2f s %.0fx real time; drawn 640x480 %.0f fps %.1fx\n", sim_frames, sim_s,
-                real_sim / sim_s, drawn / drawn_s, real_drawn / drawn_s);
+
+    // (b) drawn by the rasterizer, one thread
+    auto* device = static_cast<plat::RasterDevice*>(raster.get());
+    device->set_threads(1);
+    sys->rend->swap_device(std::move(raster));
+    const run_result drawn = run_race(true);
+
+    if (!sim.finished || !drawn.finished) {
+        std::fprintf(stderr, "race_bench: the race did not reach RetornaPrueba (%d / %d frames)\n", sim.frames,
+                     drawn.frames);
+        return 1;
+    }
+    const double real_sim = sim.frames * 0.033, real_drawn = drawn.frames * 0.033;
+    std::printf("race_100m: sim %d frames %.2f s %.0fx real time; drawn 640x480 1 thread %.0f fps %.1fx\n",
+                sim.frames, sim.seconds, real_sim / sim.seconds, drawn.frames / drawn.seconds,
+                real_drawn / drawn.seconds);
     EndSys();
     delete g_sound;
     delete sys;

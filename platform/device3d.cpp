@@ -7,40 +7,47 @@ namespace plat {
 
 // ---------------------------------------------------------------- textures
 
-uint32_t texel_to_argb(uint16_t t, TexFormat format) {
+namespace {
+
+template <TexFormat F>
+inline uint32_t argb_of(uint16_t t) {
     uint32_t a, r, g, b;
-    switch (format) {
-        case TexFormat::ARGB4444:
-            a = (t >> 12) & 0xF;
-            r = (t >> 8) & 0xF;
-            g = (t >> 4) & 0xF;
-            b = t & 0xF;
-            a |= a << 4;
-            r |= r << 4;
-            g |= g << 4;
-            b |= b << 4;
-            break;
-        case TexFormat::RGB565:
-            a = 255;
-            r = (t >> 11) & 0x1F;
-            g = (t >> 5) & 0x3F;
-            b = t & 0x1F;
-            r = r << 3 | r >> 2;
-            g = g << 2 | g >> 4;
-            b = b << 3 | b >> 2;
-            break;
-        case TexFormat::RGB555:
-        default:
-            a = 255;
-            r = (t >> 10) & 0x1F;
-            g = (t >> 5) & 0x1F;
-            b = t & 0x1F;
-            r = r << 3 | r >> 2;
-            g = g << 3 | g >> 2;
-            b = b << 3 | b >> 2;
-            break;
+    if (F == TexFormat::ARGB4444) {
+        a = (t >> 12) & 0xF;
+        r = (t >> 8) & 0xF;
+        g = (t >> 4) & 0xF;
+        b = t & 0xF;
+        a |= a << 4;
+        r |= r << 4;
+        g |= g << 4;
+        b |= b << 4;
+    } else {  // 5-6-5 or 5-5-5: five bits widen by three, six by two
+        const bool six = F == TexFormat::RGB565;
+        a = 255;
+        r = (t >> (six ? 11 : 10)) & 0x1F;
+        g = (t >> 5) & (six ? 0x3F : 0x1F);
+        b = t & 0x1F;
+        r = r << 3 | r >> 2;
+        g = six ? (g << 2 | g >> 4) : (g << 3 | g >> 2);
+        b = b << 3 | b >> 2;
     }
     return a << 24 | r << 16 | g << 8 | b;
+}
+
+template <TexFormat F>
+void convert_texels(const uint16_t* src, uint32_t* dst, size_t n) {
+    for (size_t i = 0; i < n; ++i) dst[i] = argb_of<F>(src[i]);
+}
+
+}  // namespace
+
+uint32_t texel_to_argb(uint16_t t, TexFormat format) {
+    switch (format) {
+        case TexFormat::ARGB4444: return argb_of<TexFormat::ARGB4444>(t);
+        case TexFormat::RGB565: return argb_of<TexFormat::RGB565>(t);
+        case TexFormat::RGB555:
+        default: return argb_of<TexFormat::RGB555>(t);
+    }
 }
 
 bool texel_is_key(uint16_t texel, uint16_t key, TexFormat format) {
@@ -138,6 +145,13 @@ void Texture::unlock(int level) {
     }
 }
 
+void Texture::unlock_rows(int level, int first_row, int end_row) {
+    if (level >= 0 && level < levels()) {
+        finish_pending_draws();
+        refresh_rows(level, first_row, end_row);
+    }
+}
+
 void Texture::set_colour_key(uint16_t key) {
     finish_pending_draws();
     has_key_ = true;
@@ -155,24 +169,56 @@ void Texture::refresh_all() {
     for (int i = 0; i < levels(); ++i) refresh(i);
 }
 
-void Texture::refresh(int level) {
+// The sampler data of rows [first_row, end_row): the 8-bit texels, their
+// padded copies and, with a key, the keyed copies. Row 0 also refreshes the
+// wrap row below the last one; each row's wrap column is its first texel.
+// Arrays of the wrong size (a new key state) refresh the whole level.
+void Texture::refresh_rows(int level, int first_row, int end_row) {
     Level& l = levels_[level];
     const int w = l.width, h = l.height, stride = w + 1;
     const size_t n = static_cast<size_t>(stride) * (h + 1);
-    for (size_t i = 0; i < l.texels.size(); ++i) l.argb[i] = texel_to_argb(l.texels[i], format_);
-    l.pad.resize(n);
-    l.pad_key.assign(has_key_ ? n : 0, 0);
-    l.pad_keyed.assign(has_key_ ? n : 0, 0);
-    for (int y = 0; y <= h; ++y)
-        for (int x = 0; x <= w; ++x) {
-            const size_t src = static_cast<size_t>(y % h) * w + (x % w), dst = static_cast<size_t>(y) * stride + x;
-            l.pad[dst] = l.argb[src];
-            if (has_key_) {
-                const bool k = texel_is_key(l.texels[src], key_, format_);
-                l.pad_keyed[dst] = k;
-                l.pad_key[dst] = k ? 0 : l.argb[src];
+    if (l.pad.size() != n || l.pad_key.size() != (has_key_ ? n : 0)) {
+        l.pad.resize(n);
+        l.pad_key.assign(has_key_ ? n : 0, 0);
+        l.pad_keyed.assign(has_key_ ? n : 0, 0);
+        first_row = 0;
+        end_row = h;
+    }
+    first_row = std::max(first_row, 0);
+    end_row = std::min(end_row, h);
+    if (first_row >= end_row) return;
+    const size_t from = static_cast<size_t>(first_row) * w, count = static_cast<size_t>(end_row - first_row) * w;
+    switch (format_) {
+        case TexFormat::ARGB4444: convert_texels<TexFormat::ARGB4444>(&l.texels[from], &l.argb[from], count); break;
+        case TexFormat::RGB565: convert_texels<TexFormat::RGB565>(&l.texels[from], &l.argb[from], count); break;
+        default: convert_texels<TexFormat::RGB555>(&l.texels[from], &l.argb[from], count); break;
+    }
+    for (int y = first_row; y < end_row; ++y) {
+        const uint32_t* src = &l.argb[static_cast<size_t>(y) * w];
+        uint32_t* dst = &l.pad[static_cast<size_t>(y) * stride];
+        std::memcpy(dst, src, static_cast<size_t>(w) * sizeof(uint32_t));
+        dst[w] = src[0];
+        if (has_key_) {
+            const uint16_t* t = &l.texels[static_cast<size_t>(y) * w];
+            uint32_t* dk = &l.pad_key[static_cast<size_t>(y) * stride];
+            uint8_t* kd = &l.pad_keyed[static_cast<size_t>(y) * stride];
+            for (int x = 0; x < w; ++x) {
+                const bool k = texel_is_key(t[x], key_, format_);
+                kd[x] = k;
+                dk[x] = k ? 0 : src[x];
             }
+            kd[w] = kd[0];
+            dk[w] = dk[0];
         }
+    }
+    if (first_row == 0) {
+        const size_t last = static_cast<size_t>(h) * stride;
+        std::memcpy(&l.pad[last], &l.pad[0], static_cast<size_t>(stride) * sizeof(uint32_t));
+        if (has_key_) {
+            std::memcpy(&l.pad_key[last], &l.pad_key[0], static_cast<size_t>(stride) * sizeof(uint32_t));
+            std::memcpy(&l.pad_keyed[last], &l.pad_keyed[0], static_cast<size_t>(stride));
+        }
+    }
 }
 
 // ---------------------------------------------------------------- device

@@ -45,6 +45,9 @@ public:
 
     uint16_t* lock(int level = 0, int* pitch_bytes = nullptr);
     void unlock(int level = 0);
+    // The same when only rows [first_row, end_row) changed: only they are
+    // made visible again (the rest of the level is as the last unlock left it).
+    void unlock_rows(int level, int first_row, int end_row);
 
     void set_colour_key(uint16_t key);
     void clear_colour_key();
@@ -73,7 +76,8 @@ public:
     Device3D* pending_user = nullptr;
 
 private:
-    void refresh(int level);
+    void refresh(int level) { refresh_rows(level, 0, levels_[level].height); }
+    void refresh_rows(int level, int first_row, int end_row);
     void refresh_all();
     void finish_pending_draws();
 

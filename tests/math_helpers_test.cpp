@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/render/geometry.h"
 #include "engine/scene/math3d.h"
@@ -66,6 +67,20 @@ TEST(Math, IdentityAndProduct) {
     expect_mat_near(out, m, 0);
     mat_mul(out, id, m);
     expect_mat_near(out, m, 0);
+    // each element is the k-ordered sum, exactly; the result may overwrite a factor
+    float n[16], sum[16], self[16];
+    for (int i = 0; i < 16; ++i) n[i] = 0.1f * static_cast<float>(i * 7 % 11) - 0.3f;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float s = 0.0f;
+            for (int k = 0; k < 4; ++k) s += m[i * 4 + k] * n[k * 4 + j];
+            sum[i * 4 + j] = s;
+        }
+    mat_mul(out, m, n);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(out[i], sum[i]) << i;
+    std::memcpy(self, m, sizeof self);
+    mat_mul(self, self, n);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(self[i], sum[i]) << i;
 
     // Row vectors: a then b applies a first. Turn x into z, then move by (1, 2, 3).
     float turn[16], move[16], both[16];

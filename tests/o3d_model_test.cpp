@@ -2,6 +2,7 @@
 // motion, blending, head scale, attachments and refused files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -301,4 +302,40 @@ TEST_F(ModelTest, HeadingOfASubObjectWithoutDivisionByZero) {
     c.set_position(0, 0, 0);
     c.look_at(100, 0, 0, 1.0f);  // ez = 0
     EXPECT_TRUE(std::isfinite(c.angle_y));
+}
+
+// A model drawn again in the same frame after it moved, or after the frame
+// counter went back (a new run), is projected anew each time, never left as
+// an earlier pass projected it; in later frames it follows as well.
+TEST_F(ModelTest, EveryPassProjectsTheModelWhereItIs) {
+    complex2 c("alta.o3d", level_bytes(0), 2);
+    c.set_rotation(0, 3.14159265f, 0);
+    look_from(0, 100, -400, 0, 100, 0);
+    auto leftmost = [&] {
+        float m = 1e9f;
+        for (const seen_face& f : sink.faces)
+            for (const vertex& v : f.v) m = std::min(m, v.sx);
+        sink.faces.clear();
+        return m;
+    };
+    const int32_t keep = g_frame_count;
+    struct step {
+        int32_t frame;
+        float x;
+    };
+    // same frame twice, the next frames, then back to frame 5 and on
+    const step steps[] = {{5, 0}, {5, 60}, {6, 0}, {7, 60}, {5, 0}, {6, 60}, {7, 0}, {7, 60}};
+    float at0 = 0, at60 = 0;
+    for (const step& s : steps) {
+        g_frame_count = s.frame;
+        c.set_position(s.x, 0, 0);
+        c.set_speed(0);
+        c.draw();
+        const float l = leftmost();
+        if (&s == &steps[0]) at0 = l;
+        if (&s == &steps[1]) at60 = l;
+        EXPECT_FLOAT_EQ(l, s.x == 0 ? at0 : at60) << "frame " << s.frame << " x " << s.x;
+    }
+    EXPECT_GT(at60, at0 + 20);
+    g_frame_count = keep;
 }

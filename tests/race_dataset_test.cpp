@@ -45,6 +45,11 @@ TEST_F(RaceData, EveryMemberOpens) {
     rows.push_back({"marcador.dat", {"presind.bmp", "finalcar.bmp", "separad.bmp", "barload.bmp", "f1.bmp", "f10.bmp"}});
     rows.push_back({"language.dat", {"1.bmp", "2.bmp", "3.bmp", "falta.bmp"}});
     rows.push_back({"sonidos\\varios.dat", {"bip.wav", "pistola.wav"}});
+    // opened for the sprint by the framework: the reactions, the dial, the tutorial box
+    rows.push_back({"finales.dat", {"ganar1.o3d", "perder1.o3d"}});
+    rows.push_back({"data.dat", {"radar.o3d", "radar_m.o3d", "spatut.ini"}});
+    rows.push_back({"tutorial.dat", {"ayudatu.bmp"}});
+    rows.push_back({"manager\\base.dat", {"fnt.bmp"}});
     for (const row& r : rows) {
         pack p(r.archive);
         for (const char* m : r.members) EXPECT_GT(p.member_size(m), 0u) << r.archive << " " << m;
@@ -82,6 +87,29 @@ TEST_F(RaceData, ClipsAreLongEnough) {
         EXPECT_GT(drive, 60.0f);
         EXPECT_NEAR(walk, 88.0f, 10.0f);
     }
+}
+
+// The player's reactions: long enough for their end frames, on the race
+// clips' skeleton; the tutorial's texts of the sprint.
+TEST_F(RaceData, ReactionsAndTutorialTexts) {
+    pack race("100m.dat");
+    const o3d::File run = read_o3d(race, "correr.o3d");
+    pack finals("finales.dat");
+    struct row {
+        const char* clip;
+        int frames;
+    };
+    for (const row& r : {row{"ganar1.o3d", 158}, row{"perder1.o3d", 141}}) {
+        const o3d::File f = read_o3d(finals, r.clip);
+        EXPECT_GE(f.key_count, r.frames) << r.clip;
+        ASSERT_EQ(f.objects.size(), run.objects.size()) << r.clip;
+        for (size_t i = 0; i < f.objects.size(); ++i) EXPECT_EQ(f.objects[i].name, run.objects[i].name) << r.clip;
+    }
+    pack data("data.dat");
+    inifile ini("spatut.ini", &data);
+    EXPECT_GT(ini.get_int("VELOCIDAD", "NUM"), 0);
+    EXPECT_NE(ini.get_string("VELOCIDAD", "TITULO"), nullptr);
+    EXPECT_NE(ini.get_string("VELOCIDAD", "texto1"), nullptr);
 }
 
 TEST_F(RaceData, AthleteLevelsStandAtOneHeight) {
@@ -137,11 +165,15 @@ TEST_F(RaceData, LanePathsMeetTheBlocks) {
                 off = std::fabs(bz - stadium::kAxisZ);
             }
             const float centre = stadium::kInnerEdge + stadium::kLaneWidth * (static_cast<float>(lane) - 0.5f);
-            if (e != 1 || lane <= 4) EXPECT_LT(std::fabs(off - centre), stadium::kLaneWidth / 2) << name;
+            if (e != 1 || lane <= 4) {
+                EXPECT_LT(std::fabs(off - centre), stadium::kLaneWidth / 2) << name;
+            }
             if (e == 0) {
                 EXPECT_GT(k.back().px, 2273.0f) << name;
             }
-            if (e == 2) EXPECT_GE(k.size(), 490u) << name;
+            if (e == 2) {
+                EXPECT_GE(k.size(), 490u) << name;
+            }
         }
     }
 }

@@ -23,6 +23,7 @@
 #include "events/common/game_state.h"
 #include "events/races/race_replay.h"
 #include "events/races/sprint.h"
+#include "frontend/config.h"
 #include "frontend/generation.h"
 #include "frontend/startup.h"
 #include "platform/events.h"
@@ -76,6 +77,7 @@ class RaceFixture : public event_test::EventFramework {
 protected:
     void SetUp() override {
         EventFramework::SetUp();
+        participants = 8;  // a competition has eight runners, whatever ran before
         velocidad.cpu_false_start_chance = 0;
         for (int e = 0; e < 3; ++e) event_inits[e] = Initvelocidad;  // other tests may have changed the table
     }
@@ -83,14 +85,15 @@ protected:
         velocidad.cpu_false_start_chance = 2;
         EventFramework::TearDown();
     }
-    // A key held for one frame: down now, up before the next frame.
+    // A key held for one frame: down now, up before the next frame. Several
+    // keys may be held in one frame (two players).
     void tap(int code) {
         key_event(code, true);
-        pending_up_ = code;
+        if (pending_count_ < kPending) pending_up_[pending_count_++] = code;
     }
     void release_pending() {
-        if (pending_up_ > 0) key_event(pending_up_, false);
-        pending_up_ = 0;
+        for (int i = 0; i < pending_count_; ++i) key_event(pending_up_[i], false);
+        pending_count_ = 0;
         if (mouse_pending_up_) mouse_button(false);
         mouse_pending_up_ = false;
     }
@@ -145,7 +148,9 @@ protected:
                                            std::filesystem::copy_options::overwrite_existing);
         }
     }
-    int pending_up_ = 0;
+    static constexpr int kPending = 4;
+    int pending_up_[kPending] = {};
+    int pending_count_ = 0;
     bool mouse_pending_up_ = false;
 };
 

@@ -1,6 +1,7 @@
 // Whole sprints on the real main loop: from pon_prueba to RetornaPrueba with a
 // frame budget, a scripted player, and the marks every competitor gets.
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "engine/scene/complex2.h"
@@ -26,6 +27,7 @@ struct flow_case {
     int early_taps;    // taps while the runners are set, before the gun
     bool completes;    // the race runs to its arrivals
     bool tutorial = false;  // the computer runs the player's runner
+    bool close_finish = false;  // player 1 keeps level with the leading computer
 };
 
 class SprintFlow : public RaceFixture, public ::testing::WithParamInterface<flow_case> {};
@@ -48,7 +50,7 @@ TEST_P(SprintFlow, RunsToTheReturn) {
 
     int early_left = c.early_taps;
     int phase_seen_false = 0;
-    int shots = 0;
+    int shots = 0, photo_frame = -1, taps = 0;
     bool after_gun_timed = false;
     const int kBudget = 4000;
     const int frames = run(launch_event, kBudget, [&](int n) {
@@ -67,17 +69,14 @@ TEST_P(SprintFlow, RunsToTheReturn) {
         const int phase = velocidad.race_phase;
         gun |= phase == PH_RUNNING;
         arrived = race_state.step_count;
-        gun |= phase == PH_RUNNING;
-        arrived = race_state.step_count;
-        static int last = -1;
-        if (getenv("RACE_TRACE") && velocidad.runner_state[0] * 100 + phase != last) {
-            last = velocidad.runner_state[0] * 100 + phase;
-            fprintf(stderr, "frame %d phase %d state %d timer %.0f ptimer %.0f speed %.3f early %d fs %d\n", n, phase,
-                    velocidad.runner_state[0], race_state.runner_timer[0], race_state.phase_timer, runner_speed[0],
-                    early_left, race_state.false_starts[0]);
-        }
         if (phase == PH_PRESENTATION && n % 10 == 5) tap(cfg_keys_one[4]);
-        if (race_state.photo_finish_shown && n % 10 == 0) tap(plat::KEY_SPACE);
+        // the photo-finish still: a screenshot, then Space leaves it
+        if (race_state.photo_finish_shown && photo_frame < 0) {
+            photo_frame = n;
+            tap(plat::KEY_F12);
+        } else if (race_state.photo_finish_shown && n > photo_frame + 5 && n % 10 == 0) {
+            tap(plat::KEY_SPACE);
+        }
         if (velocidad.runner_state[0] == RS_FALSE_START) phase_seen_false = 1;
         // an early tap once every runner is set and the gun is still to come
         if (early_left > 0 && phase == PH_SET && velocidad.runner_state[0] == RS_SET && race_state.phase_timer < 1500 &&
@@ -87,17 +86,24 @@ TEST_P(SprintFlow, RunsToTheReturn) {
             return;
         }
         if (phase == PH_RUNNING && n % 2 == 0) {
-            tap(cfg_keys_one[2 + (n / 2) % 2]);
-            if (split_mode) key_event(cfg_keys_two[2 + (n / 2) % 2], true), key_event(cfg_keys_two[2 + (n / 2) % 2], false);
+            bool press = true;
+            if (c.close_finish) {  // only while behind the leading computer
+                float lead = -1e9f;
+                for (int i = 1; i < n_play; ++i) lead = std::max(lead, race_state.runner_body[i]->x);
+                press = race_state.runner_body[0]->x < lead + 10.0f;
+            }
+            if (press) tap(cfg_keys_one[2 + taps++ % 2]);
+            if (split_mode) tap(cfg_keys_two[2 + (n / 2) % 2]);
         }
+        // screenshots of the 100 m: every runner set, mid-race, the first arrival
         const complex2* b = race_state.runner_body[0];
-        if (phase == PH_RUNNING && shots == 0 && b && b->x > -4000.0f && c.event == 0) {
-            tap(plat::KEY_F12);
-            ++shots;
-        }
-        if (shots == 1 && race_state.step_count >= 1 && phase == PH_RUNNING) {
-            tap(plat::KEY_F12);
-            ++shots;
+        if (c.event == 0 && !c.close_finish) {
+            const bool at_set = phase == PH_SET && race_state.phase_timer < 1000 && race_state.phase_timer > 0;
+            if ((shots == 0 && at_set) || (shots == 1 && phase == PH_RUNNING && b && b->x > -4000.0f) ||
+                (shots == 2 && race_state.step_count >= 1 && phase == PH_RUNNING)) {
+                tap(plat::KEY_F12);
+                ++shots;
+            }
         }
         if (phase == PH_RUNNING && c.event == 2 && race_time < 500)
             for (int i = 0; i < n_play; ++i) after_gun_timed |= race_state.runner_arrived[i] != 0;
@@ -139,6 +145,18 @@ TEST_P(SprintFlow, RunsToTheReturn) {
     for (size_t k = 1; k < by_place.size(); ++k) EXPECT_LE(by_place[k - 1].second, by_place[k].second);
     EXPECT_GE(MiVPartida.e[0].start_reaction, 0.0f);
     EXPECT_LE(MiVPartida.e[0].start_reaction, 900.0f);
+    if (c.close_finish) {
+        EXPECT_GE(photo_frame, 0) << "the photo-finish still was shown";
+        const photo_pose* p = race_state.photo_snapshot;
+        int second = -1;
+        for (int i = 0; i < n_play; ++i)
+            if (MiVPartida.e[i].place == 2) second = i;
+        ASSERT_GE(second, 0);
+        EXPECT_LT(std::fabs(p[race_state.photo_winner].x - p[second].x), 150.0f);
+    }
+    if (split_mode) {
+        EXPECT_LT(MiVPartida.e[1].results[0], 15000.0f) << "player 2 ran";
+    }
     keep_screenshots(c.name);
 }
 
@@ -151,6 +169,7 @@ const flow_case k_flows[] = {
     {"two_false_starts", 0, 0, 0, 2, false},
     {"split_100m", 0, 1, 1, 0, true},
     {"tutorial_100m", 0, 0, 0, 0, true, true},
+    {"photo_finish_100m", 0, 1, 0, 0, true, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Races, SprintFlow, ::testing::ValuesIn(k_flows),

@@ -1,9 +1,15 @@
 // The start machine on one machine, frame by frame in-process (no drawing):
-// the phases, the gun, the reactions and their comments, false starts.
+// the phases, the gun, the reactions and their comments, false starts; the
+// close with the player's reaction, and the tutorial box.
+#include <string>
 #include <vector>
 
 #include "engine/core/object3d.h"
 #include "engine/input/input.h"
+#include "engine/scene/anim.h"
+#include "engine/scene/complex2.h"
+#include "events/common/reaction.h"
+#include "events/common/tutorial.h"
 #include "events/common/sound_banks.h"
 #include "events/races/race_core.h"
 #include "race_fixture.h"
@@ -151,6 +157,97 @@ TEST_F(StartMachine, ComputerFalseStartsOncePerStart) {
         EXPECT_NE(offenders[a], 0) << "never the player";
         for (size_t b = 0; b < a; ++b) EXPECT_NE(offenders[a], offenders[b]) << "never one who already did";
     }
+}
+
+// The last runner is in: the race closes with the player's reaction when he
+// won or came last, appended to the race's clips as row 11 and played on his
+// body; otherwise the closing timer alone ends the race.
+TEST_F(StartMachine, ReactionClosesTheRace) {
+    struct row {
+        int place;     // player 1's place among eight
+        int outcome;   // -1: no reaction
+    };
+    const row rows[] = {{1, 0}, {8, 1}, {2, -1}};
+    for (const row& r : rows) {
+        begin(1);
+        ASSERT_EQ(n_play, 8);
+        for (int n = 0; n < 10 && velocidad.race_phase == PH_PRESENTATION; ++n) frame({cfg_keys_one[4]}), frame();
+        // everybody is in, player 1 at the row's place
+        for (int i = 0; i < n_play; ++i) {
+            MiVPartida.e[i].place = i == 0 ? r.place : (i < r.place ? i : i + 1);
+            race_state.runner_arrived[i] = 1;
+        }
+        race_state.step_count = n_play;
+        race_state.photo_finish = race_state.record_set = 0;
+        velocidad.race_phase = PH_FINISHED;
+        const int rows_before = race_state.race_animlib->anim_count();
+        int frames_closing = 0, reaction_frames = 0;
+        bool stayed = true;
+        while (stayed && frames_closing < 1000) {
+            stayed = frame();
+            ++frames_closing;
+            if (race_state.reaction_loaded && stayed) ++reaction_frames;
+        }
+        EXPECT_FALSE(stayed) << "the race closes";
+        if (r.outcome < 0) {
+            EXPECT_EQ(race_state.reaction_loaded, 0) << "place " << r.place;
+            EXPECT_EQ(race_state.race_animlib->anim_count(), rows_before);
+            EXPECT_NEAR(frames_closing * 33, 6000, 66) << "the closing timer alone";
+        } else {
+            EXPECT_EQ(race_state.reaction_loaded, 1) << "place " << r.place;
+            EXPECT_EQ(rows_before, 11);
+            EXPECT_EQ(race_state.race_animlib->anim_count(), 12);
+            EXPECT_EQ(race_state.runner_body[0]->current_anim, 11);
+            EXPECT_EQ(race_state.runner_shadow[0]->current_anim, 11);
+            EXPECT_EQ(reaction_end_frame, reaction_end_for(0, r.outcome)) << "won or lost";
+            // 3 s of the closing timer, then the clip to its end frame
+            EXPECT_NEAR(frames_closing, 3000 / 33 + reaction_end_frame, 4);
+            EXPECT_GE(reaction_frames, reaction_end_frame - 2);
+        }
+        Endvelocidad();
+        started_ = false;
+        EXPECT_EQ(reaction_active, 0) << "End frees the reaction";
+    }
+}
+
+// In the tutorial the box opens at Init with the "VELOCIDAD" texts and its
+// title; each new text pauses the race for 3 s, and nothing of the race moves
+// while it stands. The race clock never runs.
+TEST_F(StartMachine, TutorialBoxPausesTheRace) {
+    tutorial_mode = 1;
+    game_mode = 4;
+    begin(0);
+    EXPECT_EQ(g_cpu_plays, 1);
+    EXPECT_EQ(tutorial_text_count, 3);
+    EXPECT_STREQ(tutorial_title, "100 METROS");
+    EXPECT_STREQ(race_state.g_event_title, "100 METROS");
+    EXPECT_GE(tutorial_box_sprite, 0);
+    int pauses = 0, paused_frames = 0, n = 0;
+    bool stayed = true;
+    while (stayed && n++ < 6000) {
+        const bool was_paused = event_paused != 0;
+        const float timer = race_state.runner_timer[0], clock = tutorial_clock;
+        const float x = race_state.runner_body[0]->x, f = race_state.runner_body[0]->frame;
+        const int phase = velocidad.race_phase;
+        stayed = frame();
+        if (!was_paused && event_paused) ++pauses;
+        if (was_paused && event_paused) {
+            ++paused_frames;
+            EXPECT_EQ(race_state.runner_timer[0], timer);
+            EXPECT_EQ(race_state.runner_body[0]->x, x);
+            EXPECT_EQ(race_state.runner_body[0]->frame, f);
+            EXPECT_EQ(velocidad.race_phase, phase);
+            EXPECT_EQ(tutorial_clock, clock);
+        }
+        EXPECT_EQ(race_time, 0.0f);
+    }
+    EXPECT_FALSE(stayed) << "the tutorial race ends";
+    EXPECT_EQ(pauses, 3) << "one pause a text";
+    EXPECT_NEAR(paused_frames, 3 * (3000 / 33), 6);
+    EXPECT_EQ(race_state.step_count, n_play) << "every runner arrived";
+    Endvelocidad();
+    started_ = false;
+    EXPECT_EQ(tutorial_mode, 0);
 }
 
 }  // namespace

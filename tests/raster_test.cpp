@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -488,4 +489,55 @@ TEST(RasterDevice, TexelsMappedOneToOneStayPut) {
            V(0, 2, .5f, ~0u, 255, 0, 1));
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 8; ++x) EXPECT_EQ(b.img().row(y)[x], 0x0800 * (x + 1)) << x;
+}
+
+// Unlocking some rows makes exactly those visible: the sampler data then
+// equals a full refresh of the same texels, wrap row and column included,
+// with and without a colour key, in every format.
+TEST(TextureRows, PartialUnlockEqualsAFullRefresh) {
+    struct row {
+        int w, h, first, end;
+        bool key;
+    };
+    const row rows[] = {{8, 6, 0, 2, false}, {8, 6, 2, 5, true}, {5, 7, 6, 7, true},
+                        {4, 4, -3, 99, false}, {16, 1, 0, 1, true}, {8, 6, 3, 3, false}};
+    for (TexFormat f : {TexFormat::RGB565, TexFormat::RGB555, TexFormat::ARGB4444}) {
+        for (const row& r : rows) {
+            Texture part(r.w, r.h, f, 1), full(r.w, r.h, f, 1);
+            const size_t n = static_cast<size_t>(r.w) * r.h;
+            uint16_t* a = part.lock();
+            uint16_t* b = full.lock();
+            for (size_t i = 0; i < n; ++i) a[i] = b[i] = static_cast<uint16_t>(i * 2654435761u >> 7);
+            part.unlock();
+            full.unlock();
+            if (r.key) {
+                part.set_colour_key(a[1]);
+                full.set_colour_key(a[1]);
+            }
+            // change rows [first, end) of both; only those are unlocked in `part`
+            a = part.lock();
+            b = full.lock();
+            for (int y = std::max(r.first, 0); y < std::min(r.end, r.h); ++y)
+                for (int x = 0; x < r.w; ++x) {
+                    const size_t i = static_cast<size_t>(y) * r.w + x;
+                    a[i] = b[i] = static_cast<uint16_t>(a[i] * 31 + 7 + x);
+                }
+            if (r.key && r.first <= 0 && r.end > 0) a[0] = b[0] = a[1];  // a key texel in row 0
+            part.unlock_rows(0, r.first, r.end);
+            full.unlock();
+            const Texture::Level& p = part.level(0);
+            const Texture::Level& q = full.level(0);
+            EXPECT_EQ(p.argb, q.argb) << r.w << "x" << r.h << " rows " << r.first << ".." << r.end;
+            EXPECT_EQ(p.pad, q.pad) << r.w << "x" << r.h << " rows " << r.first << ".." << r.end;
+            EXPECT_EQ(p.pad_key, q.pad_key) << r.first;
+            EXPECT_EQ(p.pad_keyed, q.pad_keyed) << r.first;
+        }
+    }
+    // Without a key the keyed copies go away again.
+    Texture t(4, 4, TexFormat::RGB565, 2);
+    t.set_colour_key(0);
+    EXPECT_FALSE(t.level(1).pad_key.empty());
+    t.clear_colour_key();
+    EXPECT_TRUE(t.level(0).pad_key.empty());
+    EXPECT_TRUE(t.level(1).pad_keyed.empty());
 }

@@ -619,3 +619,36 @@ TEST(RendererTextures, LoadsFromTheArchive) {
     EXPECT_EQ(rig.r->set_envmap2("demasiado_largo.bmp", &pk, 0), -1);
     EXPECT_EQ(rig.r->envmap2, -1);
 }
+
+// Another device between scenes: the faces go to it, the textures stay, the
+// old device comes back with its draws finished; never inside a scene.
+TEST(RendererCreation, SwapDeviceBetweenScenes) {
+    Rig rig;
+    const int slot = rig.load("a.bmp", 0);
+    ASSERT_GE(slot, 0);
+    plat::Texture* texture = rig.r->texture(slot & 0xFF);
+    auto second = std::make_unique<RecordingDevice>();
+    RecordingDevice* dev2 = second.get();
+    EXPECT_EQ(rig.r->swap_device(nullptr), nullptr);
+    rig.r->begin_scene();
+    EXPECT_EQ(rig.r->swap_device(std::make_unique<RecordingDevice>()), nullptr) << "not inside a scene";
+    rig.r->end_scene();
+    std::unique_ptr<plat::Device3D> first = rig.r->swap_device(std::move(second));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first.get(), static_cast<plat::Device3D*>(rig.dev));
+    EXPECT_EQ(rig.r->device(), dev2);
+    EXPECT_EQ(rig.dev->texture, nullptr) << "the old device lets go of its texture";
+    // the new one got the starting states
+    EXPECT_EQ(dev2->states[RS::ZEnable], 1u);
+    EXPECT_EQ(dev2->states[RS::DestBlend], u(Blend::One));
+    rig.dev->draws.clear();
+    rig.r->begin_scene();
+    rig.add(0x8000 | (slot & 0xFF));
+    rig.r->end_scene();
+    EXPECT_TRUE(rig.dev->draws.empty());
+    ASSERT_EQ(dev2->draws.size(), 1u);
+    EXPECT_EQ(dev2->draws[0].texture, texture) << "the textures stay";
+    // and back
+    EXPECT_EQ(rig.r->swap_device(std::move(first)).get(), static_cast<plat::Device3D*>(dev2));
+    EXPECT_EQ(rig.r->device(), rig.dev);
+}

@@ -296,7 +296,7 @@ void renderer::say_2_txt(const char* texture_name, int x, int y, const char* tex
         }
         x += f->width[c] + f->spacing;
     }
-    t.unlock(0);
+    t.unlock_rows(0, y, y + f->height);  // the glyphs' rows alone changed
 }
 
 void renderer::text_to_bmp(const char* text, int font, int background, int target) {

@@ -89,6 +89,19 @@ renderer::renderer(plat::Surface* back_buffer, std::unique_ptr<plat::Device3D> d
     if (device_) create();
 }
 
+std::unique_ptr<plat::Device3D> renderer::swap_device(std::unique_ptr<plat::Device3D> device) {
+    if (!device || in_scene) return nullptr;
+    if (device_) {
+        device_->flush();
+        device_->set_texture(nullptr);
+    }
+    std::swap(device_, device);
+    current_texture_ = opaque_texture_ = -1;
+    if (device_created) init_states();
+    else create();
+    return device;
+}
+
 void renderer::create() {
     debug_log("Zbuffer encontrado!!!");
     const plat::DeviceCaps caps = device_->caps();
@@ -313,16 +326,22 @@ void stretch_into_texture(plat::Texture& t, int left, int top, int right, int bo
         return;
     }
     const int tw = t.width(0), th = t.height(0);
-    for (int y = std::max(top, 0); y < std::min(bottom, th); ++y) {
+    const int x0 = std::max(left, 0), x1 = std::min(right, tw), y0 = std::max(top, 0), y1 = std::min(bottom, th);
+    // the source column of each texel column, worked out once
+    std::vector<int> columns(static_cast<size_t>(std::max(x1 - x0, 0)));
+    for (int x = x0; x < x1; ++x)
+        columns[static_cast<size_t>(x - x0)] = static_cast<int>(static_cast<int64_t>(x - left) * src.width() / w);
+    for (int y = y0; y < y1; ++y) {
         const int sy = static_cast<int>(static_cast<int64_t>(y - top) * src.height() / h);
         const uint16_t* s = src.row(sy);
-        for (int x = std::max(left, 0); x < std::min(right, tw); ++x) {
-            const int sx = static_cast<int>(static_cast<int64_t>(x - left) * src.width() / w);
-            if (use_key && s[sx] == key) continue;
-            d[static_cast<size_t>(y) * tw + x] = plat::display_to_texel(s[sx], src.format(), t.format());
+        uint16_t* out = d + static_cast<size_t>(y) * tw;
+        for (int x = x0; x < x1; ++x) {
+            const uint16_t p = s[columns[static_cast<size_t>(x - x0)]];
+            if (use_key && p == key) continue;
+            out[x] = plat::display_to_texel(p, src.format(), t.format());
         }
     }
-    t.unlock(0);
+    t.unlock_rows(0, y0, y1);
 }
 }  // namespace
 

@@ -38,6 +38,12 @@ public:
     renderer(plat::Surface* back_buffer, bool force_rgb);
     // For tests: draws through the given device onto back_buffer.
     renderer(plat::Surface* back_buffer, std::unique_ptr<plat::Device3D> device, bool system_memory);
+    // Puts another device in place between scenes (benchmarks draw through
+    // one that discards triangles) and hands back the old one, its draws
+    // finished. Textures, bitmaps and fonts stay; the new device gets the
+    // starting states. A null device or a call inside a scene changes nothing
+    // and returns null.
+    std::unique_ptr<plat::Device3D> swap_device(std::unique_ptr<plat::Device3D> device);
     virtual ~renderer();
     renderer(const renderer&) = delete;
     renderer& operator=(const renderer&) = delete;

@@ -1,5 +1,6 @@
 #include "engine/scene/complex2.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -631,26 +632,37 @@ void complex2::draw_pass(camera& cam, pipeline& pipe, bool clear_stamps) {
     level* L = lv(-1);
     if (!L || L->objects.empty()) return;
     update_matrix();
-    std::vector<float> locals;
+    std::vector<float>& locals = pose_scratch_;
     pose(*L, static_cast<int>(frame), true, locals);
     const bool shadow = (L->objects[0]->m.flags & MESH_SHADOW) != 0;
     const float ground = (L->objects[0]->m.flags & MESH_SHADOW_AT_OWN_HEIGHT) ? y : 0.0f;
+    // The vertices are marked as not transformed this frame, so that a second
+    // viewport's pass does not leave them as the first one projected them (a
+    // plain 0 would match the loop counter on the first frame). Only a level
+    // whose stamps may hold this frame needs it.
+    const int32_t now = g_frame_count;
+    const bool clear = clear_stamps && (!L->stamps_known || (now >= L->stamp_lo && now <= L->stamp_hi));
+    if (clear) {
+        L->stamps_known = true;
+        L->stamp_lo = L->stamp_hi = now - 1;
+    }
     for (size_t i = 0; i < L->objects.size(); ++i) {
         sub_object& s = *L->objects[i];
         mat_mul(s.matrix, &locals[i * 16], rotation);
         s.matrix[12] += x;
         s.matrix[13] += y;
         s.matrix[14] += z;
-        // Marked as not transformed this frame, so that a second viewport's
-        // pass does not leave them as the first one projected them (a plain 0
-        // would match the loop counter on the first frame).
-        if (clear_stamps)
-            for (vertex& v : s.vertices) v.stamp = g_frame_count - 1;
+        if (clear)
+            for (vertex& v : s.vertices) v.stamp = now - 1;
         if (shadow)
             pipe.transform_shadow(&s.m, cam, ground);
         else
             pipe.transform(&s.m, cam);
         pipe.submit(&s.m);
+    }
+    if (L->stamps_known) {
+        L->stamp_lo = std::min(L->stamp_lo, now);
+        L->stamp_hi = std::max(L->stamp_hi, now);
     }
     for (size_t c = 0; c < children_.size(); ++c) {
         const int idx = c < L->child_index.size() ? L->child_index[c] : -1;

@@ -118,6 +118,11 @@ private:
         float switch_d2 = 0;
         bool matched = false;
         std::vector<int> child_index;
+        // The frames the vertices' stamps lie in since they were last
+        // cleared (unknown before the first clear): a pass has to clear them
+        // again only when its frame falls in that range.
+        bool stamps_known = false;
+        int32_t stamp_lo = 0, stamp_hi = 0;
     };
     struct child_link {
         complex2* obj;
@@ -138,6 +143,7 @@ private:
     void release_textures(level& L);
 
     std::vector<std::unique_ptr<level>> levels_;
+    std::vector<float> pose_scratch_;  // draw_pass's local matrices, kept between frames
     int current_ = 0;
     animlib* lib_ = nullptr;
     std::vector<o3d::Key> blend_from_;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "engine/scene/camera.h"
 #include "engine/core/debug_log.h"
@@ -168,6 +169,13 @@ void map2d::draw_view(camera& cam, pipeline& pipe) {
     if (cells_.empty()) return;
     const float* V = cam.view;
     std::fill(stamps_.begin(), stamps_.end(), 0);
+    // A vertex several faces share is transformed once a pass.
+    if (view_stamp_ == std::numeric_limits<int32_t>::max()) {
+        for (vertex& v : vertices_) v.stamp = 0;
+        view_stamp_ = 0;
+    }
+    ++view_stamp_;
+    const int32_t pass = view_stamp_;
     const bool no_z = (scenery.flags & MESH_NO_ZBUFFER) != 0;
     if (no_z && pipe.out) pipe.out->set_zbuffer(0);
     // Depth-first in slot order, without recursion: children always have
@@ -192,6 +200,8 @@ void map2d::draw_view(camera& cam, pipeline& pipe) {
             if ((p0.x - cam.x) * f.nx + (p0.y - cam.y) * f.ny + (p0.z - cam.z) * f.nz < 0) continue;
             for (auto& corner : f.c) {
                 vertex& v = *corner.v;
+                if (v.stamp == pass) continue;
+                v.stamp = pass;
                 const float x = v.x - cam.x, y = v.y - cam.y, z = v.z - cam.z;
                 v.vx = x * V[0] + y * V[4] + z * V[8];
                 v.vy = x * V[1] + y * V[5] + z * V[9];

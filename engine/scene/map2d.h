@@ -53,6 +53,7 @@ private:
     std::vector<vertex> vertices_;
     std::vector<face> faces_;
     std::vector<uint8_t> stamps_;
+    int32_t view_stamp_ = 0;  // the pass number in the vertices' stamps (0 at load)
     std::vector<cell> cells_;
     struct material {
         float r = 1, g = 1, b = 1;

@@ -35,12 +35,18 @@ void mat_identity(float* out) {
 }
 
 void mat_mul(float* out, const float* a, const float* b) {
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            float s = 0.0f;
-            for (int k = 0; k < 4; ++k) s += a[i * 4 + k] * b[k * 4 + j];
-            out[i * 4 + j] = s;
+    // Row by row, each element summed from 0 in k order as a plain triple
+    // loop would; a local result lets the four columns go together.
+    float r[16];
+    for (int i = 0; i < 4; ++i) {
+        float* row = r + i * 4;
+        for (int j = 0; j < 4; ++j) row[j] = 0.0f;
+        for (int k = 0; k < 4; ++k) {
+            const float f = a[i * 4 + k];
+            for (int j = 0; j < 4; ++j) row[j] += f * b[k * 4 + j];
         }
+    }
+    std::memcpy(out, r, sizeof r);
 }
 
 void quat_to_mat(const float* q, float* m) {

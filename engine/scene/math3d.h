@@ -17,7 +17,7 @@ float approx_dist6(float x1, float y1, float z1, float x2, float y2, float z2);
 int is_backface(const face* f);
 
 void mat_identity(float* out);
-// out = a x b; out must not be a or b.
+// out = a x b (out may be a or b).
 void mat_mul(float* out, const float* a, const float* b);
 
 // Writes the rotation of quaternion q into the upper 3x3 of out and zeroes

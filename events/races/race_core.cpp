@@ -20,7 +20,6 @@
 #include "frontend/career.h"
 #include "platform/random.h"
 
-float race_tutorial_pause_time = 0.0f;
 
 namespace {
 // rand() % s with s the statistic cut to an integer; nothing below 1.
@@ -248,13 +247,3 @@ void race_play(int32_t sample, int loop) {
 void race_stop(int32_t sample) {
     if (g_sound && sample >= 0) g_sound->stop(sample);
 }
-
-// ---- hooks: empty until their parts are in ----
-
-int race_hook_load_reaction(int, int, int) { return 0; }
-int race_hook_update_reaction(int) { return 0; }
-void race_hook_free_reaction() {}
-void race_hook_tutorial_open(const char*) {}
-void race_hook_tutorial_update() {}
-void race_hook_tutorial_reset_clock() { race_tutorial_pause_time = 0.0f; }
-const char* race_hook_tutorial_title() { return nullptr; }

@@ -1,7 +1,6 @@
 // What every race module does the same way: the tuning loader, the finish
 // line and the arrival bookkeeping, the rows and poses of a runner, the HUD
-// panels, the sounds, and the hooks of the parts that come later (replays,
-// reaction animations, the tutorial box).
+// panels and the sounds. The replays are in events/races/race_replay.h.
 #pragma once
 #include <cstdint>
 
@@ -69,17 +68,3 @@ void race_play(int32_t sample, int loop = 0);
 // Told of every sample a race plays (null: nobody listens).
 extern void (*race_sample_listener)(int32_t sample);
 void race_stop(int32_t sample);
-
-// ---- hooks of the parts that come later ----
-
-// The reaction animation at the end of the race: returns 1 when one was
-// loaded and started; update returns 0 once it has ended.
-int race_hook_load_reaction(int slot, int row, int lost);
-int race_hook_update_reaction(int slot);
-void race_hook_free_reaction();
-// The tutorial box of the race ("VELOCIDAD" ...).
-void race_hook_tutorial_open(const char* section);
-void race_hook_tutorial_update();
-void race_hook_tutorial_reset_clock();
-const char* race_hook_tutorial_title();  // null: the event's own title
-extern float race_tutorial_pause_time;

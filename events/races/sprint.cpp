@@ -27,7 +27,9 @@
 #include "events/common/hud.h"
 #include "events/common/net_events.h"
 #include "events/common/radar.h"
+#include "events/common/reaction.h"
 #include "events/common/sound_banks.h"
+#include "events/common/tutorial.h"
 #include "events/common/venue.h"
 #include "events/races/race_core.h"
 #include "events/races/race_replay.h"
@@ -567,17 +569,16 @@ int phase_closing() {
     const bool alone = !g_cpu_plays && !split_mode;
     if (alone && !R.reaction_loaded) {
         const int place = MiVPartida.e[pla_one].place;
-        if (R.phase_timer <= 3000 && event_mode == 1 && (place == 1 || place == n_play) && R.reaction_running) {
-            if (race_hook_load_reaction(pla_one, kRowReaction, place == 1 ? 0 : 1)) {
-                R.reaction_loaded = 1;
-                R.phase_timer = 0;
-                hide_dials();
-            } else {
-                R.reaction_running = 0;  // nothing to play: the timer closes the race
-            }
+        if (R.phase_timer <= 3000 && event_mode == 1 && (place == 1 || place == n_play)) {
+            // the player's reaction, appended to the race's clips as their last row
+            load_reaction(R.race_animlib, R.runner_body[pla_one], R.runner_shadow[pla_one], kRowReaction,
+                          place == 1 ? 0 : 1, 130.0f, 0.0f, 0, 0);
+            R.reaction_loaded = 1;
+            R.phase_timer = 0;
+            hide_dials();
         }
     }
-    if (R.reaction_loaded) R.reaction_running = race_hook_update_reaction(pla_one);
+    if (R.reaction_loaded) R.reaction_running = update_reaction(R.runner_body[pla_one], R.runner_shadow[pla_one]);
     const bool over = (!R.reaction_loaded && R.phase_timer <= 0) || (R.reaction_loaded && !R.reaction_running);
     if (!over) return 1;
     if (event_mode == 1 && single_human()) {
@@ -696,7 +697,7 @@ int Initvelocidad() {
     std::memset(R.arrival_time_text, 0, sizeof R.arrival_time_text);
     std::memset(R.arrival_reaction_text, 0, sizeof R.arrival_reaction_text);
 
-    if (tutorial_mode) race_hook_tutorial_open("VELOCIDAD");
+    if (tutorial_mode) prepara_cuadro_texto("VELOCIDAD");
     V.archive = new pack(k_archives[e]);
     if (replay_mode) {
         set_venue(g_estadio);
@@ -802,7 +803,7 @@ int Initvelocidad() {
 
     race_hud_panels_create();
     reset_frame_timer();
-    const char* title = tutorial_mode ? race_hook_tutorial_title() : nullptr;
+    const char* title = tutorial_mode && tutorial_title[0] ? tutorial_title : nullptr;
     if (!title && language_ini) title = language_ini->get_string(k_event_keys[e], "TITULO");
     std::snprintf(R.g_event_title, sizeof R.g_event_title, "%s", title ? title : "");
     if (sys) {
@@ -909,7 +910,7 @@ int Initvelocidad() {
     R.false_start_marker->set_visible(0);
     R.dial_angle_p1 = R.dial_angle_p2 = 0;
     release_guard_p1 = release_guard_p2 = 1;
-    race_hook_tutorial_reset_clock();
+    reset_tutorial_clock();
 
     if (network_game) {
         ++net_arrivals;
@@ -1073,11 +1074,7 @@ int Loopvelocidad() {
         }
         if (tutorial_mode) {
             update_small_scoreboard(R.g_event_title, R.scoreboard_clock_text);
-            race_tutorial_pause_time += dt();
-            if (race_tutorial_pause_time >= 3000) {
-                event_paused = 0;
-                race_tutorial_pause_time = 0;
-            }
+            advance_tutorial_pause();
         }
         return 1;
     }
@@ -1098,7 +1095,7 @@ int Loopvelocidad() {
     }
 
     velocidad_UpdateRace();
-    if (tutorial_mode) race_hook_tutorial_update();
+    if (tutorial_mode) update_tutorial_box();
     for (int p = 0; p < (split_mode ? 2 : 1); ++p) {
         radar* d = p == 0 ? R.dial_p1 : R.dial_p2;
         const int slot = p == 0 ? pla_one : pla_two;
@@ -1242,7 +1239,7 @@ void Endvelocidad() {
     free_model(R.cones_model);
     delete V.archive;
     V.archive = nullptr;
-    race_hook_free_reaction();
+    free_reaction();
     if (split_mode && sys) sys->set_split(0, 0);
     free_model(R.extra_figures[0]);
     free_model(R.extra_figures[1]);
