@@ -580,19 +580,25 @@ TEST_F(LongJumpEvent, ViewerButtonsKeepTheFrameInRange) {
 }
 
 TEST_F(LongJumpEvent, ReplayOfAVenueOutsideTheAthleticsVenuesIsRefused) {
-    std::vector<uint8_t> frames(36 * 10, 0);
-    const int n = write_replay("SALTO DE LONGITUD/X/1.00m", 5, 10, frames.data(), 10, 36);
-    ASSERT_GE(n, 0);
-    game_mode = 7;
-    replay_mode = 1;
-    replay_number = n;
-    MiVPartida.best_marks[5] = 0;
-    const int frames_run = run_until(300, [] { return false; });
-    EXPECT_LT(frames_run, 300);
-    EXPECT_EQ(g_returned, 1);
-    EXPECT_TRUE(logged("no valida para"));
-    EXPECT_FALSE(logged("InitSaltoL P15"));
-    EXPECT_EQ(MiVPartida.best_marks[5], 0.0f);
+    // 10..14 are venues of other sports; 99 and -1 no venue at all (the
+    // shared reader would read them as venue 1).
+    for (int venue : {10, 14, 99, -1}) {
+        SCOPED_TRACE(venue);
+        std::vector<uint8_t> frames(36 * 10, 0);
+        const int n = write_replay("SALTO DE LONGITUD/X/1.00m", 5, venue, frames.data(), 10, 36);
+        ASSERT_GE(n, 0);
+        game_mode = 7;
+        replay_mode = 1;
+        replay_number = n;
+        g_returned = 0;
+        MiVPartida.best_marks[5] = 0;
+        const int frames_run = run_until(300, [] { return false; });
+        EXPECT_LT(frames_run, 300);
+        EXPECT_EQ(g_returned, 1);
+        EXPECT_TRUE(logged("no valida para"));
+        EXPECT_FALSE(logged("InitSaltoL P15"));
+        EXPECT_EQ(MiVPartida.best_marks[5], 0.0f);
+    }
 }
 
 // ------------------------------------------------------------------ the end of an attempt

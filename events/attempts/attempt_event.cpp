@@ -520,7 +520,7 @@ int attempt_init(const attempt_event& ev) {
         std::vector<uint8_t> frames;
         const bool ok = read_replay(replay_number, ev.record_size, ev.cap, &h, &frames);
         const int count = static_cast<int>(frames.size() / static_cast<size_t>(ev.record_size));
-        if (!ok || h.event != ev.event_id || h.venue < 0 || h.venue > 9 || count < 1) {
+        if (!ok || h.event != ev.event_id || h.venue_in_file < 0 || h.venue_in_file > 9 || count < 1) {
             debug_log("repeticion %d no valida para %s", replay_number, ev.word);
             // nothing is loaded: the first frame returns without booking
             g_scene = attempt_scene{};

@@ -337,6 +337,7 @@ bool parse_replay(const uint8_t* data, size_t size, int record_size, int cap, re
     h.event = r.i32();
     h.frames = r.i32();
     h.venue = r.i32();
+    h.venue_in_file = h.venue;
     if (h.venue < 0 || h.venue >= kVenueCount) {
         debug_log("Repeticion con estadio %d fuera de 0..14: se toma 1", h.venue);
         h.venue = 1;

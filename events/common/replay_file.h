@@ -21,7 +21,8 @@ struct replay_header {
     char title[52];   // "%s/%s/%s": event title, competitor, mark; at most 51 characters
     int32_t event;    // current_event when recorded (32 for the women's 3000 m)
     int32_t frames;   // frame records that follow the block
-    int32_t venue;    // g_estadio
+    int32_t venue;    // g_estadio (a stored venue outside 0..14 reads as 1)
+    int32_t venue_in_file = 0;  // the venue as stored, for events that refuse a bad one
 };
 
 // Appends the block to out: the men's record tables are first copied into
