@@ -9,15 +9,32 @@
 #include <string>
 
 #include "engine/core/debug_log.h"
+#include "engine/menu/menu.h"
 #include "engine/sound/sound.h"
 #include "engine_fixture.h"
 #include "events/common/competition.h"
+#include "events/common/event_launch.h"
 #include "events/common/game_state.h"
 #include "frontend/startup.h"
 #include "platform/files.h"
 #include "platform/random.h"
 
 namespace event_test {
+
+// The first screen of a flow: it opens the menu session as the menus leave
+// it, then launches current_event through pon_prueba with `back_to` as the
+// screen to come back to.
+inline screen_init_fn back_to = nullptr;
+inline int launch_loop() {
+    pon_prueba(back_to);
+    return 0;
+}
+inline int launch_init() {
+    GOpenMenu();
+    g_screen_loop = launch_loop;
+    g_screen_end = no_op;
+    return 1;
+}
 
 // A headless engine (run_screens with a frame budget) whose set-up boots
 // the game instead of the bare engine.

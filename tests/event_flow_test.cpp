@@ -233,17 +233,6 @@ int final_init() {
     return 1;
 }
 
-int launch_loop() {
-    pon_prueba(final_init);
-    return 0;
-}
-int launch_init() {
-    GOpenMenu();
-    // a texture of the menu session, loaded before the event
-    g_screen_loop = launch_loop;
-    g_screen_end = no_op;
-    return 1;
-}
 
 class EventFlow : public event_test::EventFramework {
 protected:
@@ -276,7 +265,8 @@ protected:
         g_quit = 0;
         g_active = 1;
         g_frame_count = 0;
-        g_screen_init = launch_init;
+        event_test::back_to = final_init;
+        g_screen_init = event_test::launch_init;
         g_screen_loop = nullptr;
         g_screen_end = no_op;
         run_first_screen();

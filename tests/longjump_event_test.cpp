@@ -47,16 +47,6 @@ int stub_return() {
     g_quit = 1;
     return 1;
 }
-int launch_loop() {
-    pon_prueba(stub_return);
-    return 0;
-}
-int launch_init() {
-    GOpenMenu();
-    g_screen_loop = launch_loop;
-    g_screen_end = no_op;
-    return 1;
-}
 
 // The long jump loaded from pon_prueba and left in its first frame; the
 // tests then set the state they need and call its pieces.
@@ -83,7 +73,8 @@ protected:
         g_quit = 0;
         g_active = 1;
         g_frame_count = 0;
-        g_screen_init = launch_init;
+        event_test::back_to = stub_return;
+        g_screen_init = event_test::launch_init;
         g_screen_loop = nullptr;
         g_screen_end = no_op;
         run_first_screen();

@@ -14,6 +14,7 @@
 #include "events/attempts/attempt_event.h"
 #include "events/attempts/attempt_routines.h"
 #include "events/attempts/attempt_state.h"
+#include "events/common/le_fields.h"
 #include "events/common/competition.h"
 #include "events/common/event_camera.h"
 #include "events/common/game_state.h"
@@ -45,27 +46,12 @@ const char* const k_athlete_clips[] = {"antesal.o3d", "antesal.o3d", "antesal.o3
 const char* const k_judge_clips[] = {"fajuez.o3d", "fajuez.o3d", "fajuez.o3d", "faan.o3d", "okan.o3d"};
 
 // ---- little-endian fields ----
-void put16(uint8_t*& p, int16_t v) {
-    const uint16_t u = static_cast<uint16_t>(v);
-    *p++ = static_cast<uint8_t>(u);
-    *p++ = static_cast<uint8_t>(u >> 8);
-}
-void putf(uint8_t*& p, float v) {
-    uint32_t u;
-    std::memcpy(&u, &v, 4);
-    for (int i = 0; i < 4; ++i) *p++ = static_cast<uint8_t>(u >> (8 * i));
-}
-int16_t get16(const uint8_t*& p) {
-    const uint16_t u = static_cast<uint16_t>(p[0] | (p[1] << 8));
-    p += 2;
-    return static_cast<int16_t>(u);
-}
+using le_fields::get16;
+using le_fields::put16;
+using le_fields::putf;
+// A stored NaN or infinity reads as 0.
 float getf(const uint8_t*& p) {
-    const uint32_t u = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                       (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-    p += 4;
-    float v;
-    std::memcpy(&v, &u, 4);
+    const float v = le_fields::getf(p);
     return std::isfinite(v) ? v : 0.0f;
 }
 

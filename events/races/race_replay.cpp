@@ -12,6 +12,7 @@
 #include "engine/files/pack.h"
 #include "engine/input/input.h"
 #include "engine/scene/complex2.h"
+#include "events/common/le_fields.h"
 #include "events/common/competition.h"
 #include "events/common/event_camera.h"
 #include "events/common/event_launch.h"
@@ -36,34 +37,11 @@ constexpr float kFarthest = 1.0e6f;
 
 bool sane(float v) { return std::isfinite(v) && v > -kFarthest && v < kFarthest; }
 
-void put16(uint8_t*& p, int16_t v) {
-    const uint16_t u = static_cast<uint16_t>(v);
-    *p++ = static_cast<uint8_t>(u);
-    *p++ = static_cast<uint8_t>(u >> 8);
-}
-void putf(uint8_t*& p, float v) {
-    uint32_t u;
-    std::memcpy(&u, &v, 4);
-    for (int i = 0; i < 4; ++i) *p++ = static_cast<uint8_t>(u >> (8 * i));
-}
-int16_t get16(const uint8_t*& p) {
-    const uint16_t u = static_cast<uint16_t>(p[0] | (p[1] << 8));
-    p += 2;
-    return static_cast<int16_t>(u);
-}
-float getf(const uint8_t*& p) {
-    uint32_t u = 0;
-    for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(p[i]) << (8 * i);
-    p += 4;
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
-
-uint32_t le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
+using le_fields::get16;
+using le_fields::getf;
+using le_fields::le32;
+using le_fields::put16;
+using le_fields::putf;
 
 int slots() { return n_play < 0 ? 0 : (n_play > kRunners ? kRunners : n_play); }
 
