@@ -16,6 +16,7 @@
 #include "engine/input/input.h"
 #include "engine/scene/bitmap3d.h"
 #include "engine/scene/complex2.h"
+#include "engine/scene/pipeline.h"
 #include "event_fixture.h"
 #include "events/attempts/attempt_event.h"
 #include "events/attempts/attempt_state.h"
@@ -628,9 +629,15 @@ TEST_F(LongJumpEvent, EndOfAttemptDecisions) {
         marks(1, 5.0f, k.others_best, 0);
         marks(2, 6.0f, 0, 0);
         clear_keys();
+        // a narrowed clip window, which the record's viewer undoes
+        const float h = static_cast<float>(sys->height);
+        g_pipeline1->set_clip(0.0f, h * 0.1f, 1.0f, static_cast<float>(sys->width), h * 0.9f, 1.0f);
         g_input->mouse_buttons = 1;
         EXPECT_EQ(attempt_loop(), 1);
         g_input->mouse_buttons = 0;
+        EXPECT_EQ(g_pipeline1->clip_top_y == 0.0f && g_pipeline1->clip_bottom_y == h, k.record_view)
+            << "the whole display for the record's viewer, and only for it";
+        g_pipeline1->set_clip(0.0f, 0.0f, 1.0f, static_cast<float>(sys->width), h, 1.0f);
         EXPECT_EQ(next_replay_number() != before, k.replay);
         EXPECT_EQ(g_record_view != 0, k.record_view);
         EXPECT_EQ(g_live, k.record_view ? 0 : 1);

@@ -17,6 +17,7 @@
 #include "engine/scene/anim.h"
 #include "engine/scene/bitmap3d.h"
 #include "engine/scene/complex2.h"
+#include "engine/scene/pipeline.h"
 #include "engine/sound/sound.h"
 #include "events/attempts/attempt_routines.h"
 #include "events/attempts/attempt_state.h"
@@ -424,7 +425,21 @@ void attempt_enter_viewer() {
     g_scene.txt_angle = -1;
     set_live_pictures(0);
     set_viewer_pictures(1);
-    if (g_record_view) g_scene.txt_record = sys->add_text(292, 30, "NUEVO RECORD MUNDIAL", 1, 64);
+    if (g_record_view) {
+        // The record's replay starts on a black screen, over the whole display.
+        const int32_t clearing = sys->clearing_enabled;
+        const int32_t colour = sys->clear_color;
+        sys->clearing_enabled = 1;
+        sys->set_clear_color(0);
+        sys->clear();
+        sys->present();
+        sys->clearing_enabled = clearing;
+        sys->clear_color = colour;
+        if (g_pipeline1)
+            g_pipeline1->set_clip(0.0f, 0.0f, 1.0f, static_cast<float>(sys->width), static_cast<float>(sys->height),
+                                  1.0f);
+        g_scene.txt_record = sys->add_text(292, 30, "NUEVO RECORD MUNDIAL", 1, 64);
+    }
     cnt_frame = 0;
 }
 
