@@ -335,8 +335,10 @@ void pipeline::clip_near(face* f) {
         return;
     }
     f->texture |= TEX_CLIPPED;
+    // All three corners behind the eye or past one edge: no piece of the face
+    // survives the chain, so it is dropped before the backface test and the cuts.
+    if (f->c[0].v->outcode & f->c[1].v->outcode & f->c[2].v->outcode) return;
     const int behind = count_bits(sum, 8);
-    if (behind == 3) return;
     if (behind == 0) {
         clip_left(f);
         return;
