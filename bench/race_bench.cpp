@@ -167,6 +167,7 @@ int main(int argc, char** argv) {
     d.game = VELMORA_DATA_DIR;
     plat::set_directories(d);
     if (!plat::open_window(g_window_title, 640, 480)) return 1;
+    plat::keep_shown_picture(false);  // nothing here looks at the shown pages
     sys = new class sys(640, 480);
     g_sound = new sound();
     if (!sys->rend || InitSys() != 1) {

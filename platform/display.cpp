@@ -13,6 +13,7 @@ struct Pages {
     std::unique_ptr<Surface> primary, back;
     std::unique_ptr<Surface> shown;
     uint64_t frames_shown = 0;
+    bool keep_shown = true;
     bool window = false;
     PixelFormat format = PixelFormat::RGB565;
 };
@@ -22,11 +23,16 @@ bool g_fail_modes = false;
 bool present_page(const Surface& page) {
     Backend* b = backend();
     if (!b) return false;
-    if (!g_pages.shown || g_pages.shown->width() != page.width() || g_pages.shown->height() != page.height() ||
-        g_pages.shown->format() != page.format())
-        g_pages.shown = std::make_unique<Surface>(page.width(), page.height(), page.format());
-    std::copy(page.pixels(), page.pixels() + static_cast<size_t>(page.width()) * page.height(),
-              g_pages.shown->pixels());
+    if (g_pages.keep_shown) {
+        Surface* shown = g_pages.shown.get();
+        if (!shown || shown->width() != page.width() || shown->height() != page.height() ||
+            shown->format() != page.format()) {
+            g_pages.shown = std::make_unique<Surface>(page.width(), page.height(), page.format());
+            shown = g_pages.shown.get();
+        }
+        std::copy(page.pixels(), page.pixels() + static_cast<size_t>(page.width()) * page.height(),
+                  shown->pixels());
+    }
     ++g_pages.frames_shown;
     return b->present(page);
 }
@@ -93,7 +99,11 @@ bool show_primary() {
     return present_page(*g_pages.primary);
 }
 
-const Surface* shown_picture() { return g_pages.shown.get(); }
+const Surface* shown_picture() { return g_pages.keep_shown ? g_pages.shown.get() : nullptr; }
+void keep_shown_picture(bool on) {
+    g_pages.keep_shown = on;
+    if (!on) g_pages.shown.reset();
+}
 uint64_t frames_shown() { return g_pages.frames_shown; }
 
 std::vector<DisplayMode> list_display_modes() {

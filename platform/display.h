@@ -43,6 +43,10 @@ bool show_primary();
 // Used by tests and screenshots of the visible page.
 const Surface* shown_picture();
 uint64_t frames_shown();
+// Off: present keeps no copy of the picture (shown_picture is then null; the
+// frames are still counted). For runs nothing looks at, such as benchmarks.
+// On by default.
+void keep_shown_picture(bool on);
 
 // Tests: make set_display_mode fail (a display that refuses every mode).
 void simulate_display_failure(bool on);

@@ -38,8 +38,9 @@ bool Surface::blit(int dx, int dy, const Surface& src, const Rect& r, bool use_k
         if (!use_key) {
             std::memmove(d, s, static_cast<size_t>(w) * 2);
         } else {
-            for (int x = 0; x < w; ++x)
-                if (s[x] != key) d[x] = s[x];
+            // A select rather than a skipped store, so the loop vectorises;
+            // a keyed texel writes back what the page held.
+            for (int x = 0; x < w; ++x) d[x] = s[x] != key ? s[x] : d[x];
         }
     }
     return true;

@@ -152,6 +152,9 @@ TEST(PipelineClip, DroppedAndBackFaces) {
         {"all behind", {{0, 0, 0.5f}, {0, -3, 0.2f}, {3, 0, -2}}, 0, 0},
         {"all beyond the right edge", {{20, 0, 1}, {20, -5, 1}, {25, 0, 1}}, 0, 0},
         {"all beyond the bottom edge", {{0, -20, 1}, {0, -25, 1}, {5, -20, 1}}, 0, 0},
+        {"all beyond the left edge", {{-20, 0, 1}, {-20, -5, 1}, {-15, 0, 1}}, 0, 0},
+        {"above the top edge, across the left and right ones", {{-30, 20, 1}, {30, 20, 1}, {0, 40, 1}}, 0, 0},
+        {"across the near plane, the rest past the right edge", {{20, 0, 0.5f}, {30, 0, 2}, {40, -3, 2}}, 0, 0},
         {"across the left and top edges", {{-20, 20, 1}, {-20, -5, 1}, {5, 5, 1}}, 2, 99.166667f},
     };
     for (const auto& k : cases) {
@@ -182,6 +185,8 @@ TEST(PipelineClip, DroppedAndBackFaces) {
             }
         }
         EXPECT_NEAR(area, k.area, 1e-3f) << k.what;
+        if (k.drawn == 0 && std::string(k.what).rfind("all", 0) == 0)
+            EXPECT_EQ(f.texture, 3 | TEX_CLIPPED) << k.what;
         if (k.drawn == 1 && std::string(k.what) == "front face inside") {
             EXPECT_EQ(rig.sink.faces[0].f.texture, 3);  // drawn unclipped: bit 15 cleared
             EXPECT_EQ(f.texture, 3);

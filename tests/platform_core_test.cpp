@@ -220,6 +220,17 @@ TEST_F(Platform, PagesFlipAndFormats) {
         EXPECT_EQ(plat::shown_picture()->format(), f);
     }
     plat::set_display_format(plat::PixelFormat::RGB565);
+    // Without a kept copy the frames are still shown and counted.
+    plat::keep_shown_picture(false);
+    const uint64_t before = plat::frames_shown();
+    EXPECT_TRUE(plat::flip());
+    EXPECT_EQ(plat::frames_shown(), before + 1);
+    EXPECT_EQ(plat::shown_picture(), nullptr);
+    plat::keep_shown_picture(true);
+    plat::back_page()->fill(5);
+    ASSERT_TRUE(plat::flip());
+    ASSERT_NE(plat::shown_picture(), nullptr);
+    EXPECT_EQ(plat::shown_picture()->pixels()[0], 5);
 }
 
 TEST(Random, TheGamesGenerator) {

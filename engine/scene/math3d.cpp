@@ -16,13 +16,6 @@ float approx_dist6(float x1, float y1, float z1, float x2, float y2, float z2) {
     return dz + (dx + dy) * 0.25f;
 }
 
-int is_backface(const face* f) {
-    const vertex* p0 = f->c[0].v;
-    const vertex* p1 = f->c[1].v;
-    const vertex* p2 = f->c[2].v;
-    return (p2->sy - p0->sy) * (p1->sx - p0->sx) > (p1->sy - p0->sy) * (p2->sx - p0->sx) ? 1 : 0;
-}
-
 void mat_identity(float* out) {
     static float identity[16];
     static bool built = false;

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-struct face;
+#include "engine/render/geometry.h"
 
 // Fast distance estimate: the largest absolute axis difference plus a quarter
 // of the other two.
@@ -14,7 +14,12 @@ float approx_dist6(float x1, float y1, float z1, float x2, float y2, float z2);
 
 // 1 when the projected triangle (screen positions of its corners) turns
 // clockwise on the screen; equal cross terms count as front.
-int is_backface(const face* f);
+inline int is_backface(const face* f) {
+    const vertex* p0 = f->c[0].v;
+    const vertex* p1 = f->c[1].v;
+    const vertex* p2 = f->c[2].v;
+    return (p2->sy - p0->sy) * (p1->sx - p0->sx) > (p1->sy - p0->sy) * (p2->sx - p0->sx) ? 1 : 0;
+}
 
 void mat_identity(float* out);
 // out = a x b (out may be a or b).

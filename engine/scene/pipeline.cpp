@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "engine/scene/camera.h"
 #include "engine/scene/math3d.h"
@@ -16,8 +15,6 @@ pipeline* g_pipeline2 = nullptr;
 namespace {
 
 float limit255(float v) { return v > 255.0f ? 255.0f : v; }
-
-float clamp_fog(float v) { return v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v); }
 
 int count_bits(int32_t sum, int shift) { return (sum >> shift) & 3; }
 
@@ -121,44 +118,11 @@ void pipeline::set_fog(float start, float end, int32_t colour) {
     fog_scale = end > start ? 1.0f / (end - start) : 0.0f;
 }
 
-int32_t pipeline::edge_outcode(float sx, float sy) const {
-    int32_t oc = 0;
-    if (sx < clip_left_x) oc += OUT_LEFT;
-    if (sx > clip_right_x) oc += OUT_RIGHT;
-    if (sy < clip_top_y) oc += OUT_TOP;
-    if (sy > clip_bottom_y) oc += OUT_BOTTOM;
-    return oc;
-}
 
-void pipeline::fog_vertex(vertex* v) const {
-    const float z = v->rhw;
-    float f;
-    if (z >= fog_end)
-        f = 0.0f;
-    else if (z < fog_start)
-        f = base_fog;
-    else
-        f = (fog_end - z) * fog_scale * 255.0f;
-    v->fog = clamp_fog(f);
-}
 
-void pipeline::project_vertex(vertex* v) const {
-    const float z = v->rhw;
-    // A vertex at the eye (z = 0) gets an infinite reciprocal without dividing
-    // by zero; the near stage turns it back into z = 0, nothing else reads it.
-    v->rhw = z != 0.0f ? 1.0f / z : std::numeric_limits<float>::infinity();
-    if (z < 1.0f) {
-        v->outcode = OUT_BEHIND;
-        return;
-    }
-    v->depth = 16.0f * v->rhw;
-    v->sx = centre_x + focal_x * v->vx * v->rhw;
-    v->sy = centre_y - focal_y * v->vy * v->rhw;
-    v->outcode = edge_outcode(v->sx, v->sy);
-}
 
 // k: the combined model-view matrix; l: the light in model space (or null).
-void pipeline::process_vertex(vertex* v, const float* k, const float* l) {
+inline void pipeline::process_vertex(vertex* v, const float* k, const float* l) {
     const float px = v->x, py = v->y, pz = v->z;
     v->vx = px * k[0] + py * k[4] + pz * k[8] + k[12];
     v->vy = px * k[1] + py * k[5] + pz * k[9] + k[13];
@@ -335,8 +299,10 @@ void pipeline::clip_near(face* f) {
         return;
     }
     f->texture |= TEX_CLIPPED;
+    // All three corners behind the eye or past one edge: no piece of the face
+    // survives the chain, so it is dropped before the backface test and the cuts.
+    if (f->c[0].v->outcode & f->c[1].v->outcode & f->c[2].v->outcode) return;
     const int behind = count_bits(sum, 8);
-    if (behind == 3) return;
     if (behind == 0) {
         clip_left(f);
         return;

@@ -4,6 +4,7 @@
 // four edges of the clip window. Finished screen triangles go to the renderer.
 #pragma once
 #include <cstdint>
+#include <limits>
 
 #include "engine/render/geometry.h"
 
@@ -109,3 +110,40 @@ private:
 // g_pipeline1 and g_pipeline2 (declared in sys.h, defined with the pipeline)
 // are the two viewports' pipelines; the
 // vertices are stamped with the main loop's g_frame_count (shell.h).
+
+// Per vertex, called for every vertex of every frame: inline.
+inline int32_t pipeline::edge_outcode(float sx, float sy) const {
+    int32_t oc = 0;
+    if (sx < clip_left_x) oc += OUT_LEFT;
+    if (sx > clip_right_x) oc += OUT_RIGHT;
+    if (sy < clip_top_y) oc += OUT_TOP;
+    if (sy > clip_bottom_y) oc += OUT_BOTTOM;
+    return oc;
+}
+
+inline void pipeline::fog_vertex(vertex* v) const {
+    const float z = v->rhw;
+    float f;
+    if (z >= fog_end)
+        f = 0.0f;
+    else if (z < fog_start)
+        f = base_fog;
+    else
+        f = (fog_end - z) * fog_scale * 255.0f;
+    v->fog = f < 0.0f ? 0.0f : (f > 255.0f ? 255.0f : f);
+}
+
+inline void pipeline::project_vertex(vertex* v) const {
+    const float z = v->rhw;
+    // A vertex at the eye (z = 0) gets an infinite reciprocal without dividing
+    // by zero; the near stage turns it back into z = 0, nothing else reads it.
+    v->rhw = z != 0.0f ? 1.0f / z : std::numeric_limits<float>::infinity();
+    if (z < 1.0f) {
+        v->outcode = OUT_BEHIND;
+        return;
+    }
+    v->depth = 16.0f * v->rhw;
+    v->sx = centre_x + focal_x * v->vx * v->rhw;
+    v->sy = centre_y - focal_y * v->vy * v->rhw;
+    v->outcode = edge_outcode(v->sx, v->sy);
+}
