@@ -139,21 +139,7 @@ struct mesh_builder {
     // A triangle seen from outside: its computed normal must point into the
     // solid, towards ref.
     void tri(int a, int b, int c, int material, float rx, float ry, float rz) {
-        const o3d::Vertex& p0 = o.vertices[static_cast<size_t>(a)];
-        const o3d::Vertex& p1 = o.vertices[static_cast<size_t>(b)];
-        const o3d::Vertex& p2 = o.vertices[static_cast<size_t>(c)];
-        const float ux = p1.x - p0.x, uy = p1.y - p0.y, uz = p1.z - p0.z;
-        const float vx = p2.x - p0.x, vy = p2.y - p0.y, vz = p2.z - p0.z;
-        const float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-        const float cx = (p0.x + p1.x + p2.x) / 3 - rx, cy = (p0.y + p1.y + p2.y) / 3 - ry,
-                    cz = (p0.z + p1.z + p2.z) / 3 - rz;
-        o3d::Face f;
-        f.v[0] = a;
-        f.v[1] = b;
-        f.v[2] = c;
-        if (nx * cx + ny * cy + nz * cz > 0) std::swap(f.v[1], f.v[2]);
-        f.material = material;
-        o.faces.push_back(f);
+        kit::add_inward_triangle(o, a, b, c, material, rx, ry, rz);
     }
 
     // A tapered prism along y from y0 to y1 around (cx, cz), closed at both

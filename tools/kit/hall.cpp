@@ -18,19 +18,8 @@ struct v3 {
 class maker {
 public:
     explicit maker(o3d::File& f) : f_(f) { f_.key_count = 1; }
-    o3d::Object& object(const char* name) {
-        o3d::Object o;
-        o.name = name;
-        o.keys.push_back(o3d::Key{});
-        f_.objects.push_back(std::move(o));
-        return f_.objects.back();
-    }
-    int material(const char* texture) {
-        for (size_t i = 0; i < f_.materials.size(); ++i)
-            if (f_.materials[i].texture == texture) return static_cast<int>(i);
-        f_.materials.push_back({1, 1, 1, texture});
-        return static_cast<int>(f_.materials.size()) - 1;
-    }
+    o3d::Object& object(const char* name) { return kit::add_object(f_, name); }
+    int material(const char* texture) { return kit::material_for(f_, texture); }
     // A quad a-b-c-d (in order round its edge) whose front faces `normal`.
     static void quad(o3d::Object& o, v3 a, v3 b, v3 c, v3 d, v3 n, int material, float tiles = 1) {
         const int base = static_cast<int>(o.vertices.size());

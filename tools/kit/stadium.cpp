@@ -56,20 +56,9 @@ class builder {
 public:
     explicit builder(o3d::File& f) : f_(f) {}
 
-    o3d::Object& object(const char* name) {
-        o3d::Object o;
-        o.name = name;
-        o.keys.push_back(o3d::Key{});
-        f_.objects.push_back(std::move(o));
-        return f_.objects.back();
-    }
+    o3d::Object& object(const char* name) { return kit::add_object(f_, name); }
 
-    int material(const char* texture) {
-        for (size_t i = 0; i < f_.materials.size(); ++i)
-            if (f_.materials[i].texture == texture) return static_cast<int>(i);
-        f_.materials.push_back({1, 1, 1, texture});
-        return static_cast<int>(f_.materials.size()) - 1;
-    }
+    int material(const char* texture) { return kit::material_for(f_, texture); }
 
     static int vertex(o3d::Object& o, vec3 p, vec3 n, float u, float v) {
         o3d::Vertex vx;
