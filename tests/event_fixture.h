@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <string>
 
@@ -34,6 +35,29 @@ inline int launch_init() {
     g_screen_loop = launch_loop;
     g_screen_end = no_op;
     return 1;
+}
+
+// The main loop from the launch screen, coming back to `back`, until the
+// program quits, `done` says so or the budget is spent; `before` and
+// `after` run around every frame. Returns the frames run.
+inline int run_from_launch(screen_init_fn back, int budget, const std::function<void()>& before = {},
+                           const std::function<void()>& after = {}, const std::function<bool()>& done = {}) {
+    g_quit = 0;
+    g_active = 1;
+    g_frame_count = 0;
+    back_to = back;
+    g_screen_init = launch_init;
+    g_screen_loop = nullptr;
+    g_screen_end = no_op;
+    run_first_screen();
+    int n = 0;
+    while (!g_quit && n < budget && !(done && done())) {
+        if (before) before();
+        main_loop_iteration();
+        if (after) after();
+        ++n;
+    }
+    return n;
 }
 
 // A headless engine (run_screens with a frame budget) whose set-up boots

@@ -262,25 +262,14 @@ protected:
     // Esc ends them (each waits for one; the results once their curtain is
     // through).
     int run(int budget = 2000) {
-        g_quit = 0;
-        g_active = 1;
-        g_frame_count = 0;
-        event_test::back_to = final_init;
-        g_screen_init = event_test::launch_init;
-        g_screen_loop = nullptr;
-        g_screen_end = no_op;
-        run_first_screen();
-        int n = 0, podium_frames = 0;
-        while (!g_quit && n < budget) {
+        int podium_frames = 0;
+        return event_test::run_from_launch(final_init, budget, [&] {
             if (g_screen_loop == Looppodium ||
                 ((g_screen_loop == Loop_ResSaltos || g_screen_loop == Loop_ResCarreras) && g_screen_ready)) {
                 plat::input_reset();
                 if (++podium_frames % 4 == 0) plat::input_on_key(kEsc, true);
             }
-            main_loop_iteration();
-            ++n;
-        }
-        return n;
+        });
     }
 };
 

@@ -71,20 +71,7 @@ protected:
     }
     // Runs the main loop until the event's Loop is installed (or the budget).
     int run_until(int budget, bool (*done)()) {
-        g_quit = 0;
-        g_active = 1;
-        g_frame_count = 0;
-        event_test::back_to = stub_return;
-        g_screen_init = event_test::launch_init;
-        g_screen_loop = nullptr;
-        g_screen_end = no_op;
-        run_first_screen();
-        int n = 0;
-        while (!g_quit && n < budget && !done()) {
-            main_loop_iteration();
-            ++n;
-        }
-        return n;
+        return event_test::run_from_launch(stub_return, budget, {}, {}, done);
     }
     void load() {
         ASSERT_LT(run_until(50, [] { return g_screen_loop == attempt_loop; }), 50) << "the long jump never loaded";

@@ -281,22 +281,7 @@ protected:
         EventFramework::TearDown();
     }
     int run(int budget, void (*before)(), void (*after)()) {
-        g_quit = 0;
-        g_active = 1;
-        g_frame_count = 0;
-        event_test::back_to = final_init;
-        g_screen_init = event_test::launch_init;
-        g_screen_loop = nullptr;
-        g_screen_end = no_op;
-        run_first_screen();
-        int n = 0;
-        while (!g_quit && n < budget) {
-            before();
-            main_loop_iteration();
-            after();
-            ++n;
-        }
-        return n;
+        return event_test::run_from_launch(final_init, budget, before, after);
     }
     std::string replay_file(int n) const {
         char name[32];
