@@ -11,8 +11,10 @@ SETUP_SET = $(if $(filter play,$(MAKECMDGOALS)),$(if $(filter-out play,$(MAKECMD
 
 .PHONY: play test bench raster-bench startup-bench race-bench setup configure build clean
 
+# `make play` also installs the build directory for the launcher ("Path" in
+# the player's registry.txt, when none is stored).
 setup:
-	@bash scripts/setup.sh $(SETUP_SET)
+	@bash scripts/setup.sh $(SETUP_SET) $(if $(filter play,$(MAKECMDGOALS)),$(abspath $(BUILD)))
 
 configure: setup
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS) >/dev/null

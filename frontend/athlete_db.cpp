@@ -129,9 +129,10 @@ void check_skins(const sex_files& f, inifile& skins) {
     for (int c = 0; c < country_count; ++c) {
         const int n = skins.get_int(section_of(c).c_str(), "N_SKINS");
         if (n < 1 || n > kMaxSkins)
-            data_error("%s: pais %d: N_SKINS %d fuera de 1..%d", f.skins, c + 1, n, kMaxSkins);
+            data_error("%s: pais %d: N_SKINS %d fuera de 1..%d", "%s: country %d: N_SKINS %d outside 1..%d", f.skins, c + 1, n, kMaxSkins);
         if (static_cast<long>(n) * *f.model_count < athletes_per_country)
-            data_error("%s: pais %d: %d pieles x %d modelos no bastan para %d atletas", f.skins, c + 1, n,
+            data_error("%s: pais %d: %d pieles x %d modelos no bastan para %d atletas",
+                       "%s: country %d: %d skins x %d models are too few for %d athletes", f.skins, c + 1, n,
                        *f.model_count, athletes_per_country);
     }
 }
@@ -164,7 +165,7 @@ void build_table(const sex_files& f, bool heavy) {
             // Enough pairs exist (checked); the bound only guards against a
             // generator that would never reach one.
             for (long tries = 0; !heavy; ++tries) {
-                if (tries > 1000000) data_error("%s: pais %d: no queda pareja de modelo y piel", f.skins, c + 1);
+                if (tries > 1000000) data_error("%s: pais %d: no queda pareja de modelo y piel", "%s: country %d: no model and skin pair left", f.skins, c + 1);
                 m = plat::random15() % *f.model_count;
                 s = plat::random15() % n_skins;
                 bool seen = false;
@@ -212,14 +213,17 @@ void copy_text(char* dst, size_t size, const char* text) {
     std::memset(dst + n, 0, size - n);
 }
 
-void data_error(const char* format, ...) {
-    char msg[512];
-    va_list ap;
-    va_start(ap, format);
-    std::vsnprintf(msg, sizeof msg, format, ap);
+void data_error(const char* log_format, const char* stderr_format, ...) {
+    char logged[512], said[512];
+    va_list ap, again;
+    va_start(ap, stderr_format);
+    va_copy(again, ap);
+    std::vsnprintf(said, sizeof said, stderr_format, ap);
+    std::vsnprintf(logged, sizeof logged, log_format, again);
+    va_end(again);
     va_end(ap);
-    debug_log("%s", msg);
-    std::fprintf(stderr, "velmora: %s\n", msg);
+    debug_log("%s", logged);
+    std::fprintf(stderr, "velmora: %s\n", said);
     std::exit(1);
 }
 
@@ -250,7 +254,7 @@ void load_model_lists() {
     for (const model_list& l : k_model_lists) {
         const int n = ini.get_int(l.section, "N_MODELS");
         if (n < 1 || n > kMaxModels)
-            data_error("%s: [%s] N_MODELS %d fuera de 1..%d", kModelsFile, l.section, n, kMaxModels);
+            data_error("%s: [%s] N_MODELS %d fuera de 1..%d", "%s: [%s] N_MODELS %d outside 1..%d", kModelsFile, l.section, n, kMaxModels);
         for (int k = 1; k <= n; ++k)
             l.names[k - 1] = new_text(kModelName, ini.get_string(l.section, ("MODEL" + std::to_string(k)).c_str()));
         *l.count = n;
@@ -262,9 +266,9 @@ void load_countries() {
     inifile ini(kCountriesFile, data_pack);
     const int n = ini.get_int("GLOBAL", "N_PAISES");
     const int per = ini.get_int("GLOBAL", "N_JUGADORES");
-    if (n < 1 || n > kMaxCountries) data_error("%s: N_PAISES %d fuera de 1..%d", kCountriesFile, n, kMaxCountries);
+    if (n < 1 || n > kMaxCountries) data_error("%s: N_PAISES %d fuera de 1..%d", "%s: N_PAISES %d outside 1..%d", kCountriesFile, n, kMaxCountries);
     if (per < 1 || per > kMaxAthletesPerCountry)
-        data_error("%s: N_JUGADORES %d fuera de 1..%d", kCountriesFile, per, kMaxAthletesPerCountry);
+        data_error("%s: N_JUGADORES %d fuera de 1..%d", "%s: N_JUGADORES %d outside 1..%d", kCountriesFile, per, kMaxAthletesPerCountry);
     for (int k = 1; k <= n; ++k) {
         const std::string i = std::to_string(k);
         country_names[k - 1] = new_text(kCountryName, ini.get_string("GLOBAL", ("PAIS" + i).c_str()));
@@ -342,7 +346,8 @@ void init_athlete_database() {
     load_model_lists();
     load_countries();
     if (country_count < kMinCountries)
-        data_error("%s: N_PAISES %d: una competicion necesita %d paises", kCountriesFile, country_count,
+        data_error("%s: N_PAISES %d: una competicion necesita %d paises",
+                   "%s: N_PAISES %d: a competition needs %d countries", kCountriesFile, country_count,
                    kMinCountries);
     if (!LoadDatFile()) {
         debug_log("CreateDatFile INIT");

@@ -65,7 +65,9 @@ bool event_is_timed(int event);
 float read_mark(inifile& ini, int event);
 
 // Bad game data: logs the line, says it on stderr and ends the program with exit code 1.
-[[noreturn]] void data_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The log's sentence and stderr's (in English) take the same arguments.
+[[noreturn]] void data_error(const char* log_format, const char* stderr_format, ...)
+    __attribute__((format(printf, 2, 3)));
 
 // Copies text into a fixed buffer of `size` bytes: cut to fit, always
 // terminated; null copies as an empty text.

@@ -1,5 +1,8 @@
 #include "frontend/config.h"
 
+#include <memory>
+#include <vector>
+
 #include "engine/core/debug_log.h"
 #include "engine/core/settings.h"
 #include "engine/files/inifile.h"
@@ -7,6 +10,7 @@
 #include "engine/sound/sound.h"
 #include "events/common/game_state.h"
 #include "frontend/menu_link.h"
+#include "platform/files.h"
 #include "platform/registry.h"
 
 int32_t cfg_detail = 2;
@@ -68,6 +72,16 @@ void apply_music() {
     if (g_apply_menu_music) g_apply_menu_music();
 }
 
+// The data set's own "setup.ini" when the file read is the player's copy:
+// the keys that copy lacks take their values from it. Null otherwise.
+std::unique_ptr<inifile> data_set_defaults() {
+    const std::string mine = plat::resolve_read(kSetupFile), theirs = plat::resolve_read_game(kSetupFile);
+    if (mine.empty() || theirs.empty() || mine == theirs) return nullptr;
+    std::vector<uint8_t> bytes;
+    if (!plat::read_game_file(kSetupFile, bytes)) return nullptr;
+    return inifile::parse(bytes.data(), bytes.size(), false);
+}
+
 }  // namespace
 
 int applied_volume(int32_t volume) { return volume < 0 ? 0 : (volume > 100 ? 100 : volume); }
@@ -76,11 +90,18 @@ void Read_Configuracion() {
     debug_log("Read_Configuracion INIT");
     {
         inifile ini(kSetupFile);
+        const std::unique_ptr<inifile> defaults = data_set_defaults();
         for (const setup_key& k : k_setup_keys) {
+            inifile* from = &ini;
+            if (defaults && !ini.has(kSection, k.key) && defaults->has(kSection, k.key)) {
+                from = defaults.get();
+                debug_log("setup.ini: falta %s en la copia del jugador, se toma el valor del juego (%s)", k.key,
+                          defaults->get_string(kSection, k.key));
+            }
             if (k.int_value)
-                *k.int_value = ini.get_int(kSection, k.key);
+                *k.int_value = from->get_int(kSection, k.key);
             else
-                *k.float_value = ini.get_float(kSection, k.key);
+                *k.float_value = from->get_float(kSection, k.key);
         }
     }  // unchanged: nothing is written
     if (g_sound) {

@@ -14,7 +14,8 @@ extern int32_t cfg_silence;       // all sound off
 extern int32_t participants;      // competitors per event, 4..8; never stored
 
 // Reads "setup.ini" (a missing key reads -1, -1.0 for the floats) and applies
-// the sound settings. Never writes the file.
+// the sound settings. A key missing from the player's copy takes the value of
+// the data set's copy (logged). Never writes the file.
 void Read_Configuracion();
 // Writes every key back to "setup.ini" in the user directory (other sections
 // and keys kept) and "RES" when the registry key exists.

@@ -52,7 +52,7 @@ void load_blend_table() {
     uint8_t* data = data_pack->load(member, &size);
     if (size != sizeof blend_table) {
         std::free(data);
-        data_error("Fichero %s erroneo.", member);
+        data_error("Fichero %s erroneo.", "the file %s is damaged", member);
     }
     std::memcpy(blend_table, data, sizeof blend_table);
     std::free(data);

@@ -9,6 +9,7 @@ namespace plat {
 class Dialog;
 enum class DialogMessage;
 struct DialogPicture;
+struct DialogTemplate;
 }  // namespace plat
 
 namespace launcher {
@@ -18,7 +19,8 @@ inline constexpr const char* kInstallKey = "HKEY_CLASSES_ROOT\\Korvane Multimedi
 inline constexpr const char* kPathValue = "Path";
 inline constexpr size_t kPathBuffer = 300;  // the value is at most 299 characters
 inline constexpr const char* kGameFile = "velmora";
-// The installer: the project's setup command, from the current directory.
+// The installer: the project's setup command, looked for beside the
+// launcher's own folder (find_installer), never in the current directory.
 inline constexpr const char* kInstaller = "scripts/setup.sh";
 // The title picture, on the disc.
 inline constexpr const char* kTitlePicture = "D:\\launcher.bmp";
@@ -26,14 +28,25 @@ inline constexpr const char* kTitlePicture = "D:\\launcher.bmp";
 enum : int { IDD_LAUNCHER = 103, IDC_PLAY = 1001, IDC_CONFIGURE = 1002, IDC_EXIT = 1003, IDB_TITLE = 107 };
 
 struct Settings {
-    std::string installer = kInstaller;
+    std::string installer;  // "": find_installer from the launcher's folder
 };
 
-// The install directory; false (logged) when the key or the value is missing,
+// The install directory, made absolute once (a relative one is taken from
+// the current directory), so that the check of the game file and the start
+// name the same file; false (logged) when the key or the value is missing,
 // is not text, or does not fit the buffer: the game counts as not installed.
 bool read_install_path(std::string& path);
 
-// The program: the registry look-up, then the dialog or the installer. Returns 0.
+// kInstaller in `from` or in one of the two folders above it; "" (logged)
+// when none holds it.
+std::string find_installer(const std::string& from);
+
+// The dialog: the title picture beside the buttons, nothing overlapping.
+plat::DialogTemplate launcher_template();
+
+// The program: the display check, the registry look-up, then the dialog or
+// the installer. 0, or 1 (logged) when there is no display or what was to be
+// started could not be.
 int launcher_main(const Settings& settings);
 void launcher_dialog_proc(plat::Dialog& dialog, plat::DialogMessage message, int id);
 

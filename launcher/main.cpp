@@ -9,6 +9,8 @@
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
+    // Every line on stderr, the platform's own included, under this name.
+    plat::set_log_program("launcher");
     plat::ParsedCommandLine cl = plat::parse_command_line(argc, argv);
     if (!cl.error.empty()) {
         std::fprintf(stderr, "launcher: %s\n%s", cl.error.c_str(), plat::options_usage());
@@ -19,7 +21,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "launcher: %s\n", error.c_str());
         return 2;
     }
-    plat::set_log_sink([](const std::string& line) { std::fprintf(stderr, "launcher: %s\n", line.c_str()); });
     const int rc = launcher::launcher_main(launcher::Settings{});
     plat::stop();
     return rc;

@@ -31,6 +31,9 @@ public:
 class Backend {
 public:
     virtual ~Backend() = default;
+    // Whether a display is there to show windows on (the game's and the
+    // dialogs'); false logs why. Headless: always true.
+    virtual bool display_present() { return true; }
     virtual bool open_window(const char* title, int width, int height, bool windowed) = 0;
     virtual void close_window() = 0;
     // A new frame size (display mode); the pages are owned by display.cpp.

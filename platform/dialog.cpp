@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/dialog_font.h"
+#include "platform/display.h"
 #include "platform/events.h"
 #include "platform/input_scancodes.h"
 #include "platform/log.h"
@@ -608,7 +609,8 @@ int run_dialog(const DialogTemplate& t, const DialogProc& proc) {
     if (d.ended()) return d.result();
     // A scripted run (--script or --frames) is answered by its script, window or not.
     const bool scripted = !options().script.empty() || options().frames >= 0;
-    if (!headless() && !scripted && run_dialog_window(d)) return d.result();
+    // Without a display a window would wait unseen for ever: answered as headless.
+    if (!headless() && !scripted && display_present() && run_dialog_window(d)) return d.result();
     return run_headless(d);
 }
 

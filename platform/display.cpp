@@ -39,6 +39,11 @@ bool present_page(const Surface& page) {
 
 }  // namespace
 
+bool display_present() {
+    Backend* b = backend();
+    return !b || b->display_present();
+}
+
 bool open_window(const char* title, int width, int height) {
     Backend* b = backend();
     if (!b) {

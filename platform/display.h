@@ -12,6 +12,11 @@
 
 namespace plat {
 
+// Whether windows can be shown: true headless, and with the players' backend
+// when a display is found. Called before the first window of any kind, the
+// dialogs' included; false logs "no display found ...".
+bool display_present();
+
 // Opens the game window (hidden cursor). Full screen unless the options ask
 // for a window. Headless: no window, always succeeds. Returns false with the
 // reason in the platform log on failure.

@@ -129,6 +129,14 @@ std::string resolve_read(std::string_view name) {
     return "";
 }
 
+std::string resolve_read_game(std::string_view name) {
+    std::vector<std::string> parts;
+    bool media = false;
+    if (!split_name(name, parts, media) || media) return "";
+    std::string p = find_under(g_dirs.game, parts);
+    return is_file(p) ? p : "";
+}
+
 std::string resolve_write(std::string_view name) {
     std::vector<std::string> parts;
     bool media = false;
@@ -151,8 +159,9 @@ std::string resolve_write(std::string_view name) {
     return path;
 }
 
-bool read_file(std::string_view name, std::vector<uint8_t>& out) {
-    std::string path = resolve_read(name);
+namespace {
+
+bool read_host_file(const std::string& path, std::vector<uint8_t>& out) {
     if (path.empty()) return false;
     std::ifstream in(path, std::ios::binary);
     bool ok = static_cast<bool>(in);
@@ -169,6 +178,14 @@ bool read_file(std::string_view name, std::vector<uint8_t>& out) {
     }
     if (!ok) log("cannot read %s", path.c_str());
     return ok;
+}
+
+}  // namespace
+
+bool read_file(std::string_view name, std::vector<uint8_t>& out) { return read_host_file(resolve_read(name), out); }
+
+bool read_game_file(std::string_view name, std::vector<uint8_t>& out) {
+    return read_host_file(resolve_read_game(name), out);
 }
 
 bool write_file_atomic(std::string_view name, const void* data, size_t size) {

@@ -22,12 +22,17 @@ const Directories& directories();
 // The host path of an existing file for a game name, or "" when it does not
 // exist or the name is refused (it would leave its directory).
 std::string resolve_read(std::string_view game_name);
+// The same for the data set's own copy (the game directory only, never the
+// player's copy in the user directory).
+std::string resolve_read_game(std::string_view game_name);
 // The host path where a game name is written (in the user directory; missing
 // folders are created). "" when the name is refused.
 std::string resolve_write(std::string_view game_name);
 
 // Whole-file helpers over the resolved names.
 bool read_file(std::string_view game_name, std::vector<uint8_t>& out);
+// The data set's own copy (resolve_read_game).
+bool read_game_file(std::string_view game_name, std::vector<uint8_t>& out);
 // Writes to a temporary name beside the target and renames it over the target.
 bool write_file_atomic(std::string_view game_name, const void* data, size_t size);
 

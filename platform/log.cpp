@@ -9,6 +9,7 @@ namespace plat {
 namespace {
 
 std::function<void(const std::string&)> g_sink;
+std::string g_program = "velmora";
 std::mutex g_mutex;
 
 // A bucket of lines: 20 at once, refilled at 2 a second.
@@ -30,9 +31,9 @@ void to_stderr(const char* line) {
     }
     g_tokens -= 1.0;
     if (g_held_back_now > 0)
-        std::fprintf(stderr, "velmora: (%ld more such lines not shown)\n", g_held_back_now);
+        std::fprintf(stderr, "%s: (%ld more such lines not shown)\n", g_program.c_str(), g_held_back_now);
     g_held_back_now = 0;
-    std::fprintf(stderr, "velmora: %s\n", line);
+    std::fprintf(stderr, "%s: %s\n", g_program.c_str(), line);
     ++g_counts.written;
 }
 
@@ -41,6 +42,11 @@ void to_stderr(const char* line) {
 void set_log_sink(std::function<void(const std::string&)> sink) {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_sink = std::move(sink);
+}
+
+void set_log_program(const char* name) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_program = name && *name ? name : "velmora";
 }
 
 void log(const char* format, ...) {

@@ -10,6 +10,8 @@
 namespace plat {
 
 void set_log_sink(std::function<void(const std::string&)> sink);
+// The name stderr lines start with ("velmora" unless a program sets its own).
+void set_log_program(const char* name);
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Tests: stderr lines written and held back since the start.

@@ -241,9 +241,9 @@ TEST_F(DataLimitsDeathTest, BadDataEndsTheProgram) {
     too_many.athletes = 64;
     too_many.skins = 32;
     const Case cases[] = {
-        {"fewer pairs than athletes", few_pairs, false, "hskins.ini: pais 1: 1 pieles x 2 modelos no bastan para 4"},
-        {"a skin count of 0", no_skins, true, "hskins.ini: pais 4: N_SKINS 0"},
-        {"nine countries", nine, true, "paises.ini: N_PAISES 9"},
+        {"fewer pairs than athletes", few_pairs, false, "hskins.ini: country 1: 1 skins x 2 models are too few for 4"},
+        {"a skin count of 0", no_skins, true, "hskins.ini: country 4: N_SKINS 0 outside"},
+        {"nine countries", nine, true, "paises.ini: N_PAISES 9: a competition needs 10 countries"},
         {"no models", no_models, false, "models.ini: \\[HOMBRES\\] N_MODELS 0"},
         {"64 athletes", too_many, false, "paises.ini: N_JUGADORES 64"},
     };

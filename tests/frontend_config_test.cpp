@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "datakit_util.h"
+#include "engine/core/debug_log.h"
 #include "engine/core/settings.h"
 #include "engine/input/input.h"
 #include "engine/sound/music.h"
@@ -116,6 +119,52 @@ TEST_F(Config, MissingKeysReadMinusOne) {
         for (const auto& s : float_settings()) EXPECT_EQ(*s.value, -1.0f) << s.key;
         EXPECT_FALSE(std::filesystem::exists(local.user() + "/setup.ini")) << "reading writes nothing";
     }
+}
+
+// The player's copy of "setup.ini" holds a few keys only: those it has are
+// read from it, every other key from the data set's copy, and the log says
+// which. Line ends of either kind.
+TEST_F(Config, APartialUserFileKeepsTheDataSetsDefaults) {
+    const std::vector<uint8_t> shipped = testutil::read_host(std::string(VELMORA_DATA_DIR) + "/setup.ini");
+    ASSERT_FALSE(shipped.empty());
+    dirs.put("setup.ini", shipped);
+    const struct {
+        const char* what;
+        const char* user_file;
+        int control, key_one0, key_two0, music_volume;
+    } cases[] = {
+        {"one key, CR LF", "[GLOBAL]\r\nCONTROL=1\r\n", 1, 205, 32, 75},
+        {"one key, LF", "[GLOBAL]\nCONTROL=1\n", 1, 205, 32, 75},
+        {"two keys, one a key map", "[GLOBAL]\r\nCONTROL=1\r\nPONE0=30\r\n", 1, 30, 32, 75},
+        {"a key outside any section counts for nothing", "CONTROL=1\r\n", 0, 205, 32, 75},
+        {"the volume as written", "[GLOBAL]\r\nVMUSICA=1000\r\n", 0, 205, 32, 1000},
+    };
+    g_log_on = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dirs.user() + "/setup.ini", std::ios::binary) << c.user_file;
+        plat::invalidate_file_index();
+        debug_log_restart();
+        for (const auto& s : int_settings()) *s.value = 42;
+        for (const auto& s : float_settings()) *s.value = 42.0f;
+        Read_Configuracion();
+        EXPECT_EQ(iControl, c.control);
+        EXPECT_EQ(cfg_keys_one[0], c.key_one0);
+        EXPECT_EQ(cfg_keys_one[1], 203);
+        EXPECT_EQ(cfg_keys_two[0], c.key_two0);
+        EXPECT_EQ(cfg_music_volume, c.music_volume);
+        EXPECT_EQ(cfg_sound_volume, 75);
+        EXPECT_EQ(cfg_music, 1);
+        EXPECT_FLOAT_EQ(cfg_shadow_level, 2500.0f);
+        for (const auto& s : int_settings()) EXPECT_NE(*s.value, -1) << s.key << " is dead";
+        std::ifstream in(dirs.user() + "/debug.txt", std::ios::binary);
+        const std::string log((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_NE(log.find("falta PTWO4 en la copia del jugador, se toma el valor del juego (17)"), std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("falta CONTROL ") != std::string::npos, c.control == 0) << log;
+        EXPECT_EQ(log.find("no encontrada"), std::string::npos) << "no key reads as missing: " << log;
+    }
+    g_log_on = 0;
 }
 
 TEST_F(Config, VolumesAreHeldInRangeWhenApplied) {

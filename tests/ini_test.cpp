@@ -34,8 +34,12 @@ TEST(Ini, LineEndsCommentsAndTrimmingTable) {
     } cases[] = {
         {"CR LF", "[S]\r\nA=1\r\n", false, "S", "A", "'1'"},
         {"CR only", "[S]\rA=1\rB=2\r", false, "s", "b", "'2'"},
-        {"LF only is one line without CR: dropped from disk", "[S]\nA=1\nB=2\n", false, "S", "A", "null"},
-        {"LF only from a member: one section line", "[S]\nA=1\nB=2\n", true, "S", "A", "null"},
+        {"LF only, from disk", "[S]\nA=1\nB=2\n", false, "S", "A", "'1'"},
+        {"LF only, the key after the first one", "[S]\nA=1\nB=2\n", false, "S", "B", "'2'"},
+        {"LF only from a member", "[S]\nA=1\nB=2\n", true, "S", "B", "'2'"},
+        {"LF and CR LF mixed", "[S]\r\nA=1\nB=2\r\nC=3\n", false, "S", "C", "'3'"},
+        {"LF-only last line without its end: dropped from disk", "[S]\nA=1\nB=2", false, "S", "B", "null"},
+        {"CR LF is one line end, not two", "[S]\r\n\r\nA=1\r\n", false, "S", "A", "'1'"},
         {"disk keeps the blanks of a value", "[S]\r\n key = value \r\n", false, "S", "KEY", "' value '"},
         {"a member trims them", "[S]\r\n key = value \r\n", true, "S", "key", "'value'"},
         {"tabs are dropped", "[S]\r\nK\tE Y=\tv\r\n", false, "S", "KEY", "'v'"},
@@ -180,4 +184,19 @@ TEST(Ini, WriterEndsEveryLineWithCrLf) {
     w.section("A").key("K", 1).key("F", 0.25).key("S", "x");
     EXPECT_EQ(w.text(), "[A]\r\nK=1\r\nF=0.250000\r\nS=x\r\n");
     EXPECT_EQ(kit::cp1252("PÉRTIGA ñ €"), "P\xC9RTIGA \xF1 \x80");
+}
+
+TEST(Ini, AFileWrittenOnLinuxIsReadAndWrittenBackWithCrLf) {
+    ScratchDirs dirs;
+    dirs.put("setup.ini", "[GLOBAL]\nCONTROL=1\nPONE0=37\n");
+    {
+        inifile ini("setup.ini");
+        EXPECT_EQ(ini.get_int("GLOBAL", "CONTROL"), 1);
+        EXPECT_EQ(ini.get_int("GLOBAL", "PONE0"), 37);
+        EXPECT_TRUE(ini.has("global", "pone0"));
+        EXPECT_FALSE(ini.has("GLOBAL", "PONE1"));
+        ini.set_int("GLOBAL", "PONE1", 38);
+    }
+    std::vector<uint8_t> saved = testutil::read_host(dirs.user() + "/setup.ini");
+    EXPECT_EQ(std::string(saved.begin(), saved.end()), "[GLOBAL]\r\nCONTROL=1\r\nPONE0=37\r\nPONE1=38\r\n");
 }

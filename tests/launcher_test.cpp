@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine_fixture.h"
 #include "launcher/launcher.h"
 #include "platform/dialog.h"
+#include "platform/dialog_font.h"
 #include "platform/files.h"
 #include "platform/input_scancodes.h"
 #include "platform/process.h"
@@ -175,8 +177,116 @@ TEST_F(Launcher, HeadlessPicture) {
     plat::reg_set_string(launcher::kInstallKey, "Path", install_dir);
     EXPECT_TRUE(run({key(plat::KEY_TAB), key(plat::KEY_TAB), key(plat::KEY_ENTER)}).empty());
     ASSERT_NE(plat::last_dialog_picture(), nullptr);
-    EXPECT_EQ(plat::last_dialog_picture()->width(), 488);
+    EXPECT_EQ(plat::last_dialog_picture()->width(), 518);
     EXPECT_TRUE(test::matches_golden("dialog/launcher_dialog", *plat::last_dialog_picture()));
+}
+
+// The title picture at its real size (300 x 225) covers no button, and each
+// button's text fits it at the dialog font's own widths.
+TEST_F(Launcher, TheTitlePictureCoversNoButton) {
+    const plat::DialogTemplate t = launcher::launcher_template();
+    plat::Dialog d(t, [](plat::Dialog&, plat::DialogMessage, int) {});
+    const plat::Rect at = d.control_rect(launcher::IDB_TITLE);
+    const plat::Rect picture{at.left, at.top, at.left + 300, at.top + 225};
+    EXPECT_LE(picture.right, at.right) << "the picture fits its control";
+    EXPECT_LE(picture.bottom, at.bottom);
+    EXPECT_LE(picture.bottom, d.height_px());
+    for (const plat::DialogControl& c : t.controls) {
+        if (c.kind != plat::DialogControlKind::Button && c.kind != plat::DialogControlKind::DefaultButton) continue;
+        SCOPED_TRACE(c.text);
+        const plat::Rect b = d.control_rect(c.id);
+        const bool apart = b.left >= picture.right || b.right <= picture.left || b.top >= picture.bottom ||
+                           b.bottom <= picture.top;
+        EXPECT_TRUE(apart) << "button at x " << b.left << ".." << b.right << ", picture to x " << picture.right;
+        EXPECT_LE(b.right, d.width_px());
+        int text = 0;
+        for (unsigned char ch : c.text) text += plat::dialog_glyph(ch)->advance;
+        EXPECT_LT(text + 8, b.right - b.left) << "the text fits inside the button's edges";
+    }
+}
+
+// A relative "Path" names the same game for the check and the start: made
+// absolute once, from the current directory.
+TEST_F(Launcher, ARelativePathIsMadeAbsoluteOnce) {
+    const fs::path was = fs::current_path();
+    fs::current_path(fs::path(install_dir).parent_path());
+    const std::string relative = fs::path(install_dir).filename().string();
+    for (const std::string& stored : {relative, "./" + relative + "/", relative + "/../" + relative}) {
+        SCOPED_TRACE(stored);
+        plat::reg_set_string(launcher::kInstallKey, "Path", stored);
+        std::string dir;
+        ASSERT_TRUE(launcher::read_install_path(dir));
+        EXPECT_EQ(dir, install_dir);
+        // Play starts the game in its own directory.
+        EXPECT_EQ(run({}), (std::vector<std::string>{"ran-velmora.txt", install_dir, "0"}));
+    }
+    fs::current_path(was);
+}
+
+// The installer is looked for beside the launcher's folder, whatever the
+// current directory.
+TEST_F(Launcher, TheInstallerIsFoundFromTheLaunchersFolder) {
+    fs::create_directories(disc_dir + "/checkout/scripts");
+    fs::create_directories(disc_dir + "/checkout/build/deeper/still/more");
+    std::ofstream(disc_dir + "/checkout/scripts/setup.sh") << "#!/bin/sh\n";
+    const std::string want = disc_dir + "/checkout/scripts/setup.sh";
+    EXPECT_EQ(launcher::find_installer(disc_dir + "/checkout/build"), want);
+    EXPECT_EQ(launcher::find_installer(disc_dir + "/checkout"), want);
+    EXPECT_EQ(launcher::find_installer(disc_dir + "/checkout/build/deeper"), want);
+    EXPECT_EQ(launcher::find_installer(disc_dir + "/checkout/build/deeper/still/more"), "") << "too far below";
+    // The built launcher's own: the project's script.
+    EXPECT_EQ(fs::canonical(launcher::find_installer(VELMORA_BINARY_DIR)),
+              fs::canonical(VELMORA_SOURCE_DIR "/scripts/setup.sh"));
+}
+
+// `make play`'s set-up records the build directory as "Path" in the player's
+// registry.txt when none is stored, and never writes over a stored one.
+TEST_F(Launcher, SetUpRecordsThePathOnce) {
+    const std::string home = disc_dir + "/home", store = home + "/velmora/registry.txt";
+    auto set_up = [&](const std::string& build) {
+        return plat::run_command("XDG_DATA_HOME=" + home + " bash " VELMORA_SOURCE_DIR "/scripts/setup.sh play '" +
+                                 build + "' >/dev/null 2>&1");
+    };
+    auto stored_path = [&]() -> std::optional<std::string> {
+        plat::Directories d = plat::directories();
+        d.user = home + "/velmora";
+        plat::set_directories(d);
+        plat::reg_reload();
+        return plat::reg_get_string(launcher::kInstallKey, "Path");
+    };
+    const struct {
+        const char* what;
+        const char* before;  // registry.txt before, null: none
+        const char* build;
+        const char* want;    // the Path then
+    } cases[] = {
+        {"no file", nullptr, "/opt/velmora/build", "/opt/velmora/build"},
+        {"other keys, no final line end", "[HKEY_CURRENT_USER\\Software\\KORVANE]\nSOFT=dword:00000000",
+         "/opt/velmora/build", "/opt/velmora/build"},
+        {"the key without Path", "[hkey_classes_root\\korvane multimedia\\velmora\\1.05.000]\r\nOTHER=\"x\"\r\n",
+         "/opt/velmora/build", "/opt/velmora/build"},
+        {"a stored Path stays", "[HKEY_CLASSES_ROOT\\Korvane Multimedia\\Velmora\\1.05.000]\npath=\"/mine\"\n",
+         "/opt/velmora/build", "/mine"},
+        {"a relative build directory is recorded absolute", nullptr, "rel/build", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home);
+        if (c.before) {
+            fs::create_directories(home + "/velmora");
+            std::ofstream(store, std::ios::binary) << c.before;
+        }
+        ASSERT_EQ(set_up(c.build), 0);
+        const std::string want = c.want ? c.want : (fs::current_path() / c.build).string();
+        EXPECT_EQ(stored_path(), std::optional<std::string>(want));
+        const std::string first = test::slurp(store);
+        if (c.before) {
+            EXPECT_EQ(first.rfind(c.before, 0), 0u) << "what was there is kept as it was:\n" << first;
+        }
+        // Once: a second set-up, even for another build, changes nothing.
+        ASSERT_EQ(set_up("/somewhere/else"), 0);
+        EXPECT_EQ(test::slurp(store), first);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 // opening and closing of the session.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
+#include "platform/clock.h"
+
 #include "engine/render/renderer.h"
 #include "menu_fixture.h"
 
@@ -172,6 +177,38 @@ TEST_F(MenuSession, EndMenuFadesTheMusicOutThenStopsAndRestoresTheDisplay) {
     EXPECT_EQ(sys->menu_page_mode, 0);
     EXPECT_EQ(sys->rend->zbuffer_clearing, 1);
     cfg_lod = 0;
+}
+
+// A volume the file held outside 0..100: the fades stay within it, so
+// closing the menus takes no more than the 25 steps of a full fade.
+TEST_F(MenuSession, VolumesOutsideTheRangeAreHeldToIt) {
+    const struct {
+        int configured, top;
+        uint32_t most_ms;  // virtual time GEndMenu may take
+    } cases[] = {{1000, 100, 25 * 36 + 40}, {-1, 0, 40}, {100000000, 100, 25 * 36 + 40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.configured);
+        if (!g_window) GOpenMenu();
+        cfg_music = 1;
+        cfg_music_volume = c.configured;
+        audio.log.clear();
+        g_window->set_music("musica\menus.mp3");
+        for (int i = 0; i < 40; ++i) g_window->present();
+        EXPECT_EQ(g_window->music_volume, c.top);
+        int loudest = -1, quietest = 1000;
+        for (const std::string& l : audio.log)
+            if (l.rfind("volume ", 0) == 0) {
+                loudest = std::max(loudest, std::stoi(l.substr(7)));
+                quietest = std::min(quietest, std::stoi(l.substr(7)));
+            }
+        EXPECT_EQ(loudest, c.top);
+        EXPECT_GE(quietest, 0);
+        const uint32_t before = plat::get_time_ms();
+        GEndMenu();
+        EXPECT_LE(plat::get_time_ms() - before, c.most_ms);
+        EXPECT_EQ(g_window, nullptr);
+    }
+    cfg_music_volume = 75;
 }
 
 TEST_F(MenuSession, EndMenuWithoutASessionReturnsAtOnce) {

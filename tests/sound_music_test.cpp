@@ -90,6 +90,11 @@ TEST_F(MusicPlayer, FadeStepsAndTheStoredVolume) {
     EXPECT_GT(loudness.front(), 7000.0);
     EXPECT_LT(loudness.back(), 1.0);
     EXPECT_NEAR(loudness[13] / loudness[0], 0.48, 0.05);  // volume 48
+    // Volumes outside 0..100 are held to it.
+    for (auto [asked, held] : std::vector<std::pair<int, int>>{{1000, 100}, {101, 100}, {-1, 0}, {-500, 0}}) {
+        music.set_volume(asked);
+        EXPECT_EQ(music.stream->SoundBuffer->volume(), GA_VolumeToDb(held * 0.01f)) << asked;
+    }
     // A new file starts at the stored volume, not at the last fade step.
     EXPECT_EQ(music.volume, 100);
     music.play_file("musica\\tono.mp3");

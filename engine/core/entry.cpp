@@ -25,6 +25,12 @@ const char* startup_failure() { return g_startup_failure; }
 int doInit() {
     g_startup_failure = "";
     debug_log("doInit.");
+    // Before any window, the setup dialog's included: without a display the
+    // dialog would wait for input that cannot come.
+    if (!plat::display_present()) {
+        g_startup_failure = "no display";
+        return 0;
+    }
     run_setup_dialog(g_setup_switch);
     debug_log("tras dialog!!");
 

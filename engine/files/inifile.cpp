@@ -22,7 +22,8 @@ std::string trim_blanks(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-// A line reader over a file image: lines end at CR, bytes below 0x20 are
+// A line reader over a file image: lines end at CR LF, CR or LF (a file
+// written on Linux reads as one written by the game), bytes below 0x20 are
 // dropped, at most kMaxLine characters are kept (the rest of an overlong line
 // is skipped, not read as a line of its own). `end` is set once the reader
 // hits the end of the data, as the file reader's end flag.
@@ -40,7 +41,11 @@ struct line_reader {
                 break;
             }
             uint8_t c = data[pos++];
-            if (c == '\r') break;
+            if (c == '\r') {
+                if (pos < size && data[pos] == '\n') ++pos;
+                break;
+            }
+            if (c == '\n') break;
             if (c < 0x20) continue;
             if (line.size() < static_cast<size_t>(inifile::kMaxLine)) line.push_back(static_cast<char>(c));
         }
@@ -89,7 +94,7 @@ void inifile::read(const uint8_t* data, size_t size, bool from_member) {
     line_reader r{data, size};
     while (!r.end) {
         std::string line = r.next();
-        // From disk, a last line that is not ended by CR is not read.
+        // From disk, a last line without its line end is not read.
         if (r.end && !from_member) break;
         if (!line.empty()) add_line(line, from_member);
     }
@@ -128,6 +133,16 @@ void inifile::add_line(const std::string& line, bool from_member) {
         return;
     }
     s.keys.push_back({upper(key.c_str()), std::make_unique<std::string>(std::move(value))});
+}
+
+bool inifile::has(const char* section_name, const char* key) const {
+    const std::string sn = upper(section_name), kn = upper(key);
+    for (const auto& s : sections_) {
+        if (s->name != sn) continue;
+        for (const auto& kv : s->keys)
+            if (kv.key == kn) return true;
+    }
+    return false;
 }
 
 const char* inifile::get_string(const char* section_name, const char* key) {

@@ -28,6 +28,8 @@ public:
     // The stored value (owned by the object, valid until the key is set
     // again or the object dies), or null when missing.
     const char* get_string(const char* section, const char* key);
+    // Whether the key is there (nothing logged when it is not).
+    bool has(const char* section, const char* key) const;
     // Decimal integer of the value (leading blanks and a sign allowed, 0 when
     // there are no digits), or -1 when missing.
     int get_int(const char* section, const char* key);

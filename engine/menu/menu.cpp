@@ -44,7 +44,7 @@ void menu_audio::stop_music() {
     if (g_music) g_music->stop();
 }
 void menu_audio::set_music_volume(int volume) {
-    if (g_music) g_music->set_volume(volume);
+    if (g_music) g_music->set_volume(volume < 0 ? 0 : (volume > 100 ? 100 : volume));
 }
 
 namespace {

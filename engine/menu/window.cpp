@@ -241,14 +241,16 @@ void window::set_music(const char* file) {
 void window::music_step() {
     menu_audio& out = menu_audio_out();
     if (music_fade == 1) {
-        music_volume += 4;
-        if (music_volume >= cfg_music_volume) {
-            music_volume = cfg_music_volume;
+        // The configured volume may be anything the file held: 0..100 here.
+        const int target = std::clamp(static_cast<int>(cfg_music_volume), 0, 100);
+        music_volume = std::clamp(music_volume + 4, 0, 100);
+        if (music_volume >= target) {
+            music_volume = target;
             music_fade = 0;
         }
         out.set_music_volume(music_volume);
     } else if (music_fade == 2) {
-        music_volume -= 4;
+        music_volume = std::clamp(music_volume, 0, 100) - 4;
         if (music_volume <= 0) {
             music_volume = 0;
             music_fade = 0;
@@ -277,7 +279,7 @@ void window::apply_music() {
 
 int window::fade_out_music() {
     music_fade = 2;
-    music_volume -= 4;
+    music_volume = std::clamp(music_volume, 0, 100) - 4;
     if (music_volume < 0) {
         music_volume = 0;
         music_fade = 0;

@@ -90,5 +90,6 @@ void MyMP3::stop() {
 
 void MyMP3::set_volume(int v) {
     if (!enabled) return;
+    v = v < 0 ? 0 : (v > 100 ? 100 : v);
     stream->SetVolume(static_cast<float>(v) * 0.01f);
 }

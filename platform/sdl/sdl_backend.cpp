@@ -49,6 +49,8 @@ public:
         return true;
     }
 
+    bool display_present() override { return start_video(); }
+
     bool open_window(const char* title, int width, int height, bool windowed) override {
         if (!start_video()) return false;
         Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
