@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/log.h"
 
@@ -19,8 +20,16 @@ int start_process(const std::string& program, const std::vector<std::string>& ar
         log("start_process: no program");
         return -1;
     }
+    // A relative path names the program from here, not from `directory`
+    // (the child changes there before it starts the program).
+    std::string path = program;
+    if (path.find('/') != std::string::npos && path[0] != '/' && !directory.empty()) {
+        std::error_code ec;
+        const std::filesystem::path abs = std::filesystem::absolute(path, ec);
+        if (!ec) path = abs.string();
+    }
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
+    argv.push_back(const_cast<char*>(path.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
@@ -28,9 +37,9 @@ int start_process(const std::string& program, const std::vector<std::string>& ar
     posix_spawn_file_actions_init(&actions);
     if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     pid_t pid = -1;
-    const bool search = program.find('/') == std::string::npos;
-    const int rc = search ? posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ)
-                          : posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const bool search = path.find('/') == std::string::npos;
+    const int rc = search ? posix_spawnp(&pid, path.c_str(), &actions, nullptr, argv.data(), environ)
+                          : posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         log("start_process: cannot start %.300s in '%.300s': %s", program.c_str(), directory.c_str(),

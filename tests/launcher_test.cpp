@@ -135,6 +135,17 @@ TEST_F(Launcher, APathWithBlanksAndQuotesReachesTheGameAsItIs) {
     EXPECT_EQ(lines(odd + "/ran-velmora.txt"), (std::vector<std::string>{odd, "1", "/setup"}));
 }
 
+TEST_F(Launcher, ARelativeProgramIsStartedFromHereNotFromItsDirectory) {
+    const fs::path was = fs::current_path();
+    fs::current_path(fs::path(install_dir).parent_path());
+    const std::string rel = fs::path(install_dir).filename().string();
+    const int pid = plat::start_process(rel + "/velmora", {"x"}, rel);
+    fs::current_path(was);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(plat::wait_process(pid), 0);
+    EXPECT_EQ(lines(install_dir + "/ran-velmora.txt"), (std::vector<std::string>{install_dir, "1", "x"}));
+}
+
 TEST_F(Launcher, StartingAMissingProgramFailsVisibly) {
     std::string logged;
     plat::set_log_sink([&](const std::string& l) { logged += l + "\n"; });
