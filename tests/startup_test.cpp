@@ -79,7 +79,7 @@ TEST_F(StartUp, DefaultsOverridesAndBlendTable565) {
     EXPECT_EQ(cfg_lod, 0) << "lod.ini holds until the next read";
     EXPECT_EQ(cfg_shadows, 1);
     EXPECT_EQ(cfg_sound_volume, 75);
-    EXPECT_EQ(cfg_music_volume, -1) << "the player's file has no VMUSICA";
+    EXPECT_EQ(cfg_music_volume, 75) << "the player's file has no VMUSICA: the data set's value";
     EXPECT_EQ(country_count, 10);
     EXPECT_NE(athletes_men_heavy, nullptr) << "built from the ini files";
     EXPECT_GT(world_records_men[0], 0.0f);
@@ -168,7 +168,7 @@ TEST_F(BlendTableDeathTest, AShortTableIsABadDataFile) {
     dirs.put("data/shad16.dat", std::vector<uint8_t>(2097150, 0));
     data_pack = new pack("data.dat");
     EXPECT_EXIT(frontend_test::run_with_watchdog([] { load_blend_table(); }),
-        testing::ExitedWithCode(1), "Fichero shad16.dat erroneo.");
+        testing::ExitedWithCode(1), "velmora: the file shad16.dat is damaged");
     delete data_pack;
     data_pack = nullptr;
 }
