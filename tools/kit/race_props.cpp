@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "tools/kit/o3d_writer.h"
 #include "tools/kit/stadium.h"
 
 namespace race_props {
@@ -78,15 +79,7 @@ struct mesh {
 
 void finish(o3d::Object& o) {
     if (o.vertices.empty()) return;
-    float b[6] = {1e30f, 1e30f, 1e30f, -1e30f, -1e30f, -1e30f};
-    for (const o3d::Vertex& v : o.vertices) {
-        const float p[3] = {v.x, v.y, v.z};
-        for (int a = 0; a < 3; ++a) {
-            b[a] = std::min(b[a], p[a]);
-            b[a + 3] = std::max(b[a + 3], p[a]);
-        }
-    }
-    for (int a = 0; a < 6; ++a) o.box[a] = b[a];
+    kit::fit_box(o);
     o.keys.resize(1);
 }
 
