@@ -14,6 +14,7 @@
 
 #include "audio/ga_internal.h"
 #include "platform/clock.h"
+#include "platform/le_bytes.h"
 #include "platform/log.h"
 #include "platform/sound.h"
 #include "platform/thread.h"
@@ -111,8 +112,6 @@ uint32_t read_source(st_GA_PCMSTATE* st, uint8_t* dst, uint32_t n) {
     st->read_offset += got;
     return got;
 }
-
-uint32_t rd32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 
 // The first place at or after the read offset where `tag` occurs; the read
 // offset is left at the tag.
@@ -292,7 +291,7 @@ long initialize(st_GA_PCMSTATE* st, void* stream, const Params& p, int32_t* leng
             uint8_t len[4];
             if (!find_chunk(st, tag) || read_at(st, st->read_offset + 4, len, 4) != 4) return false;
             st->read_offset += 8;
-            *length = rd32(len);
+            *length = plat::read_le32(len);
             return true;
         };
         uint32_t body = 0, length = 0;

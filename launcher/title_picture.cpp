@@ -7,18 +7,10 @@
 #include "launcher/launcher.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
+#include "platform/le_bytes.h"
 #include "platform/log.h"
 
 namespace launcher {
-namespace {
-
-uint32_t u16(const std::vector<uint8_t>& b, size_t at) { return b[at] | b[at + 1] << 8; }
-uint32_t u32(const std::vector<uint8_t>& b, size_t at) {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
-}
-
-}  // namespace
-
 bool load_title_picture(const std::string& name, plat::DialogPicture& out) {
     std::vector<uint8_t> b;
     if (!plat::read_file(name, b)) {
@@ -30,11 +22,12 @@ bool load_title_picture(const std::string& name, plat::DialogPicture& out) {
         return false;
     };
     if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return refuse("not a BMP file");
-    const uint32_t data_at = u32(b, 10), header = u32(b, 14);
+    const uint32_t data_at = plat::read_le32(&b[10]), header = plat::read_le32(&b[14]);
     if (header < 40 || 14 + static_cast<uint64_t>(header) > b.size()) return refuse("bad header");
-    const int32_t width = static_cast<int32_t>(u32(b, 18)), raw_height = static_cast<int32_t>(u32(b, 22));
-    const uint32_t bits = u16(b, 28), compression = u32(b, 30);
-    uint32_t colours = u32(b, 46);
+    const int32_t width = static_cast<int32_t>(plat::read_le32(&b[18]));
+    const int32_t raw_height = static_cast<int32_t>(plat::read_le32(&b[22]));
+    const uint32_t bits = plat::read_le16(&b[28]), compression = plat::read_le32(&b[30]);
+    uint32_t colours = plat::read_le32(&b[46]);
     const bool top_down = raw_height < 0;
     const int64_t height = top_down ? -static_cast<int64_t>(raw_height) : raw_height;
     if (width <= 0 || width > 4096 || height <= 0 || height > 4096) return refuse("bad size");

@@ -30,6 +30,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "platform/le_bytes.h"
 #include "platform/log.h"
 #include "platform/platform.h"
 
@@ -56,16 +57,6 @@ constexpr uint32_t kCloseMs = 300;        // time given to the good-byes
 // Session flags that close a session to newcomers.
 constexpr int32_t kNoNewPlayers = 0x1 | 0x20;
 
-void put32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-uint32_t get32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 void copy_name(char (&dst)[kNetNameSize], const char* src) {
     std::memset(dst, 0, sizeof dst);
     if (src) std::strncpy(dst, src, kNetNameSize - 1);
@@ -87,7 +78,7 @@ bool enet_ready(std::string& error) {
 NetGuid new_instance_id() {
     std::random_device rd;
     NetGuid g;
-    for (size_t i = 0; i < g.size(); i += 4) put32(&g[i], rd());
+    for (size_t i = 0; i < g.size(); i += 4) write_le32(&g[i], rd());
     return g;
 }
 
@@ -313,9 +304,9 @@ bool EnetTransport::enum_sessions(const std::string& address, const NetGuid& app
             }
             NetSessionInfo s;
             std::memcpy(s.instance.data(), reply + 20, 16);
-            s.flags = int32_t(get32(reply + 36));
-            s.max_players = int32_t(get32(reply + 40));
-            s.current_players = int32_t(get32(reply + 44));
+            s.flags = int32_t(read_le32(reply + 36));
+            s.max_players = int32_t(read_le32(reply + 40));
+            s.current_players = int32_t(read_le32(reply + 44));
             std::memcpy(s.name, reply + 48, kNetNameSize);
             s.name[kNetNameSize - 1] = 0;
             if (found_.count(s.instance)) continue;
@@ -339,9 +330,9 @@ bool EnetTransport::answer_query(const ENetAddress& from, const uint8_t* data, s
     std::memcpy(reply, kReplyMagic, 4);
     std::memcpy(reply + 4, app_.data(), 16);
     std::memcpy(reply + 20, session_.instance.data(), 16);
-    put32(reply + 36, uint32_t(session_.flags));
-    put32(reply + 40, uint32_t(session_.max_players));
-    put32(reply + 44, uint32_t(current));
+    write_le32(reply + 36, uint32_t(session_.flags));
+    write_le32(reply + 40, uint32_t(session_.max_players));
+    write_le32(reply + 44, uint32_t(current));
     std::memcpy(reply + 48, session_.name, kNetNameSize);
     ENetBuffer b{reply, sizeof reply};
     return enet_socket_send(enet_->socket, &from, &b, 1) == int(sizeof reply);
@@ -471,7 +462,7 @@ bool EnetTransport::create_player(const char* name, int32_t flags, uint32_t& id,
     }
     std::vector<uint8_t> p(kCreatePlayerSize, 0);
     p[0] = CREATE_PLAYER;
-    put32(&p[1], uint32_t(flags));
+    write_le32(&p[1], uint32_t(flags));
     if (name) std::strncpy(reinterpret_cast<char*>(&p[5]), name, kNetNameSize - 1);
     id_answer_ = false;
     if (!send_packet(server_, 0, p, true) || !wait_for([&] { return id_answer_ || lost_; }, kHandshakeMs) ||
@@ -530,8 +521,8 @@ bool EnetTransport::send(uint32_t from, uint32_t to, bool guaranteed, const void
     }
     std::vector<uint8_t> bytes(kDataHeader + size);
     bytes[0] = DATA;
-    put32(&bytes[1], from);
-    put32(&bytes[5], to);
+    write_le32(&bytes[1], from);
+    write_le32(&bytes[5], to);
     std::memcpy(&bytes[kDataHeader], data, size);
     if (!send_packet(peer, guaranteed ? 0 : 1, bytes, guaranteed)) {
         error = "the network library refused the message";
@@ -604,12 +595,12 @@ void EnetTransport::host_packet(ENetPeer* peer, const ENetPacket* packet, uint8_
             return;
         }
         state.player = next_id_++;
-        put32(&answer[1], state.player);
+        write_le32(&answer[1], state.player);
         send_packet(peer, 0, answer, true);
         NetMessage m;
         m.system = NetSystem::player_created;
         m.player = state.player;
-        m.flags = int32_t(get32(d + 1));
+        m.flags = int32_t(read_le32(d + 1));
         std::memcpy(m.name, d + 5, kNetNameSize);
         m.name[kNetNameSize - 1] = 0;
         m.guaranteed = true;
@@ -653,12 +644,12 @@ void EnetTransport::client_packet(const ENetPacket* packet, uint8_t channel) {
     case PLAYER_ID:
         if (n != 5) break;
         id_answer_ = true;
-        if (!my_player_) my_player_ = get32(d + 1);
+        if (!my_player_) my_player_ = read_le32(d + 1);
         return;
     case DATA: {
         if (n < kDataHeader || n - kDataHeader > g_config.max_message) break;
         NetMessage m;
-        m.from = get32(d + 1);
+        m.from = read_le32(d + 1);
         m.to = my_player_;
         m.guaranteed = channel == 0;
         if (m.from == 0) break;  // 0 is the session layer's own

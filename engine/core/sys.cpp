@@ -4,6 +4,7 @@
 
 #include "engine/scene/camera.h"
 #include "engine/core/debug_log.h"
+#include "engine/core/intrusive_list.h"
 #include "engine/input/input.h"
 #include "engine/net/network.h"
 #include "engine/core/object3d.h"
@@ -130,54 +131,22 @@ sys::~sys() {
     rend = nullptr;
     // The list never owns its objects; those still in it are cut loose so
     // that their destructors find nothing to unlink.
-    for (object3d* o = head; o;) {
-        object3d* n = o->next;
-        o->next = o->prev = nullptr;
-        o = n;
-    }
-    head = tail = nullptr;
+    intrusive_list::clear(head, tail);
     if (sysmem_back) sysmem_back = nullptr;
     primary = back = nullptr;
     plat::restore_display_mode();
     if (::sys == this) ::sys = nullptr;
 }
 
-bool sys::contains(const object3d* obj) const {
-    for (const object3d* o = head; o; o = o->next)
-        if (o == obj) return true;
-    return false;
-}
+bool sys::contains(const object3d* obj) const { return intrusive_list::contains(head, obj); }
 
-int sys::object_count() const {
-    int n = 0;
-    for (const object3d* o = head; o; o = o->next) ++n;
-    return n;
-}
+int sys::object_count() const { return intrusive_list::count(head); }
 
 void sys::add_object(object3d* obj) {
-    if (!obj || contains(obj)) return;  // a second insertion would break the links
-    obj->id = g_object_id++;
-    obj->next = nullptr;
-    obj->prev = tail;
-    if (tail)
-        tail->next = obj;
-    else
-        head = obj;
-    tail = obj;
+    if (intrusive_list::push_back(head, tail, obj)) obj->id = g_object_id++;
 }
 
-void sys::remove_object(object3d* obj) {
-    if (!obj || !contains(obj)) return;
-    if (obj->prev)
-        obj->prev->next = obj->next;
-    else
-        head = obj->next;
-    if (obj->next)
-        obj->next->prev = obj->prev;
-    else
-        tail = obj->prev;
-    obj->next = obj->prev = nullptr;
-}
+void sys::remove_object(object3d* obj) { intrusive_list::remove(head, tail, obj); }
 
 int sys::present() {
     if (g_pipeline1) g_pipeline1->flush();

@@ -11,6 +11,7 @@
 #include "engine/render/renderer.h"
 #include "engine/core/sys.h"
 #include "platform/files.h"
+#include "platform/le_bytes.h"
 
 namespace {
 
@@ -27,13 +28,6 @@ void anchor(int& x, int& y, int w, int h, int flags) {
     if (flags & 0x400) { x -= w; y -= h; }
 }
 
-void put16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 }  // namespace
 
@@ -256,16 +250,16 @@ void sys::save_screenshot() {
     uint8_t* p = file.data();
     p[0] = 'B';
     p[1] = 'M';
-    put32(p + 2, static_cast<uint32_t>(54 + image));
-    put32(p + 10, 54);
-    put32(p + 14, 40);
-    put32(p + 18, static_cast<uint32_t>(w));
-    put32(p + 22, static_cast<uint32_t>(h));
-    put16(p + 26, 1);
-    put16(p + 28, 24);
-    put32(p + 34, static_cast<uint32_t>(image));
-    put32(p + 38, 4724);
-    put32(p + 42, 4724);
+    plat::write_le32(p + 2, static_cast<uint32_t>(54 + image));
+    plat::write_le32(p + 10, 54);
+    plat::write_le32(p + 14, 40);
+    plat::write_le32(p + 18, static_cast<uint32_t>(w));
+    plat::write_le32(p + 22, static_cast<uint32_t>(h));
+    plat::write_le16(p + 26, 1);
+    plat::write_le16(p + 28, 24);
+    plat::write_le32(p + 34, static_cast<uint32_t>(image));
+    plat::write_le32(p + 38, 4724);
+    plat::write_le32(p + 42, 4724);
     for (int y = 0; y < h; ++y) {
         const uint8_t* src = rgb.get() + static_cast<size_t>(h - 1 - y) * w * 3;  // bottom row first
         uint8_t* dst = p + 54 + row * y;

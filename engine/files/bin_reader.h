@@ -2,12 +2,11 @@
 // formats. Every read checks the remaining size; after the first failed read
 // the reader stays failed and returns zeros.
 #pragma once
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-static_assert(std::endian::native == std::endian::little, "the file formats are little-endian");
+#include "platform/le_bytes.h"
 
 class bin_reader {
 public:
@@ -38,10 +37,10 @@ public:
         pos_ += static_cast<size_t>(n);
         return true;
     }
-    int32_t i32() { int32_t v; bytes(&v, 4); return v; }
-    int16_t i16() { int16_t v; bytes(&v, 2); return v; }
-    uint16_t u16() { uint16_t v; bytes(&v, 2); return v; }
-    float f32() { float v; bytes(&v, 4); return v; }
+    int32_t i32() { uint8_t b[4]; bytes(b, 4); return static_cast<int32_t>(plat::read_le32(b)); }
+    int16_t i16() { return static_cast<int16_t>(u16()); }
+    uint16_t u16() { uint8_t b[2]; bytes(b, 2); return plat::read_le16(b); }
+    float f32() { uint8_t b[4]; bytes(b, 4); return plat::read_le_float(b); }
 
 private:
     const uint8_t* data_;

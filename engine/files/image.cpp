@@ -4,14 +4,9 @@
 #include <cstring>
 
 #include "engine/core/debug_log.h"
+#include "platform/le_bytes.h"
 
 namespace {
-
-uint32_t rd32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-uint16_t rd16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 // Scaled size of one side: trunc(n * f) in single precision, as the game's
 // arithmetic runs, kept within 1..32767.
@@ -44,13 +39,13 @@ image16* bmp_to_image(const uint8_t* data, size_t size) {
     // 14-byte file header, then at least the 40-byte info header.
     if (!data || size < 54) return nullptr;
     if (data[0] != 'B' || data[1] != 'M') return nullptr;
-    uint32_t data_offset = rd32(data + 10);
-    uint32_t info_size = rd32(data + 14);
+    uint32_t data_offset = plat::read_le32(data + 10);
+    uint32_t info_size = plat::read_le32(data + 14);
     if (info_size < 40) return nullptr;
-    int32_t width = static_cast<int32_t>(rd32(data + 18));
-    int32_t height = static_cast<int32_t>(rd32(data + 22));
-    uint16_t bits = rd16(data + 28);
-    uint32_t compression = rd32(data + 30);
+    int32_t width = static_cast<int32_t>(plat::read_le32(data + 18));
+    int32_t height = static_cast<int32_t>(plat::read_le32(data + 22));
+    uint16_t bits = plat::read_le16(data + 28);
+    uint32_t compression = plat::read_le32(data + 30);
     if (bits != 24 || compression != 0) return nullptr;
     bool top_down = height < 0;
     int64_t rows = top_down ? -static_cast<int64_t>(height) : height;

@@ -8,6 +8,7 @@
 
 #include "engine/core/debug_log.h"
 #include "platform/files.h"
+#include "platform/le_bytes.h"
 #include "platform/text.h"
 
 namespace {
@@ -21,11 +22,6 @@ std::string upper(const char* s) { return plat::upper_ascii(s ? s : ""); }
 
 bool ends_with_bmp(const std::string& n) {
     return n.size() >= 3 && n.compare(n.size() - 3, 3, "BMP") == 0;
-}
-
-uint32_t le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 // The entry's name: the bytes of its 16-byte field up to the first NUL.
@@ -62,7 +58,7 @@ pack::pack(const char* archive_path) : path_(archive_path ? archive_path : "") {
     }
     uint8_t head[8];
     if (!read_at(0, head, 8) || std::memcmp(head, "PACK", 4) != 0) fail("Fichero %s erroneo.", path_);
-    uint32_t n = le32(head + 4);
+    uint32_t n = plat::read_le32(head + 4);
     // The directory has to fit in the file before anything is allocated.
     if (static_cast<uint64_t>(n) * sizeof(pack_entry) > file_size_ - 8) fail("Fichero %s erroneo.", path_);
     directory_.resize(n);

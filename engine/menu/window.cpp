@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/debug_log.h"
+#include "engine/core/intrusive_list.h"
 #include "engine/core/settings.h"
 #include "engine/core/sys.h"
 #include "engine/menu/menu.h"
@@ -59,38 +60,11 @@ window::~window() {
     debug_log("~window END");
 }
 
-void window::add(widget* w) {
-    if (!w) return;
-    // A widget listed twice would link the list into a ring.
-    for (widget* o = head; o; o = o->next)
-        if (o == w) return;
-    w->prev = tail;
-    w->next = nullptr;
-    if (tail)
-        tail->next = w;
-    else
-        head = w;
-    tail = w;
-}
+void window::add(widget* w) { intrusive_list::push_back(head, tail, w); }
 
-void window::remove(widget* w) {
-    for (widget* o = head; o; o = o->next) {
-        if (o != w) continue;
-        (w->prev ? w->prev->next : head) = w->next;
-        (w->next ? w->next->prev : tail) = w->prev;
-        w->prev = w->next = nullptr;
-        return;
-    }
-}
+void window::remove(widget* w) { intrusive_list::remove(head, tail, w); }
 
-void window::clear() {
-    for (widget* w = head; w;) {
-        widget* n = w->next;
-        w->prev = w->next = nullptr;
-        w = n;
-    }
-    head = tail = nullptr;
-}
+void window::clear() { intrusive_list::clear(head, tail); }
 
 void window::snapshot() {
     std::memcpy(prev_pixels_.data(), page_surface->pixels(), prev_pixels_.size() * 2);

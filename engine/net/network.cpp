@@ -5,6 +5,7 @@
 
 #include "engine/core/debug_log.h"
 #include "engine/core/shell.h"
+#include "platform/le_bytes.h"
 
 session_info g_sessions[kMaxSessions];
 int g_nsessions = 0;
@@ -37,20 +38,10 @@ void copy_upper(char (&dst)[64], const char* src) {
     }
 }
 
-int16_t read16(const uint8_t* p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
-uint16_t type_of(const std::vector<uint8_t>& d) { return uint16_t(d[0] | d[1] << 8); }
-void write_slot(std::vector<uint8_t>& d, int16_t slot) {
-    d[2] = uint8_t(uint16_t(slot));
-    d[3] = uint8_t(uint16_t(slot) >> 8);
-}
-int32_t read32(const uint8_t* p) { return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24); }
-void write32(uint8_t* p, int32_t v) {
-    const uint32_t u = uint32_t(v);
-    p[0] = uint8_t(u);
-    p[1] = uint8_t(u >> 8);
-    p[2] = uint8_t(u >> 16);
-    p[3] = uint8_t(u >> 24);
-}
+// A game message starts with its type and the sender's slot, 16 bits each.
+uint16_t type_of(const std::vector<uint8_t>& d) { return plat::read_le16(d.data()); }
+int16_t slot_of(const std::vector<uint8_t>& d) { return int16_t(plat::read_le16(d.data() + 2)); }
+void write_slot(std::vector<uint8_t>& d, int16_t slot) { plat::write_le16(d.data() + 2, uint16_t(slot)); }
 
 void log_failure(const char* message, const std::string& why, bool with_error) {
     debug_log("%s", message);
@@ -323,16 +314,16 @@ void network::engine_message(const plat::NetMessage& m) {
         char name[64];
         std::memcpy(name, d + 8, sizeof name);
         name[63] = 0;
-        add_player(uint32_t(read32(d + 4)), name, read32(d + 72));
+        add_player(plat::read_le32(d + 4), name, int32_t(plat::read_le32(d + 72)));
     } else if (type == NET_LEFT && m.data.size() == size_t(kLeftSize)) {
-        remove_player(uint32_t(read32(d + 4)));
+        remove_player(plat::read_le32(d + 4));
     } else {
         debug_log("network: engine message 0x%04X of %d bytes ignored", type, int(m.data.size()));
     }
 }
 
 void network::game_message(plat::NetMessage& m) {
-    const int16_t claimed = read16(&m.data[2]);
+    const int16_t claimed = slot_of(m.data);
     if (host && m.from != local_id) {
         // A client's message: its row is the one of the connection it came
         // on. -1 asks the host to pass it on, 0 is for the host alone.
@@ -358,12 +349,11 @@ void network::game_message(plat::NetMessage& m) {
 
 void network::send_joined(uint32_t to, const player_info& p) {
     uint8_t msg[kJoinedSize] = {};
-    msg[0] = uint8_t(NET_JOINED & 0xFF);
-    msg[1] = uint8_t(NET_JOINED >> 8);
-    write32(msg + 4, p.id);
+    plat::write_le16(msg, NET_JOINED);
+    plat::write_le32(msg + 4, uint32_t(p.id));
     std::memcpy(msg + 8, p.name, sizeof p.name);
     msg[8 + 63] = 0;
-    write32(msg + 72, p.flags);
+    plat::write_le32(msg + 72, uint32_t(p.flags));
     send_one(to, true, msg, sizeof msg);
 }
 
@@ -387,9 +377,8 @@ void network::system_message(const plat::NetMessage& m) {
     case plat::NetSystem::player_destroyed: {
         if (!host) return;
         uint8_t msg[kLeftSize] = {};
-        msg[0] = uint8_t(NET_LEFT & 0xFF);
-        msg[1] = uint8_t(NET_LEFT >> 8);
-        write32(msg + 4, int32_t(m.player));
+        plat::write_le16(msg, NET_LEFT);
+        plat::write_le32(msg + 4, m.player);
         for (int i = 1; i < TotPlayers; ++i)
             if (uint32_t(g_players[i].id) != m.player) send_one(uint32_t(g_players[i].id), true, msg, sizeof msg);
         remove_player(m.player);

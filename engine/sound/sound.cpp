@@ -8,14 +8,12 @@
 #include "engine/core/memfile.h"
 #include "engine/files/pack.h"
 #include "engine/sound/music.h"
+#include "platform/le_bytes.h"
 #include "platform/sound.h"
 
 sound* g_sound = nullptr;
 
 namespace {
-
-uint32_t rd32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-uint16_t rd16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 struct WavInfo {
     int channels = 0, rate = 0, block_align = 0, bits = 0;
@@ -32,21 +30,21 @@ bool parse_wav(const uint8_t* d, uint32_t size, WavInfo& w, const char** why) {
     if (std::memcmp(d, "RIFF", 4) != 0 || std::memcmp(d + 8, "WAVE", 4) != 0) return false;
     *why = "no \"fmt \" chunk";
     if (std::memcmp(d + 12, "fmt ", 4) != 0) return false;
-    const uint32_t fmt_len = rd32(d + 16);
+    const uint32_t fmt_len = plat::read_le32(d + 16);
     *why = "bad \"fmt \" chunk size";
     if (fmt_len < 16 || fmt_len > size - 20) return false;
-    w.channels = rd16(d + 22);
-    w.rate = static_cast<int>(rd32(d + 24));
-    w.block_align = rd16(d + 32);
-    w.bits = rd16(d + 34);
+    w.channels = plat::read_le16(d + 22);
+    w.rate = static_cast<int>(plat::read_le32(d + 24));
+    w.block_align = plat::read_le16(d + 32);
+    w.bits = plat::read_le16(d + 34);
     *why = "not 8- or 16-bit PCM, mono or stereo";
-    if (rd16(d + 20) != 1 || (w.channels != 1 && w.channels != 2) || (w.bits != 8 && w.bits != 16) ||
+    if (plat::read_le16(d + 20) != 1 || (w.channels != 1 && w.channels != 2) || (w.bits != 8 && w.bits != 16) ||
         w.block_align != w.channels * w.bits / 8 || w.rate < 100 || w.rate > 100000)
         return false;
     uint64_t at = 20 + static_cast<uint64_t>(fmt_len) + (fmt_len & 1);
     *why = "no \"data\" chunk";
     while (at + 8 <= size) {
-        const uint32_t len = rd32(d + at + 4);
+        const uint32_t len = plat::read_le32(d + at + 4);
         if (std::memcmp(d + at, "data", 4) == 0) {
             *why = "data chunk larger than the file";
             if (len > size - (at + 8)) return false;

@@ -2,39 +2,33 @@
 // a time through a moving pointer, whatever the machine's byte order.
 #pragma once
 #include <cstdint>
-#include <cstring>
+
+#include "platform/le_bytes.h"
 
 namespace le_fields {
 
 inline void put16(uint8_t*& p, int16_t v) {
-    const uint16_t u = static_cast<uint16_t>(v);
-    *p++ = static_cast<uint8_t>(u);
-    *p++ = static_cast<uint8_t>(u >> 8);
+    plat::write_le16(p, static_cast<uint16_t>(v));
+    p += 2;
 }
 
 inline void putf(uint8_t*& p, float v) {
-    uint32_t u;
-    std::memcpy(&u, &v, 4);
-    for (int i = 0; i < 4; ++i) *p++ = static_cast<uint8_t>(u >> (8 * i));
+    plat::write_le_float(p, v);
+    p += 4;
 }
 
-inline uint32_t le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
+inline uint32_t le32(const uint8_t* p) { return plat::read_le32(p); }
 
 inline int16_t get16(const uint8_t*& p) {
-    const uint16_t u = static_cast<uint16_t>(p[0] | (p[1] << 8));
+    const uint16_t u = plat::read_le16(p);
     p += 2;
     return static_cast<int16_t>(u);
 }
 
 // The float as stored, NaN and infinities included: the caller checks it.
 inline float getf(const uint8_t*& p) {
-    const uint32_t u = le32(p);
+    const float f = plat::read_le_float(p);
     p += 4;
-    float f;
-    std::memcpy(&f, &u, 4);
     return f;
 }
 

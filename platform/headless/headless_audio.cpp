@@ -6,20 +6,13 @@
 
 #include <cstring>
 
+#include "platform/le_bytes.h"
 #include "platform/log.h"
 #include "platform/timer.h"
 #include "platform/sound_mixer.h"
 
 namespace plat {
 namespace {
-
-void put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void put16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
 
 class HeadlessDevice final : public HeadlessSoundDevice {
 public:
@@ -41,7 +34,7 @@ public:
         rendered_ += static_cast<uint64_t>(frames);
         if (wav_) {
             std::vector<uint8_t> bytes(static_cast<size_t>(frames) * 4);
-            for (size_t i = 0; i < static_cast<size_t>(frames) * 2; ++i) put16(&bytes[2 * i], static_cast<uint16_t>(dst[i]));
+            for (size_t i = 0; i < static_cast<size_t>(frames) * 2; ++i) write_le16(&bytes[2 * i], static_cast<uint16_t>(dst[i]));
             if (std::fwrite(bytes.data(), 1, bytes.size(), wav_) == bytes.size())
                 wav_bytes_ += static_cast<uint32_t>(bytes.size());
         }
@@ -90,16 +83,16 @@ public:
 private:
     void write_header() {
         uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
-        put32(h + 4, 36 + wav_bytes_);
-        put32(h + 16, 16);
-        put16(h + 20, 1);
-        put16(h + 22, 2);
-        put32(h + 24, static_cast<uint32_t>(core_->rate()));
-        put32(h + 28, static_cast<uint32_t>(core_->rate()) * 4);
-        put16(h + 32, 4);
-        put16(h + 34, 16);
+        write_le32(h + 4, 36 + wav_bytes_);
+        write_le32(h + 16, 16);
+        write_le16(h + 20, 1);
+        write_le16(h + 22, 2);
+        write_le32(h + 24, static_cast<uint32_t>(core_->rate()));
+        write_le32(h + 28, static_cast<uint32_t>(core_->rate()) * 4);
+        write_le16(h + 32, 4);
+        write_le16(h + 34, 16);
         std::memcpy(h + 36, "data", 4);
-        put32(h + 40, wav_bytes_);
+        write_le32(h + 40, wav_bytes_);
         std::fseek(wav_, 0, SEEK_SET);
         std::fwrite(h, 1, sizeof h, wav_);
         std::fseek(wav_, 0, SEEK_END);

@@ -236,19 +236,6 @@ void build_part(int id, mesh_builder& m, int sides) {
     }
 }
 
-void set_box(o3d::Object& o) {
-    if (o.vertices.empty()) return;
-    float b[6] = {1e30f, 1e30f, 1e30f, -1e30f, -1e30f, -1e30f};
-    for (const o3d::Vertex& v : o.vertices) {
-        const float p[3] = {v.x, v.y, v.z};
-        for (int a = 0; a < 3; ++a) {
-            b[a] = std::min(b[a], p[a]);
-            b[a + 3] = std::max(b[a + 3], p[a]);
-        }
-    }
-    for (int a = 0; a < 6; ++a) o.box[a] = b[a];
-}
-
 // Joint rotations of one frame (each relative to its parent) and the root's
 // position (per-frame steps in x and z, absolute height).
 struct pose {
@@ -387,7 +374,7 @@ o3d::File model(int level, build shape) {
                 v.x *= girth;
                 v.z *= girth;
             }
-        set_box(o);
+        kit::fit_box(o);
         o.keys = keys[static_cast<size_t>(i)];
         f.objects.push_back(std::move(o));
     }

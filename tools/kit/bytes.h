@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/le_bytes.h"
+
 namespace kit {
 
 using Bytes = std::vector<uint8_t>;
@@ -33,7 +35,7 @@ inline void put_name(Bytes& b, std::string_view s, size_t field) {
 }
 inline void patch32(Bytes& b, size_t at, uint32_t v) {
     if (b.size() < 4 || at > b.size() - 4) return;
-    for (size_t i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    plat::write_le32(b.data() + at, v);
 }
 inline Bytes to_bytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
 

@@ -60,16 +60,6 @@ struct builder {
     }
 };
 
-void set_box(o3d::Object& o) {
-    if (o.vertices.empty()) return;
-    float b[6] = {1e30f, 1e30f, 1e30f, -1e30f, -1e30f, -1e30f};
-    for (const o3d::Vertex& v : o.vertices) {
-        const float p[3] = {v.x, v.y, v.z};
-        for (int a = 0; a < 3; ++a) b[a] = std::min(b[a], p[a]), b[a + 3] = std::max(b[a + 3], p[a]);
-    }
-    for (int a = 0; a < 6; ++a) o.box[a] = b[a];
-}
-
 o3d::File single_object(const char* name, std::vector<o3d::Material> materials) {
     o3d::File f;
     f.key_count = 1;
@@ -228,7 +218,7 @@ o3d::File podium(podium_kind kind, float x, float y, float z) {
             b.box(x - 35, x + 35, y, y + h, z + cz - 37, z + cz + 37, 0, 1, number[place], plain);
         }
     }
-    set_box(o);
+    kit::fit_box(o);
     return f;
 }
 
@@ -264,7 +254,7 @@ o3d::File dial() {
     }
     // faces seen from above: the solid is below
     for (int k = 0; k < sides; ++k) b.tri(centre, first + k, first + k + 1, 0, 0, -10, 0);
-    set_box(o);
+    kit::fit_box(o);
     return f;
 }
 
@@ -303,7 +293,7 @@ o3d::File needle() {
     const int h1 = b.vertex(3.5f * w, y, -len * 0.75f, 0, 1, 0, 1.0f, 0.3f);
     const int tip = b.vertex(0, y, -len, 0, 1, 0, 0.5f, 0.0f);
     b.tri(h0, h1, tip, 0, 0, y - 10, 0);
-    set_box(o);
+    kit::fit_box(o);
     return f;
 }
 
@@ -337,13 +327,13 @@ o3d::File photographer(int number) {
     builder bc{cam};
     const uv_rect body = {0.05f, 0.05f, 0.45f, 0.45f}, lens = {0.55f, 0.05f, 0.95f, 0.45f};
     bc.box(-5, 5, -4, 4, -4, 4, 1, 0, lens, body);
-    set_box(cam);
+    kit::fit_box(cam);
     o3d::Object flash;
     flash.name = "FLASH";
     builder bf{flash};
     const uv_rect white = {0.55f, 0.55f, 0.95f, 0.95f};
     bf.box(-3, 3, -3, 3, -0.5f, 0.5f, 1, 0, white, white);
-    set_box(flash);
+    kit::fit_box(flash);
     o3d::Key k;
     k.py = -8;
     cam.keys = {k};

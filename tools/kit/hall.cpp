@@ -66,20 +66,7 @@ public:
         quad(o, {x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}, {x0, y1, z0}, {1, 0, 0}, material, 4);
         quad(o, {x1, y0, z0}, {x1, y0, z1}, {x1, y1, z1}, {x1, y1, z0}, {-1, 0, 0}, material, 4);
     }
-    void finish() {
-        for (o3d::Object& o : f_.objects) {
-            if (o.vertices.empty()) continue;
-            float b[6] = {1e30f, 1e30f, 1e30f, -1e30f, -1e30f, -1e30f};
-            for (const o3d::Vertex& v : o.vertices) {
-                const float p[3] = {v.x, v.y, v.z};
-                for (int a = 0; a < 3; ++a) {
-                    b[a] = std::fmin(b[a], p[a]);
-                    b[a + 3] = std::fmax(b[a + 3], p[a]);
-                }
-            }
-            for (int a = 0; a < 6; ++a) o.box[a] = b[a];
-        }
-    }
+    void finish() { kit::fit_boxes(f_); }
 
 private:
     o3d::File& f_;

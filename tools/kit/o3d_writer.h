@@ -3,6 +3,7 @@
 // back by the same parser the game uses. Invalid input (names too long,
 // missing keys, indexes outside their tables) throws std::invalid_argument.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -42,6 +43,25 @@ inline int material_for(o3d::File& f, const char* texture) {
         if (f.materials[i].texture == texture) return static_cast<int>(i);
     f.materials.push_back({1, 1, 1, texture});
     return static_cast<int>(f.materials.size()) - 1;
+}
+
+// Sets the object's box (lowest x, y, z, then highest x, y, z) from its
+// vertices; an object without vertices keeps the box it has.
+inline void fit_box(o3d::Object& o) {
+    if (o.vertices.empty()) return;
+    float b[6] = {1e30f, 1e30f, 1e30f, -1e30f, -1e30f, -1e30f};
+    for (const o3d::Vertex& v : o.vertices) {
+        const float p[3] = {v.x, v.y, v.z};
+        for (int a = 0; a < 3; ++a) {
+            b[a] = std::min(b[a], p[a]);
+            b[a + 3] = std::max(b[a + 3], p[a]);
+        }
+    }
+    for (int a = 0; a < 6; ++a) o.box[a] = b[a];
+}
+
+inline void fit_boxes(o3d::File& f) {
+    for (o3d::Object& o : f.objects) fit_box(o);
 }
 
 // Adds the triangle a-b-c to the object, wound so that it is seen from

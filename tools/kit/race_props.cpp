@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "tools/kit/o3d_writer.h"
 #include "tools/kit/stadium.h"
 
 namespace race_props {
@@ -78,19 +79,13 @@ struct mesh {
 
 void finish(o3d::Object& o) {
     if (o.vertices.empty()) return;
-    float b[6] = {1e30f, 1e30f, 1e30f, -1e30f, -1e30f, -1e30f};
-    for (const o3d::Vertex& v : o.vertices) {
-        const float p[3] = {v.x, v.y, v.z};
-        for (int a = 0; a < 3; ++a) {
-            b[a] = std::min(b[a], p[a]);
-            b[a + 3] = std::max(b[a + 3], p[a]);
-        }
-    }
-    for (int a = 0; a < 6; ++a) o.box[a] = b[a];
+    kit::fit_box(o);
     o.keys.resize(1);
 }
 
-o3d::File single(const char* name, void (*build)(mesh&)) {
+// A model of one object, `build` adding its boxes.
+template <class Build>
+o3d::File single(const char* name, Build build) {
     o3d::File f;
     f.key_count = 1;
     f.materials = {{1, 1, 1, "NULL"}};
@@ -207,67 +202,46 @@ o3d::File blocks() {
 }
 
 o3d::File cones() {
-    o3d::File f;
-    f.key_count = 1;
-    f.materials = {{1, 1, 1, "NULL"}};
-    o3d::Object o;
-    o.name = "CONOS";
-    mesh m{o};
-    for (int i = 0; i < 10; ++i) {
-        const float x = -8400.0f + 60.0f * static_cast<float>(i % 2);
-        const float z = -3950.0f - 110.0f * static_cast<float>(i);
-        m.box(x - 10, 0, z - 10, x + 10, 4, z + 10, 0xF07010);
-        m.box(x - 5, 4, z - 5, x + 5, 30, z + 5, 0xFF8020);
-    }
-    finish(o);
-    f.objects.push_back(std::move(o));
-    return f;
+    return single("CONOS", [](mesh& m) {
+        for (int i = 0; i < 10; ++i) {
+            const float x = -8400.0f + 60.0f * static_cast<float>(i % 2);
+            const float z = -3950.0f - 110.0f * static_cast<float>(i);
+            m.box(x - 10, 0, z - 10, x + 10, 4, z + 10, 0xF07010);
+            m.box(x - 5, 4, z - 5, x + 5, 30, z + 5, 0xFF8020);
+        }
+    });
 }
 
 o3d::File pylons() {
-    o3d::File f;
-    f.key_count = 1;
-    f.materials = {{1, 1, 1, "NULL"}};
-    o3d::Object o;
-    o.name = "PUCONOS";
-    mesh m{o};
-    for (int i = 0; i < 12; ++i) {
-        const float x = -7000.0f + 800.0f * static_cast<float>(i);
-        const float z = -3911.0f + 40.0f;
-        m.box(x - 8, 0, z - 8, x + 8, 40, z + 8, i % 2 ? 0xF0F0F0 : 0xD02020);
-    }
-    finish(o);
-    f.objects.push_back(std::move(o));
-    return f;
+    return single("PUCONOS", [](mesh& m) {
+        for (int i = 0; i < 12; ++i) {
+            const float x = -7000.0f + 800.0f * static_cast<float>(i);
+            const float z = -3911.0f + 40.0f;
+            m.box(x - 8, 0, z - 8, x + 8, 40, z + 8, i % 2 ? 0xF0F0F0 : 0xD02020);
+        }
+    });
 }
 
 o3d::File figure(uint32_t shirt, uint32_t trousers, bool low, float at_x, float at_z, float heading) {
-    o3d::File f;
-    f.key_count = 1;
-    f.materials = {{1, 1, 1, "NULL"}};
-    o3d::Object o;
-    o.name = "FIGURA";
-    mesh m{o};
-    m.box(-14, 0, -8, -2, 90, 8, trousers);
-    m.box(2, 0, -8, 14, 90, 8, trousers);
-    m.box(-18, 90, -11, 18, 150, 11, shirt);
-    m.box(-8, 150, -8, 8, 175, 8, 0xC08A68);
-    if (!low) {
-        m.box(-26, 100, -6, -18, 148, 6, shirt);
-        m.box(18, 100, -6, 26, 148, 6, shirt);
-        m.box(-10, 0, -14, -2, 6, 8, 0x202020);
-        m.box(2, 0, -14, 10, 6, 8, 0x202020);
-    }
-    // turn and place the figure where it stands
-    const float c = std::cos(heading), s = std::sin(heading);
-    for (o3d::Vertex& v : o.vertices) {
-        const float x = v.x * c + v.z * s, z = -v.x * s + v.z * c;
-        v.x = x + at_x;
-        v.z = z + at_z;
-    }
-    finish(o);
-    f.objects.push_back(std::move(o));
-    return f;
+    return single("FIGURA", [&](mesh& m) {
+        m.box(-14, 0, -8, -2, 90, 8, trousers);
+        m.box(2, 0, -8, 14, 90, 8, trousers);
+        m.box(-18, 90, -11, 18, 150, 11, shirt);
+        m.box(-8, 150, -8, 8, 175, 8, 0xC08A68);
+        if (!low) {
+            m.box(-26, 100, -6, -18, 148, 6, shirt);
+            m.box(18, 100, -6, 26, 148, 6, shirt);
+            m.box(-10, 0, -14, -2, 6, 8, 0x202020);
+            m.box(2, 0, -14, 10, 6, 8, 0x202020);
+        }
+        // turn and place the figure where it stands
+        const float c = std::cos(heading), s = std::sin(heading);
+        for (o3d::Vertex& v : m.o.vertices) {
+            const float x = v.x * c + v.z * s, z = -v.x * s + v.z * c;
+            v.x = x + at_x;
+            v.z = z + at_z;
+        }
+    });
 }
 
 o3d::File false_start_sign() {

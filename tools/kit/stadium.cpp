@@ -151,21 +151,6 @@ private:
     o3d::File& f_;
 };
 
-void set_boxes(o3d::File& f) {
-    for (o3d::Object& o : f.objects) {
-        if (o.vertices.empty()) continue;
-        float b[6] = {1e30f, 1e30f, 1e30f, -1e30f, -1e30f, -1e30f};
-        for (const o3d::Vertex& v : o.vertices) {
-            const float p[3] = {v.x, v.y, v.z};
-            for (int a = 0; a < 3; ++a) {
-                b[a] = std::fmin(b[a], p[a]);
-                b[a + 3] = std::fmax(b[a + 3], p[a]);
-            }
-        }
-        for (int a = 0; a < 6; ++a) o.box[a] = b[a];
-    }
-}
-
 // ---- the runway and the pit: the ground cut round them ----
 
 // A point of the ground and its texture coordinates.
@@ -511,7 +496,7 @@ o3d::File interior() {
     // two TV cameras over the bends see it)
     o3d::Object& board = b.object("VIDEO");
     b.board_quad(board, -1500, 350, kAxisZ - kStandFront - 250, 2400, 1800, b.material("marcp.bmp"));
-    set_boxes(f);
+    kit::fit_boxes(f);
     return f;
 }
 
@@ -541,7 +526,7 @@ o3d::File shadows() {
         builder::tri(o, a, bb, c, dark, viewer);
         builder::tri(o, bb, d, c, dark, viewer);
     }
-    set_boxes(f);
+    kit::fit_boxes(f);
     return f;
 }
 
@@ -574,7 +559,7 @@ o3d::File dome() {
             builder::tri(o, p, p + 1, q, sky, inside);
             builder::tri(o, p + 1, q + 1, q, sky, inside);
         }
-    set_boxes(f);
+    kit::fit_boxes(f);
     return f;
 }
 

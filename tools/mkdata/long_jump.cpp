@@ -70,10 +70,7 @@ struct box_model {
                 o.faces.push_back(c);
             }
         o.flags = o3d::kObjectPrelit;
-        float* bx = o.box;
-        if (o.vertices.size() == 8) bx[0] = x0, bx[1] = y0, bx[2] = z0, bx[3] = x1, bx[4] = y1, bx[5] = z1;
-        bx[0] = std::fmin(bx[0], x0), bx[1] = std::fmin(bx[1], y0), bx[2] = std::fmin(bx[2], z0);
-        bx[3] = std::fmax(bx[3], x1), bx[4] = std::fmax(bx[4], y1), bx[5] = std::fmax(bx[5], z1);
+        kit::fit_box(o);
     }
     Bytes bytes() const { return kit::write_o3d(f); }
 };
