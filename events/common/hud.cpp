@@ -7,7 +7,7 @@
 #include "engine/core/sys.h"
 #include "engine/files/pack.h"
 #include "engine/render/renderer.h"
-#include "events/common/game_state.h"
+#include "game/game_state.h"
 #include "events/races/race_state.h"
 #include "platform/display.h"
 

@@ -1,4 +1,4 @@
-#include "frontend/athlete_db.h"
+#include "game/athlete_db.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The configuration store: the player's settings in globals, stored in
 // "setup.ini" (section "GLOBAL") and, for the display mode, the registry
 // value "RES". Values the engine reads live in engine/core/settings.h, those
-// the events read in events/common/game_state.h; the rest are here.
+// the events read in game/game_state.h; the rest are here.
 #pragma once
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "events/common/competition.h"
+#include "game/competition.h"
 
 #include <cstring>
 

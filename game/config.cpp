@@ -1,11 +1,11 @@
-#include "frontend/config.h"
+#include "game/config.h"
 
 #include "engine/core/debug_log.h"
 #include "engine/core/settings.h"
 #include "engine/files/inifile.h"
 #include "engine/sound/music.h"
 #include "engine/sound/sound.h"
-#include "events/common/game_state.h"
+#include "game/game_state.h"
 #include "frontend/menu_link.h"
 #include "platform/registry.h"
 

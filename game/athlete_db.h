@@ -1,5 +1,5 @@
 // The athlete database built at start-up: the body model lists, the athlete
-// tables by country and sex, and (in events/common/competition.h) the
+// tables by country and sex, and (in game/competition.h) the
 // countries and the four record tables. The athlete tables come from
 // "players.dat" when that file is present and valid, otherwise from the ini
 // files of "data.dat"; the rest always comes from the ini files.
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "events/common/competition.h"
+#include "game/competition.h"
 
 class inifile;
 
