@@ -11,7 +11,7 @@
 #include "engine/core/debug_log.h"
 #include "engine/files/inifile.h"
 #include "engine/files/pack.h"
-#include "frontend/startup.h"
+#include "game/archives.h"
 #include "platform/files.h"
 #include "platform/random.h"
 

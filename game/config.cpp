@@ -3,10 +3,10 @@
 #include "engine/core/debug_log.h"
 #include "engine/core/settings.h"
 #include "engine/files/inifile.h"
+#include "engine/menu/menu.h"
 #include "engine/sound/music.h"
 #include "engine/sound/sound.h"
 #include "game/game_state.h"
-#include "frontend/menu_link.h"
 #include "platform/registry.h"
 
 int32_t cfg_detail = 2;

@@ -28,3 +28,8 @@ void apply_sound_switches();
 
 // A volume as applied to the players: held to 0..100.
 int applied_volume(int32_t volume);
+
+// Applies cfg_music on the open menu window (the track plays or stops); the
+// menu kit's menu_apply_music, which does nothing while no session is open.
+// Tests put a recorder here.
+extern void (*g_apply_menu_music)();

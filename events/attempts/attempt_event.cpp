@@ -36,7 +36,7 @@
 #include "events/common/venue.h"
 #include "events/races/race_state.h"
 #include "game/career.h"
-#include "frontend/startup.h"
+#include "game/archives.h"
 #include "platform/random.h"
 
 int32_t g_attempt_state = 0;

@@ -21,7 +21,7 @@
 #include "events/common/menu_session.h"
 #include "events/common/replay_file.h"
 #include "events/common/venue.h"
-#include "frontend/startup.h"
+#include "game/archives.h"
 
 float ceremony_cx = 0, ceremony_cy = 0, ceremony_cz = 0;
 float ceremony_angle = 0;

@@ -15,11 +15,11 @@
 #include "events/common/event_camera.h"
 #include "game/game_state.h"
 #include "events/common/hud.h"
-#include "events/races/race_state.h"
+#include "events/common/event_state.h"
 #include "game/athlete_db.h"
 #include "game/career.h"
 #include "game/config.h"
-#include "frontend/startup.h"
+#include "game/archives.h"
 #include "platform/random.h"
 
 int32_t g_estadio = 0;

@@ -33,7 +33,7 @@
 #include "events/common/venue.h"
 #include "events/races/race_core.h"
 #include "events/races/race_replay.h"
-#include "frontend/startup.h"
+#include "game/archives.h"
 #include "platform/input_scancodes.h"
 #include "platform/random.h"
 
@@ -1248,4 +1248,8 @@ void Endvelocidad() {
     tutorial_mode = 0;
     event_paused = 0;
     V.end_ran = 1;
+}
+
+void register_sprint_module() {
+    for (int e = 0; e <= 2; ++e) event_inits[e] = Initvelocidad;
 }
