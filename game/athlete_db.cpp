@@ -27,12 +27,6 @@ athlete_record* athletes_men_heavy = nullptr;
 athlete_record* athletes_women_heavy = nullptr;
 int32_t athletes_men_count = 0, athletes_women_count = 0;
 
-const char* const k_mark_sections[kEventCount] = {
-    "100M",     "200M",  "400M",   "110MV", "400MV",   "LONGITUD", "TRIPLE",       "ALTURA",   "PERTIGA",
-    "PESO",     "JAVALINA", "DISCO", "MARTILLO", "800M", "1500M", "3000MO", "5000M", "REL100M", "REL400M",
-    "50ML",     "100ML", "50ME",   "100ME", "50MB",    "100MB",    "50MM",  "100MM",    "HALTEROFILIA",
-    "TIROARCO", "TIROPLATO", "TIROPRECISION"};
-
 namespace {
 
 constexpr const char* kModelsFile = "models.ini";
@@ -235,8 +229,6 @@ std::vector<athlete_record> country_base_records(const char* stats_file) {
     return base;
 }
 
-bool event_is_timed(int event) { return (event >= 0 && event <= 4) || (event >= 13 && event <= 26); }
-
 float read_mark(inifile& ini, int event) {
     const char* s = k_mark_sections[event];
     if (!event_is_timed(event)) return ini.get_float(s, "DIS");
@@ -344,10 +336,10 @@ void init_athlete_database() {
     if (country_count < kMinCountries)
         data_error("%s: N_PAISES %d: una competicion necesita %d paises", kCountriesFile, country_count,
                    kMinCountries);
+    // Without a valid "players.dat", the whole database from the ini files.
     if (!LoadDatFile()) {
-        debug_log("CreateDatFile INIT");
-        build_athlete_tables();
-        debug_log("CreateDatFile END");
+        CreateDatFile();
+        return;
     }
     load_record_tables();
 }

@@ -44,7 +44,8 @@ void FreeDatFile();
 void load_record_table(const char* member, float out[kEventCount]);
 
 // The start-up's database step: model lists and countries, checked; then
-// "players.dat", or the athlete tables from the ini files; then the records.
+// the athlete tables of "players.dat" and the records, or, without a valid
+// "players.dat", CreateDatFile.
 void init_athlete_database();
 
 // The parts of CreateDatFile, in its order.
@@ -57,10 +58,7 @@ void load_record_tables();     // the four record files
 // (the country number) of a statistics file of data_pack.
 std::vector<athlete_record> country_base_records(const char* stats_file);
 
-// Section of each event in the record and minimum-mark files, and whether
-// the event is timed ("MIN", "SEG", "DEC") or measured ("DIS").
-extern const char* const k_mark_sections[kEventCount];
-bool event_is_timed(int event);
+// k_mark_sections and event_is_timed are in game/data_keys.h.
 // A mark of a record or minimum-mark file: a time in milliseconds or the "DIS" value.
 float read_mark(inifile& ini, int event);
 
