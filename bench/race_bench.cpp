@@ -19,7 +19,7 @@
 #include "engine/render/renderer.h"
 #include "engine/sound/sound.h"
 #include "events/common/event_launch.h"
-#include "events/common/game_state.h"
+#include "game/game_state.h"
 #include "events/races/sprint.h"
 #include "frontend/generation.h"
 #include "frontend/startup.h"

@@ -18,7 +18,7 @@
 #include "engine/core/shell.h"
 #include "engine/core/sys.h"
 #include "engine/menu/menu.h"
-#include "frontend/athlete_db.h"
+#include "game/athlete_db.h"
 #include "frontend/startup.h"
 #include "platform/display.h"
 #include "platform/platform.h"

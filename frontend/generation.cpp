@@ -9,9 +9,9 @@
 #include "engine/files/pack.h"
 #include "engine/scene/complex2.h"
 #include "events/common/catalogue.h"
-#include "events/common/competition.h"
-#include "events/common/game_state.h"
-#include "frontend/athlete_db.h"
+#include "game/competition.h"
+#include "game/game_state.h"
+#include "game/athlete_db.h"
 #include "frontend/startup.h"
 #include "platform/random.h"
 

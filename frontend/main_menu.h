@@ -7,7 +7,7 @@
 
 enum : int { GAME_MODES = 8, PORTRAITS = 8 };
 
-// game_mode (events/common/game_state.h) is the mode shown in the carousel
+// game_mode (game/game_state.h) is the mode shown in the carousel
 // and, once entered, the mode the game runs in (0 arcade, 1 career, 2 free
 // play, 3 two players, 4 tutorial, 5 credits, 6 configuration, 7 replays).
 

@@ -11,18 +11,16 @@
 #include "engine/files/inifile.h"
 #include "engine/files/pack.h"
 #include "engine/input/input.h"
-#include "events/common/competition.h"
-#include "events/common/game_state.h"
-#include "frontend/athlete_db.h"
-#include "frontend/config.h"
+#include "game/competition.h"
+#include "game/game_state.h"
+#include "game/athlete_db.h"
+#include "game/config.h"
+#include "events/common/event_launch.h"
+#include "events/event_modules.h"
 #include "frontend/main_menu.h"
 #include "frontend/menu_link.h"
+#include "frontend/results_screens.h"
 #include "platform/random.h"
-
-pack* data_pack = nullptr;
-pack* sounds_pack = nullptr;
-pack* language_pack = nullptr;
-inifile* language_ini = nullptr;
 
 namespace {
 
@@ -44,6 +42,11 @@ int init_animacion() {
     return 1;
 }
 
+void register_with_events() {
+    register_event_modules();
+    register_results_screens(Init_ResSaltos, Init_ResCarreras);
+}
+
 void go_return_screen() { g_screen_init = return_screen; }
 
 void load_blend_table() {
@@ -60,6 +63,7 @@ void load_blend_table() {
 }
 
 int InitSys() {
+    register_with_events();
     Read_Configuracion();
     plat::seed_random(get_time_ms());
     small_scoreboard_on = 1;

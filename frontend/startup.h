@@ -1,16 +1,14 @@
 // The game's start-up and shutdown of its data (InitSys, EndSys, called by the
-// shell), the archives kept open for the whole run, and the first screen.
+// shell), which open and close the archives kept for the whole run
+// (game/archives.h), and the first screen.
 #pragma once
 
 #include "engine/core/shell.h"
+#include "game/archives.h"
 
-class pack;
-class inifile;
-
-extern pack* data_pack;      // "data.dat"
-extern pack* sounds_pack;    // "sonidos\varios.dat"
-extern pack* language_pack;  // "language.dat": pictures that carry text
-extern inifile* language_ini;  // "spanish.ini" of data_pack
+// Puts the event modules' Inits and the screens that follow an event (the
+// results screens) into the event framework. InitSys does it first.
+void register_with_events();
 
 // Installs return_screen as the next screen's Init.
 void go_return_screen();

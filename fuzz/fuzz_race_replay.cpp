@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "events/common/competition.h"
-#include "events/common/game_state.h"
+#include "game/competition.h"
+#include "game/game_state.h"
 #include "events/common/replay_file.h"
 #include "events/common/venue.h"
 #include "events/races/race_replay.h"

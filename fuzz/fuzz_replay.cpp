@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "events/common/competition.h"
+#include "game/competition.h"
 #include "events/common/replay_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

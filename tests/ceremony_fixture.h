@@ -23,7 +23,7 @@
 #include "events/common/reaction.h"
 #include "events/common/tutorial.h"
 #include "events/common/venue.h"
-#include "frontend/config.h"
+#include "game/config.h"
 #include "frontend/generation.h"
 #include "frontend/results_screens.h"
 #include "platform/input.h"

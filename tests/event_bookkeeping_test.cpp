@@ -11,7 +11,7 @@
 #include "events/common/catalogue.h"
 #include "events/common/event_launch.h"
 #include "events/common/menu_session.h"
-#include "frontend/config.h"
+#include "game/config.h"
 #include "frontend/generation.h"
 #include "frontend/results_screens.h"
 

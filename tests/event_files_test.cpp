@@ -14,7 +14,7 @@
 #include "event_fixture.h"
 #include "events/common/replay_file.h"
 #include "datakit_util.h"
-#include "frontend/athlete_db.h"
+#include "game/athlete_db.h"
 #include "frontend/generation.h"
 
 namespace {

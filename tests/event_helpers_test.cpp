@@ -30,9 +30,9 @@
 #include "events/common/sound_banks.h"
 #include "events/common/venue.h"
 #include "events/races/race_state.h"
-#include "frontend/athlete_db.h"
-#include "frontend/career.h"
-#include "frontend/config.h"
+#include "game/athlete_db.h"
+#include "game/career.h"
+#include "game/config.h"
 #include "frontend/generation.h"
 
 namespace {

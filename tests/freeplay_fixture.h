@@ -12,9 +12,9 @@
 
 #include "engine/core/debug_log.h"
 #include "engine/sound/sound.h"
-#include "events/common/competition.h"
+#include "game/competition.h"
 #include "events/common/event_launch.h"
-#include "events/common/game_state.h"
+#include "game/game_state.h"
 #include "events/races/sprint.h"
 #include "frontend/free_play.h"
 #include "frontend/generation.h"

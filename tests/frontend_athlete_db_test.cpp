@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/files/pack.h"
-#include "frontend/athlete_db.h"
+#include "game/athlete_db.h"
 #include "frontend/startup.h"
 #include "frontend_fixture.h"
 #include "platform/files.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "events/common/catalogue.h"
-#include "events/common/competition.h"
+#include "game/competition.h"
 
 namespace {
 

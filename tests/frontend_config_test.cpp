@@ -15,8 +15,8 @@
 #include "engine/input/input.h"
 #include "engine/sound/music.h"
 #include "engine/sound/sound.h"
-#include "events/common/game_state.h"
-#include "frontend/config.h"
+#include "game/game_state.h"
+#include "game/config.h"
 #include "frontend/menu_link.h"
 #include "platform/registry.h"
 

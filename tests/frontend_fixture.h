@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "datakit_util.h"
+#include "game/data_keys.h"
 #include "tools/kit/ini_writer.h"
 
 namespace frontend_test {
@@ -23,9 +24,7 @@ struct DataSpec {
     bool drop_name = false;  // "NOMBRE2" of country 1 missing
 };
 
-inline const char* const kStatNames[13] = {"B_FUERZA", "B_VELOCIDAD", "B_REFLEJOS", "B_SALTO", "B_LANZAMIENTO",
-                                           "B_CORRER", "B_RESISTENCIA", "B_FORTALEZA", "E_FUERZA", "E_VELOCIDAD",
-                                           "E_CORRER", "E_CONCENTRACION", "E_FATIGA"};
+// The statistics keys are the game's own (k_stat_keys).
 
 // Statistic k of country c (0-based): distinct for every country and key.
 inline int stat_value(int c, int k, bool women) { return 10 + c * 3 + k + (women ? 1 : 0); }
@@ -56,7 +55,7 @@ inline void write_data_set(const testutil::ScratchDirs& dirs, const DataSpec& d)
         for (int c = 0; c < d.countries; ++c) {
             const std::string sec = std::to_string(c + 1);
             stats.section(sec);
-            for (int k = 0; k < 13; ++k) stats.key(kStatNames[k], stat_value(c, k, women));
+            for (int k = 0; k < 13; ++k) stats.key(k_stat_keys[k], stat_value(c, k, women));
             names.section(sec);
             for (int i = 1; i <= 14 && i <= (d.athletes > 14 ? d.athletes : 14); ++i) {
                 if (d.drop_name && c == 0 && i == 2) continue;

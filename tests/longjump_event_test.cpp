@@ -28,7 +28,7 @@
 #include "events/common/replay_file.h"
 #include "events/common/venue.h"
 #include "events/races/race_state.h"
-#include "frontend/config.h"
+#include "game/config.h"
 #include "frontend/generation.h"
 #include "platform/input.h"
 

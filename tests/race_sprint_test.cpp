@@ -12,7 +12,7 @@
 #include "events/common/sound_banks.h"
 #include "events/common/venue.h"
 #include "events/races/race_core.h"
-#include "frontend/career.h"
+#include "game/career.h"
 #include "race_fixture.h"
 
 namespace {

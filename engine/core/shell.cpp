@@ -2,16 +2,15 @@
 
 #include <cstdio>
 
+#include "engine/core/pump.h"
 #include "engine/scene/camera.h"
 #include "engine/core/debug_log.h"
 #include "engine/input/input.h"
-#include "engine/net/network.h"
 #include "engine/core/object3d.h"
 #include "engine/scene/pipeline.h"
 #include "engine/render/renderer.h"
 #include "engine/core/settings.h"
 #include "engine/core/sys.h"
-#include "engine/menu/menu.h"
 #include "engine/sound/sound.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -25,8 +24,6 @@ screen_end_fn g_screen_end = no_op;
 int g_quit = 0;
 int g_active = 0;
 uint32_t g_next_frame = 0;
-uint32_t g_last_time = 0;
-uint32_t g_frame_delta = 0;
 int g_frame_count = 0;
 int g_setup_switch = 0;
 const char* const g_window_title = "Velmora 2000 Ostrevo";
@@ -84,9 +81,6 @@ void renderer_clear_zbuffer() {
 void input_poll() {
     if (g_input) g_input->poll();
 }
-void network_receive() {
-    if (g_network) g_network->receive();
-}
 
 // The message pump of one iteration; the headless script releases the events
 // of the coming iteration first.
@@ -97,23 +91,9 @@ void pump_for_next_iteration() {
 
 }  // namespace
 
-uint32_t get_time_ms() { return plat::get_time_ms(); }
-
 void reset_frame_timer() { g_next_frame = get_time_ms() + 10; }
 
 void no_op() {}
-
-bool poll_messages() {
-    bool any = false;
-    for (;;) {
-        network_receive();
-        plat::Event e;
-        if (!plat::poll_event(e)) break;
-        main_window_proc(e);
-        any = true;
-    }
-    return any;
-}
 
 bool pump_within_frame() {
     if (!poll_messages() && plat::headless() && !g_quit) {
@@ -202,7 +182,7 @@ void main_loop_iteration() {
             g_next_frame += static_cast<uint32_t>(sys->frame_time);
         } else {
             sys->frame_drawn = 1;
-            network_receive();
+            run_receive_hooks();
             update_cameras(true);
             reset_face_counters();
             draw_all();
@@ -220,5 +200,5 @@ void run_main_loop() {
 
 void end_running_screen() {
     if (g_screen_live) run_screen_end();
-    GEndMenu();  // returns at once when no session is open
+    run_shutdown_hooks();  // the menu kit closes a session left open
 }

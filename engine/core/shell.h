@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/pump.h"  // the message pump, the frame clock, the hooks
 #include "platform/events.h"
 #include "platform/options.h"
 
@@ -23,8 +24,6 @@ extern screen_end_fn g_screen_end;
 extern int g_quit;              // 1 ends the main loop
 extern int g_active;            // 1 while the window is active; screens run only then
 extern uint32_t g_next_frame;   // when the next frame is due (get_time_ms)
-extern uint32_t g_last_time;    // time of the previous iteration
-extern uint32_t g_frame_delta;  // ms between the previous and this iteration
 extern int g_frame_count;       // iterations, drawn or not
 extern int g_setup_switch;      // the command line is "/SETUP" (any case)
 extern const char* const g_window_title;
@@ -45,9 +44,6 @@ int WinMain(const plat::Options& options, const std::string& command_line);
 int doInit();
 const char* startup_failure();
 void main_window_proc(const plat::Event& e);
-uint32_t get_time_ms();
-void reset_frame_timer();
-bool poll_messages();  // true when an event was taken
 // The pump of a wait inside a frame (buttons held down, a barrier): the
 // messages; in a headless run with nothing pending, the script's next frame.
 // False once the program is closing.
@@ -68,5 +64,6 @@ void main_loop_iteration();
 void run_main_loop();
 void shutdown_engine();
 // Runs the End of a screen whose Init succeeded and whose End has not run
-// yet, then closes a menu session left open. shutdown_engine starts with it.
+// yet, then the shutdown hooks (the menu kit closes a session left open).
+// shutdown_engine starts with it.
 void end_running_screen();

@@ -4,7 +4,7 @@
 
 #include "engine/core/debug_log.h"
 #include "engine/core/settings.h"
-#include "engine/core/shell.h"
+#include "engine/core/pump.h"
 #include "engine/core/sys.h"
 #include "engine/files/pack.h"
 #include "engine/input/input.h"
@@ -104,6 +104,7 @@ void GAddDirtyRect(int x0, int y0, int x1, int y1) {
 
 void GOpenMenu() {
     if (g_menu_open) GEndMenu();
+    add_shutdown_hook(GEndMenu);  // a session left open closes at shutdown
     debug_log("<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<GOpenMenu INIT>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>");
     if (sys) {
         sys->change_res(PAGE_WIDTH, PAGE_HEIGHT);

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/core/debug_log.h"
-#include "engine/core/shell.h"
+#include "engine/core/pump.h"
 #include "engine/core/sys.h"
 #include "engine/draw2d/bmpfont.h"
 #include "engine/draw2d/font_tables.h"

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "engine/core/debug_log.h"
-#include "engine/core/shell.h"
+#include "engine/core/pump.h"
+#include "engine/core/sys.h"  // g_network
 #include "platform/le_bytes.h"
 
 session_info g_sessions[kMaxSessions];
@@ -53,7 +54,16 @@ void log_failure(const char* message, const std::string& why, bool with_error) {
 
 network::network() : network(plat::make_net_transport()) {}
 
+namespace {
+// The network's part of the message pump: the session's messages of the
+// program's network object.
+void receive_session_messages() {
+    if (g_network) g_network->receive();
+}
+}  // namespace
+
 network::network(std::unique_ptr<plat::NetTransport> transport) : transport_(std::move(transport)) {
+    add_receive_hook(receive_session_messages);
     TotPlayers = 0;
     g_nsessions = 0;
     for (session_info& s : g_sessions) name_free(s.name);

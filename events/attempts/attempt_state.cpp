@@ -1,6 +1,5 @@
 #include "events/attempts/attempt_state.h"
 
-int32_t g_cpu_plays = 0;
 float g_cpu_fuerza = 0;
 float g_fuerza = 0;
 float g_ini_max_fuerza = 0;

@@ -3,10 +3,11 @@
 #pragma once
 #include <cstdint>
 
+#include "events/common/event_state.h"  // g_cpu_plays
+
 class radar;
 
-extern int32_t g_cpu_plays;  // set while the computer performs the current attempt
-extern float g_cpu_fuerza;   // ... with this power
+extern float g_cpu_fuerza;   // the power of the computer's attempt (g_cpu_plays)
 extern float g_fuerza;       // power, kept in 0..g_ini_max_fuerza
 extern float g_ini_max_fuerza;  // the power ceiling of the event's "basicos.ini"
 extern int32_t g_run_button;    // the run (power) button held in this frame

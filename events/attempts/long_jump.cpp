@@ -15,9 +15,10 @@
 #include "events/attempts/attempt_routines.h"
 #include "events/attempts/attempt_state.h"
 #include "events/common/le_fields.h"
-#include "events/common/competition.h"
+#include "game/competition.h"
 #include "events/common/event_camera.h"
-#include "events/common/game_state.h"
+#include "events/common/event_launch.h"
+#include "game/game_state.h"
 #include "events/common/hud.h"
 #include "events/common/radar.h"
 #include "events/common/reaction.h"
@@ -556,5 +557,7 @@ void SaltoL_ResultsTable() { attempt_results_table(); }
 void SaltoL_HudPanels() { attempt_hud_panels(); }
 void SaltoL_TitlePanel() { attempt_title_panel(); }
 void SaltoL_SaveReplay() { attempt_save_replay(); }
+
+void register_long_jump_module() { event_inits[5] = InitSaltoL; }
 
 }  // namespace saltol

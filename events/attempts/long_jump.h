@@ -47,6 +47,8 @@ float trough_window(float x);                      // 0 when no trough, else 0..
 int angle_display(float angle);                    // trunc(angle x 28.6478)
 
 int InitSaltoL();
+// Puts InitSaltoL into the event table (event 5).
+void register_long_jump_module();
 int LoopSaltoL();
 void EndSaltoL();
 void SaltoL_LoadIni();

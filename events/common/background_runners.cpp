@@ -7,7 +7,7 @@
 #include "engine/scene/anim.h"
 #include "engine/scene/complex2.h"
 #include "engine/scene/path.h"
-#include "events/common/competition.h"
+#include "game/competition.h"
 #include "events/common/replay_file.h"
 #include "events/common/venue.h"
 #include "platform/random.h"

@@ -15,13 +15,13 @@
 #include "engine/scene/complex2.h"
 #include "engine/scene/pipeline.h"
 #include "engine/sound/sound.h"
-#include "events/common/competition.h"
+#include "game/competition.h"
 #include "events/common/event_launch.h"
-#include "events/common/game_state.h"
+#include "game/game_state.h"
 #include "events/common/menu_session.h"
 #include "events/common/replay_file.h"
 #include "events/common/venue.h"
-#include "frontend/startup.h"
+#include "game/archives.h"
 
 float ceremony_cx = 0, ceremony_cy = 0, ceremony_cz = 0;
 float ceremony_angle = 0;

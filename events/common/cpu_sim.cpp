@@ -7,9 +7,9 @@
 #include "engine/core/shell.h"
 #include "engine/files/inifile.h"
 #include "engine/files/pack.h"
-#include "events/common/competition.h"
-#include "events/common/game_state.h"
-#include "frontend/career.h"
+#include "game/competition.h"
+#include "game/game_state.h"
+#include "game/career.h"
 #include "platform/random.h"
 
 namespace {

@@ -8,12 +8,11 @@
 #include "engine/core/sys.h"
 #include "engine/files/inifile.h"
 #include "engine/input/input.h"
-#include "events/attempts/attempt_state.h"
-#include "events/common/competition.h"
-#include "events/common/game_state.h"
+#include "game/competition.h"
+#include "game/game_state.h"
 #include "events/common/radar.h"
-#include "events/races/race_state.h"
-#include "frontend/startup.h"
+#include "events/common/event_state.h"
+#include "game/archives.h"
 
 // Values that play before any file was read, so a first event with an
 // unknown country code still answers the keys.

@@ -10,7 +10,7 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/complex2.h"
 #include "engine/scene/math3d.h"
-#include "events/common/game_state.h"
+#include "game/game_state.h"
 #include "events/common/venue.h"
 #include "platform/random.h"
 

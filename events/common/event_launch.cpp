@@ -1,28 +1,23 @@
 #include "events/common/event_launch.h"
 
-#include "events/attempts/long_jump.h"
-
 #include <cstring>
 
 #include "engine/core/debug_log.h"
 #include "engine/core/sys.h"
 #include "engine/draw2d/font_tables.h"
 #include "engine/scene/pipeline.h"
-#include "events/attempts/attempt_state.h"
+#include "events/common/event_state.h"
 #include "events/common/catalogue.h"
 #include "events/common/ceremony.h"
-#include "events/common/competition.h"
+#include "game/competition.h"
 #include "events/common/cpu_sim.h"
-#include "events/common/game_state.h"
+#include "game/game_state.h"
 #include "events/common/menu_session.h"
 #include "events/common/replay_file.h"
-#include "frontend/config.h"
-#include "frontend/results_screens.h"
-#include "frontend/startup.h"
-#include "events/races/sprint.h"
+#include "game/config.h"
+#include "game/archives.h"
 
-screen_init_fn event_inits[kEventTableSize] = {Initvelocidad, Initvelocidad, Initvelocidad, nullptr, nullptr,
-                                              saltol::InitSaltoL};
+screen_init_fn event_inits[kEventTableSize] = {};
 
 float bar_heights[3] = {};
 int32_t start_weights[3] = {};
@@ -30,6 +25,10 @@ int32_t medal_code = 0;
 int32_t podium_places[3] = {-1, -1, -1};
 
 namespace {
+
+// The screens after an event, as the front end registered them.
+screen_init_fn g_field_results = nullptr;
+screen_init_fn g_race_results = nullptr;
 
 const char* const k_pictures[kEventTableSize] = {
     "pant100.bmp",  "pant200m.bmp", "pant400.bmp",  "pant110v.bmp", "pant400v.bmp", "pantlong.bmp",
@@ -280,7 +279,17 @@ void reopen_menu_then(screen_init_fn next) {
 
 screen_init_fn screen_after_menu() { return g_screen_init == reopen_menu_screen ? g_after_menu : nullptr; }
 
-screen_init_fn results_screen(int event) { return event_is_attempt(event) ? Init_ResSaltos : Init_ResCarreras; }
+void register_results_screens(screen_init_fn field_results, screen_init_fn race_results) {
+    g_field_results = field_results;
+    g_race_results = race_results;
+}
+
+screen_init_fn results_screen(int event) {
+    screen_init_fn s = event_is_attempt(event) ? g_field_results : g_race_results;
+    if (s) return s;
+    debug_log("results_screen: ninguna pantalla de resultados registrada; se vuelve al menu");
+    return return_screen;
+}
 
 // ---------------------------------------------------------------- pon_prueba
 

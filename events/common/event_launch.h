@@ -11,8 +11,9 @@
 
 inline constexpr int kEventTableSize = 31;
 
-// The Init of each event number 0..30; null until its module is in. The
-// women's 3000 m (32) runs the Init of 15.
+// The Init of each event number 0..30; null until its module registers it
+// (register_event_modules, events/event_modules.h). The women's 3000 m (32)
+// runs the Init of 15.
 extern screen_init_fn event_inits[kEventTableSize];
 
 // The two families: races (0..4, 13..26 and 32) and attempt-based events
@@ -61,5 +62,9 @@ void reopen_menu_then(screen_init_fn next);
 // null when no reopening is pending.
 screen_init_fn screen_after_menu();
 
-// The results screen of an event number (field or race results).
+// The screens that follow an event are the front end's: it registers them at
+// start-up, the field results (after an attempt event) and the race results.
+void register_results_screens(screen_init_fn field_results, screen_init_fn race_results);
+// The results screen of an event number (field or race results); the screen
+// the event returns to while none is registered.
 screen_init_fn results_screen(int event);

@@ -7,8 +7,8 @@
 #include "engine/core/sys.h"
 #include "engine/files/pack.h"
 #include "engine/render/renderer.h"
-#include "events/common/game_state.h"
-#include "events/races/race_state.h"
+#include "game/game_state.h"
+#include "events/common/event_state.h"
 #include "platform/display.h"
 
 int32_t loading_bar_sprite = -1;

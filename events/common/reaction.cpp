@@ -10,8 +10,8 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/complex2.h"
 #include "events/common/ceremony.h"
-#include "events/common/competition.h"
-#include "events/common/game_state.h"
+#include "game/competition.h"
+#include "game/game_state.h"
 
 int32_t reaction_active = 0;
 int32_t reaction_end_frame = 0;

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "engine/core/debug_log.h"
-#include "events/common/competition.h"
-#include "events/common/game_state.h"
-#include "frontend/athlete_db.h"
+#include "game/competition.h"
+#include "game/game_state.h"
+#include "game/athlete_db.h"
 #include "platform/files.h"
 
 namespace {

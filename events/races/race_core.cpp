@@ -10,14 +10,14 @@
 #include "engine/scene/complex2.h"
 #include "engine/sound/sound.h"
 #include "events/attempts/attempt_state.h"
-#include "events/common/competition.h"
+#include "game/competition.h"
 #include "events/common/effort.h"
-#include "events/common/game_state.h"
+#include "game/game_state.h"
 #include "events/common/hud.h"
 #include "events/common/net_events.h"
 #include "events/common/sound_banks.h"
 #include "events/common/venue.h"
-#include "frontend/career.h"
+#include "game/career.h"
 #include "platform/random.h"
 
 

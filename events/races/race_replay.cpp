@@ -13,14 +13,14 @@
 #include "engine/input/input.h"
 #include "engine/scene/complex2.h"
 #include "events/common/le_fields.h"
-#include "events/common/competition.h"
+#include "game/competition.h"
 #include "events/common/event_camera.h"
 #include "events/common/event_launch.h"
-#include "events/common/game_state.h"
+#include "game/game_state.h"
 #include "events/common/replay_file.h"
 #include "events/common/venue.h"
 #include "events/races/race_core.h"
-#include "frontend/athlete_db.h"
+#include "game/athlete_db.h"
 #include "platform/files.h"
 
 velocidad_frame g_frames_velocidad[kReplayFrames];

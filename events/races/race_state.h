@@ -1,10 +1,12 @@
 // The state every race module shares with the framework's race services
 // (speed input, speed bars, race clock, network messages): one race runs at a
 // time, its Init fills the record, its End frees the objects in it. The
-// runner globals below the record were there first (the framework's input
-// and clock routines read them) and stay plain globals.
+// runner globals the framework's input and clock routines read are in
+// events/common/event_state.h.
 #pragma once
 #include <cstdint>
+
+#include "events/common/event_state.h"
 
 class animlib;
 class complex2;
@@ -12,15 +14,6 @@ class pack;
 class path;
 class polylist;
 class radar;
-
-extern int32_t pla_one;          // competitor and runner slot of the first human
-extern int32_t pla_two;          // ... of the second human
-extern float runner_speed[8];    // current speed of each runner slot (units per frame)
-extern float max_velocidad;      // speed cap of the human runners
-extern int32_t use_teclado;      // key alternation chosen for this event
-extern int32_t tap_armed_p1, tap_armed_p2;          // latches of key alternation
-extern int32_t release_guard_p1, release_guard_p2;  // set at every race start
-extern float race_time;          // ms since the start of the race
 
 inline constexpr int kRunners = 8;
 

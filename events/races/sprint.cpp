@@ -19,11 +19,11 @@
 #include "engine/scene/path.h"
 #include "engine/sound/sound.h"
 #include "events/attempts/attempt_state.h"
-#include "events/common/competition.h"
+#include "game/competition.h"
 #include "events/common/effort.h"
 #include "events/common/event_camera.h"
 #include "events/common/event_launch.h"
-#include "events/common/game_state.h"
+#include "game/game_state.h"
 #include "events/common/hud.h"
 #include "events/common/net_events.h"
 #include "events/common/radar.h"
@@ -33,7 +33,7 @@
 #include "events/common/venue.h"
 #include "events/races/race_core.h"
 #include "events/races/race_replay.h"
-#include "frontend/startup.h"
+#include "game/archives.h"
 #include "platform/input_scancodes.h"
 #include "platform/random.h"
 
@@ -1248,4 +1248,8 @@ void Endvelocidad() {
     tutorial_mode = 0;
     event_paused = 0;
     V.end_ran = 1;
+}
+
+void register_sprint_module() {
+    for (int e = 0; e <= 2; ++e) event_inits[e] = Initvelocidad;
 }

@@ -48,6 +48,8 @@ extern sprint_module velocidad;
 extern const float start_blocks[3][2][kRunners];
 
 int Initvelocidad();
+// Puts Initvelocidad into the event table for the 100, 200 and 400 m.
+void register_sprint_module();
 int Loopvelocidad();
 void Endvelocidad();
 // The network loops of the host and the client; they come with the network

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "game/data_keys.h"
 #include "tools/kit/ini_writer.h"
 #include "tools/kit/registry.h"
 #include "tools/mkdata/countries.h"
@@ -19,18 +20,14 @@ using mkdata::kSkinsPerCountry;
 
 constexpr int kAthletesPerCountry = 14;
 
-const char* const kStatKeys[13] = {"B_FUERZA",  "B_VELOCIDAD", "B_REFLEJOS",     "B_SALTO",   "B_LANZAMIENTO",
-                                   "B_CORRER",  "B_RESISTENCIA", "B_FORTALEZA",  "E_FUERZA",  "E_VELOCIDAD",
-                                   "E_CORRER",  "E_CONCENTRACION", "E_FATIGA"};
-
-// Statistics on the events' 0..100 scale, in the order of kStatKeys, one row
+// Statistics on the events' 0..100 scale, in the order of k_stat_keys, one row
 // per country (men, then women). A computer runner's top speed is base plus
 // a random part below the spread, so base + spread stays under 100; strength,
 // jump and the strength spread stay under 100 together, which keeps the
 // computers' heights below the world record.
 struct CountryStats {
-    int men[13];
-    int women[13];
+    int men[kStatCount];
+    int women[kStatCount];
 };
 const CountryStats kStats[kCountries] = {
     // B_: FUE VEL REF SAL LAN COR RES FOR  E_: FUE VEL COR CON FAT
@@ -125,7 +122,7 @@ Bytes make_base_records(bool women) {
     for (int c = 0; c < kCountries; ++c) {
         w.section(std::to_string(c + 1));
         const int* v = women ? kStats[c].women : kStats[c].men;
-        for (int s = 0; s < 13; ++s) w.key(kStatKeys[s], v[s]);
+        for (int s = 0; s < kStatCount; ++s) w.key(k_stat_keys[s], v[s]);
     }
     return w.bytes();
 }
@@ -154,26 +151,20 @@ Bytes make_skins(bool women) {
     return w.bytes();
 }
 
-// Record marks by event: races as minutes, seconds and hundredths, the rest
-// in metres, kilograms or points.
+// World record marks by event number (the sections are the game's
+// k_mark_sections): races in seconds, written as minutes, seconds and
+// hundredths (event_is_timed); the rest in metres, kilograms or points.
 struct Record {
-    const char* section;
-    bool race;
-    double men_world, women_world;  // races: seconds
+    double men_world, women_world;
 };
 
-const Record kRecords[] = {
-    {"100M", true, 9.84, 10.62},       {"200M", true, 19.40, 21.50},     {"400M", true, 43.50, 48.10},
-    {"110MV", true, 12.95, 12.40},     {"400MV", true, 46.90, 52.70},    {"LONGITUD", false, 8.80, 7.45},
-    {"TRIPLE", false, 17.95, 15.30},   {"ALTURA", false, 2.43, 2.08},    {"PERTIGA", false, 6.10, 4.50},
-    {"PESO", false, 23.00, 22.10},     {"JAVALINA", false, 97.50, 80.00}, {"DISCO", false, 73.80, 76.00},
-    {"MARTILLO", false, 86.50, 72.00}, {"800M", true, 101.50, 113.50},   {"1500M", true, 207.00, 231.00},
-    {"3000MO", true, 481.00, 505.00},  {"5000M", true, 775.00, 870.00},  {"REL100M", true, 37.50, 41.50},
-    {"REL400M", true, 175.00, 196.00}, {"50ML", true, 21.90, 24.80},     {"100ML", true, 48.10, 54.00},
-    {"50ME", true, 24.90, 28.20},      {"100ME", true, 53.80, 60.00},    {"50MB", true, 27.20, 30.90},
-    {"100MB", true, 60.10, 66.50},     {"50MM", true, 23.40, 26.00},     {"100MM", true, 52.10, 57.80},
-    {"HALTEROFILIA", false, 260, 185}, {"TIROARCO", false, 88, 86},       {"TIROPLATO", false, 44, 42},
-    {"TIROPRECISION", false, 88, 85},
+const Record kRecords[kEventCount] = {
+    {9.84, 10.62},   {19.40, 21.50},   {43.50, 48.10},   {12.95, 12.40},  {46.90, 52.70},  {8.80, 7.45},
+    {17.95, 15.30},  {2.43, 2.08},     {6.10, 4.50},     {23.00, 22.10},  {97.50, 80.00},  {73.80, 76.00},
+    {86.50, 72.00},  {101.50, 113.50}, {207.00, 231.00}, {481.00, 505.00}, {775.00, 870.00}, {37.50, 41.50},
+    {175.00, 196.00}, {21.90, 24.80},  {48.10, 54.00},   {24.90, 28.20},  {53.80, 60.00},  {27.20, 30.90},
+    {60.10, 66.50},  {23.40, 26.00},   {52.10, 57.80},   {260, 185},      {88, 86},        {44, 42},
+    {88, 85},
 };
 
 void put_time(IniWriter& w, long hundredths) {
@@ -190,10 +181,11 @@ void put_distance(IniWriter& w, double mark) {
 
 Bytes make_records(bool women, bool olympic) {
     IniWriter w;
-    for (const Record& r : kRecords) {
+    for (int e = 0; e < kEventCount; ++e) {
+        const Record& r = kRecords[e];
         double mark = women ? r.women_world : r.men_world;
-        w.section(r.section);
-        if (r.race) {
+        w.section(k_mark_sections[e]);
+        if (event_is_timed(e)) {
             // Olympic records stand a little slower than the world's.
             put_time(w, static_cast<long>(mark * 100 + 0.5) + (olympic ? static_cast<long>(mark * 0.4 + 2) : 0));
         } else {
@@ -207,12 +199,13 @@ Bytes make_records(bool women, bool olympic) {
 // distances, weights and scores 10 % below it; the men's 100 m is 10.50 s.
 Bytes make_minimum_marks(bool women) {
     IniWriter w;
-    for (const Record& r : kRecords) {
+    for (int e = 0; e < kEventCount; ++e) {
+        const Record& r = kRecords[e];
         const double mark = women ? r.women_world : r.men_world;
-        w.section(r.section);
-        if (r.race) {
+        w.section(k_mark_sections[e]);
+        if (event_is_timed(e)) {
             long hundredths = static_cast<long>(mark * 100 * 1.065 + 0.5);
-            if (!women && std::string(r.section) == "100M") hundredths = 1050;
+            if (!women && e == 0) hundredths = 1050;  // the 100 m
             put_time(w, hundredths);
         } else {
             put_distance(w, mark * 0.90);

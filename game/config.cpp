@@ -1,4 +1,4 @@
-#include "frontend/config.h"
+#include "game/config.h"
 
 #include <memory>
 #include <vector>
@@ -6,10 +6,10 @@
 #include "engine/core/debug_log.h"
 #include "engine/core/settings.h"
 #include "engine/files/inifile.h"
+#include "engine/menu/menu.h"
 #include "engine/sound/music.h"
 #include "engine/sound/sound.h"
-#include "events/common/game_state.h"
-#include "frontend/menu_link.h"
+#include "game/game_state.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 

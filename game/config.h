@@ -1,7 +1,7 @@
 // The configuration store: the player's settings in globals, stored in
 // "setup.ini" (section "GLOBAL") and, for the display mode, the registry
 // value "RES". Values the engine reads live in engine/core/settings.h, those
-// the events read in events/common/game_state.h; the rest are here.
+// the events read in game/game_state.h; the rest are here.
 #pragma once
 #include <cstdint>
 
@@ -29,3 +29,8 @@ void apply_sound_switches();
 
 // A volume as applied to the players: held to 0..100.
 int applied_volume(int32_t volume);
+
+// Applies cfg_music on the open menu window (the track plays or stops); the
+// menu kit's menu_apply_music, which does nothing while no session is open.
+// Tests put a recorder here.
+extern void (*g_apply_menu_music)();

@@ -1,12 +1,8 @@
-#include "events/common/competition.h"
+#include "game/competition.h"
 
 #include <cstring>
 
 #include "engine/core/debug_log.h"
-
-const char* const k_stat_keys[kStatCount] = {
-    "B_FUERZA", "B_VELOCIDAD", "B_REFLEJOS",  "B_SALTO",     "B_LANZAMIENTO",   "B_CORRER", "B_RESISTENCIA",
-    "B_FORTALEZA", "E_FUERZA", "E_VELOCIDAD", "E_CORRER", "E_CONCENTRACION", "E_FATIGA"};
 
 namespace {
 constexpr size_t kStatsOffset = offsetof(athlete_record, b_fuerza);

@@ -1,4 +1,4 @@
-#include "events/common/game_state.h"
+#include "game/game_state.h"
 
 #include "engine/input/input.h"
 

@@ -1,5 +1,5 @@
 // The athlete database built at start-up: the body model lists, the athlete
-// tables by country and sex, and (in events/common/competition.h) the
+// tables by country and sex, and (in game/competition.h) the
 // countries and the four record tables. The athlete tables come from
 // "players.dat" when that file is present and valid, otherwise from the ini
 // files of "data.dat"; the rest always comes from the ini files.
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "events/common/competition.h"
+#include "game/competition.h"
 
 class inifile;
 
@@ -44,7 +44,8 @@ void FreeDatFile();
 void load_record_table(const char* member, float out[kEventCount]);
 
 // The start-up's database step: model lists and countries, checked; then
-// "players.dat", or the athlete tables from the ini files; then the records.
+// the athlete tables of "players.dat" and the records, or, without a valid
+// "players.dat", CreateDatFile.
 void init_athlete_database();
 
 // The parts of CreateDatFile, in its order.
@@ -57,10 +58,7 @@ void load_record_tables();     // the four record files
 // (the country number) of a statistics file of data_pack.
 std::vector<athlete_record> country_base_records(const char* stats_file);
 
-// Section of each event in the record and minimum-mark files, and whether
-// the event is timed ("MIN", "SEG", "DEC") or measured ("DIS").
-extern const char* const k_mark_sections[kEventCount];
-bool event_is_timed(int event);
+// k_mark_sections and event_is_timed are in game/data_keys.h.
 // A mark of a record or minimum-mark file: a time in milliseconds or the "DIS" value.
 float read_mark(inifile& ini, int event);
 

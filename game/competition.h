@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "engine/core/shell.h"
+#include "game/data_keys.h"  // kEventCount, kStatCount, k_stat_keys
 
-inline constexpr int kEventCount = 31;         // event numbers 0..30
 inline constexpr int kTeamCount = 10;          // teams of a competition
 inline constexpr int kTeamAthletes = 14;       // athletes of a team
 inline constexpr int kMaxCountries = 32;       // entries of the country tables
@@ -55,9 +55,7 @@ static_assert(offsetof(athlete_record, e_correr) == 176);
 static_assert(offsetof(athlete_record, e_concentracion) == 180);
 static_assert(offsetof(athlete_record, e_fatiga) == 184);
 
-// The 13 statistics in the order of their ini keys ("B_FUERZA" ... "E_FATIGA").
-inline constexpr int kStatCount = 13;
-extern const char* const k_stat_keys[kStatCount];
+// The 13 statistics in the order of their ini keys (k_stat_keys).
 float athlete_stat(const athlete_record& a, int i);  // statistic i in key order
 void set_athlete_stat(athlete_record& a, int i, float value);
 

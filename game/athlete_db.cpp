@@ -1,4 +1,4 @@
-#include "frontend/athlete_db.h"
+#include "game/athlete_db.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include "engine/core/debug_log.h"
 #include "engine/files/inifile.h"
 #include "engine/files/pack.h"
-#include "frontend/startup.h"
+#include "game/archives.h"
 #include "platform/files.h"
 #include "platform/random.h"
 
@@ -26,12 +26,6 @@ athlete_record* athletes_women = nullptr;
 athlete_record* athletes_men_heavy = nullptr;
 athlete_record* athletes_women_heavy = nullptr;
 int32_t athletes_men_count = 0, athletes_women_count = 0;
-
-const char* const k_mark_sections[kEventCount] = {
-    "100M",     "200M",  "400M",   "110MV", "400MV",   "LONGITUD", "TRIPLE",       "ALTURA",   "PERTIGA",
-    "PESO",     "JAVALINA", "DISCO", "MARTILLO", "800M", "1500M", "3000MO", "5000M", "REL100M", "REL400M",
-    "50ML",     "100ML", "50ME",   "100ME", "50MB",    "100MB",    "50MM",  "100MM",    "HALTEROFILIA",
-    "TIROARCO", "TIROPLATO", "TIROPRECISION"};
 
 namespace {
 
@@ -239,8 +233,6 @@ std::vector<athlete_record> country_base_records(const char* stats_file) {
     return base;
 }
 
-bool event_is_timed(int event) { return (event >= 0 && event <= 4) || (event >= 13 && event <= 26); }
-
 float read_mark(inifile& ini, int event) {
     const char* s = k_mark_sections[event];
     if (!event_is_timed(event)) return ini.get_float(s, "DIS");
@@ -349,10 +341,10 @@ void init_athlete_database() {
         data_error("%s: N_PAISES %d: una competicion necesita %d paises",
                    "%s: N_PAISES %d: a competition needs %d countries", kCountriesFile, country_count,
                    kMinCountries);
+    // Without a valid "players.dat", the whole database from the ini files.
     if (!LoadDatFile()) {
-        debug_log("CreateDatFile INIT");
-        build_athlete_tables();
-        debug_log("CreateDatFile END");
+        CreateDatFile();
+        return;
     }
     load_record_tables();
 }

@@ -1,3 +1,0 @@
-#include "frontend/career.h"
-
-career_block career = {};

@@ -1,0 +1,3 @@
+#include "game/career.h"
+
+career_block career = {};
