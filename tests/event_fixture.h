@@ -13,6 +13,7 @@
 #include "engine/menu/menu.h"
 #include "engine/sound/sound.h"
 #include "engine_fixture.h"
+#include "event_table.h"
 #include "events/common/competition.h"
 #include "events/common/event_launch.h"
 #include "events/common/game_state.h"
@@ -101,6 +102,9 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     bool logged(const char* line) const { return log().find(line) != std::string::npos; }
+
+private:
+    test::saved_event_inits saved_inits_;  // tests put their own events in the table
 };
 
 }  // namespace event_test
