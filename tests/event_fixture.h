@@ -17,6 +17,7 @@
 #include "events/common/competition.h"
 #include "events/common/event_launch.h"
 #include "events/common/game_state.h"
+#include "frontend/config.h"
 #include "frontend/startup.h"
 #include "platform/files.h"
 #include "platform/random.h"
@@ -81,6 +82,7 @@ protected:
         reset_game();
     }
     void TearDown() override {
+        GEndMenu();  // a session the test left open closes with this engine, not the next test's
         plat::unfix_random_seed();
         EndSys();
         delete g_sound;
@@ -95,7 +97,9 @@ protected:
         split_mode = bTurno = network_game = replay_mode = tutorial_mode = 0;
         event_aborted = juego_abortado = 0;
         team_sex = 0;
+        team_country = team_country_p2 = 0;
         handicap = 0;
+        participants = 8;
     }
     std::string log() const {
         std::ifstream in(user_dir + "/debug.txt", std::ios::binary);
