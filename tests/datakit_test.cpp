@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "datakit_util.h"
@@ -31,39 +33,35 @@ std::string lower(std::string s) {
     return s;
 }
 
-// The generated set, built once for this test program into a scratch folder.
-class DataKit : public ::testing::Test {
+// Every file of a generated set, as game names with '\' separators, in order.
+std::vector<std::string> files_of(const std::string& root) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        if (!e.is_regular_file()) continue;
+        std::string rel = fs::relative(e.path(), root).string();
+        if (rel[0] == '.') continue;  // the build stamp
+        for (char& c : rel)
+            if (c == '/') c = '\\';
+        out.push_back(rel);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Runs the generator into `dir`; true when it ends with 0.
+bool run_mkdata(const std::string& dir) {
+    const std::string cmd = std::string("\"") + VELMORA_MKDATA + "\" \"" + dir + "\"";
+    return std::system(cmd.c_str()) == 0;
+}
+
+// The data set built with the program (the game directory of these tests;
+// no user folder, so nothing a player wrote is read).
+class DataKit : public testutil::BuiltDataSet {
 protected:
-    static void SetUpTestSuite() {
-        dirs_ = new ScratchDirs();
-        std::string cmd = std::string("\"") + VELMORA_MKDATA + "\" \"" + dirs_->game() + "\"";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        plat::invalidate_file_index();
-    }
-    static void TearDownTestSuite() {
-        delete dirs_;
-        dirs_ = nullptr;
-    }
-    void SetUp() override { plat::set_directories({dirs_->game(), dirs_->user(), dirs_->game()}); }
-
-    // Every file of the set, as game names with '\' separators, in order.
-    static std::vector<std::string> files() {
-        std::vector<std::string> out;
-        for (const auto& e : fs::recursive_directory_iterator(dirs_->game())) {
-            if (!e.is_regular_file()) continue;
-            std::string rel = fs::relative(e.path(), dirs_->game()).string();
-            if (rel[0] == '.') continue;  // the build stamp
-            for (char& c : rel)
-                if (c == '/') c = '\\';
-            out.push_back(rel);
-        }
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-
-    static ScratchDirs* dirs_;
+    DataKit() : BuiltDataSet("data.dat") {}
+    static std::vector<std::string> files() { return files_of(VELMORA_DATA_DIR); }
 };
-ScratchDirs* DataKit::dirs_ = nullptr;
+
 
 }  // namespace
 
@@ -231,14 +229,21 @@ TEST_F(DataKit, SetupHoldsEveryGlobalKey) {
 }
 
 TEST_F(DataKit, SameBytesEveryRun) {
-    ScratchDirs second;
-    std::string cmd = std::string("\"") + VELMORA_MKDATA + "\" \"" + second.game() + "\"";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    for (const std::string& f : files()) {
+    // Two runs side by side, each into an empty folder.
+    ScratchDirs first, second;
+    bool ok[2] = {};
+    std::thread other([&] { ok[1] = run_mkdata(second.game()); });
+    ok[0] = run_mkdata(first.game());
+    other.join();
+    ASSERT_TRUE(ok[0] && ok[1]) << VELMORA_MKDATA;
+    const std::vector<std::string> names = files_of(first.game());
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names, files_of(second.game())) << "both runs write the same files";
+    for (const std::string& f : names) {
         std::string rel = f;
         for (char& c : rel)
             if (c == '\\') c = '/';
-        EXPECT_EQ(testutil::read_host(dirs_->game() + "/" + rel), testutil::read_host(second.game() + "/" + rel)) << f;
+        EXPECT_EQ(testutil::read_host(first.game() + "/" + rel), testutil::read_host(second.game() + "/" + rel)) << f;
     }
 }
 

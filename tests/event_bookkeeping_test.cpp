@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/render/renderer.h"
 #include "event_fixture.h"
@@ -14,6 +17,8 @@
 #include "game/config.h"
 #include "frontend/generation.h"
 #include "frontend/results_screens.h"
+#include "frontend/startup.h"
+#include "platform/display.h"
 
 namespace {
 
@@ -197,6 +202,14 @@ TEST_F(Bookkeeping, PonPruebaInitAndPicture) {
         {27, 0, 27, "panthalt.bmp", true},  {30, 1, 30, "pantprec.bmp", true}, {31, 0, 31, nullptr, false},
         {-1, 0, -1, nullptr, false},        {12, 0, 12, "pantmart.bmp", false},  // an empty entry
     };
+    auto fnv1a = [](const plat::Surface* s) {
+        uint64_t h = 1469598103934665603ull;
+        const uint16_t* p = s->pixels();
+        for (size_t i = 0, n = static_cast<size_t>(s->width()) * s->height(); i < n; ++i)
+            h = (h ^ p[i]) * 1099511628211ull;
+        return h;
+    };
+    std::vector<std::pair<std::string, uint64_t>> digests;  // the pictures seen, to tell them apart
     for (const launch_case& c : cases) {
         SCOPED_TRACE(c.event);
         for (auto& init : event_inits) init = fake_event_init;
@@ -208,11 +221,30 @@ TEST_F(Bookkeeping, PonPruebaInitAndPicture) {
         bTurno = 1;
         g_screen_init = nullptr;
         GOpenMenu();  // pon_prueba runs inside a menu screen
+        const uint64_t frames = plat::frames_shown();
         pon_prueba(back_screen);
         EXPECT_EQ(current_event, c.runs_as);
         EXPECT_EQ(return_screen, back_screen);
-        if (c.picture) {
-            EXPECT_STREQ(loading_picture(c.event, c.sex), c.picture);
+        if (c.installed) {
+            // The loading page shows the event's own picture, as the archive holds it.
+            EXPECT_GT(plat::frames_shown(), frames);
+            const plat::Surface* shown = plat::shown_picture();
+            ASSERT_NE(shown, nullptr);
+            const int bmp = sys->load_bmp(c.picture, language_pack, 0);
+            ASSERT_GE(bmp, 0) << c.picture;
+            const plat::Surface* picture = sys->rend->bitmap(bmp);
+            ASSERT_NE(picture, nullptr);
+            ASSERT_EQ(picture->width(), shown->width());
+            ASSERT_EQ(picture->height(), shown->height());
+            EXPECT_EQ(std::memcmp(picture->pixels(), shown->pixels(),
+                                  static_cast<size_t>(picture->width()) * picture->height() * 2),
+                      0)
+                << "the loading page does not show " << c.picture;
+            const uint64_t digest = fnv1a(shown);
+            for (const auto& [name, other] : digests)
+                if (name != c.picture) EXPECT_NE(other, digest) << c.picture << " looks like " << name;
+            digests.emplace_back(c.picture, digest);
+            sys->unload_bmp(bmp);
         }
         if (c.installed) {
             EXPECT_EQ(g_screen_init, fake_event_init);
@@ -224,7 +256,6 @@ TEST_F(Bookkeeping, PonPruebaInitAndPicture) {
             EXPECT_EQ(sys->frame_time, 1000 / 60);
         }
     }
-    for (auto& init : event_inits) init = nullptr;
 }
 
 TEST_F(Bookkeeping, BarHeightsStartWeightsAndSecondTurn) {
@@ -273,7 +304,6 @@ TEST_F(Bookkeeping, BarHeightsStartWeightsAndSecondTurn) {
         pon_prueba(back_screen);
     for (int32_t w : start_weights) EXPECT_EQ(w, 150);
     for (int f = 5; f >= 0; --f) sys->unload_font(f);
-    for (auto& init : event_inits) init = nullptr;
 }
 
 TEST_F(Bookkeeping, PonPruebaClearsThePlayersRecordAfterTheSimulation) {
@@ -290,7 +320,6 @@ TEST_F(Bookkeeping, PonPruebaClearsThePlayersRecordAfterTheSimulation) {
     for (float r : MiVPartida.e[0].results) EXPECT_EQ(r, 0.0f);
     for (int k = 1; k <= 3; ++k) EXPECT_GT(MiVPartida.e[1].results[k], 0.0f);
     for (int f = 5; f >= 0; --f) sys->unload_font(f);
-    for (auto& init : event_inits) init = nullptr;
 }
 
 TEST_F(Bookkeeping, CatalogueTables) {

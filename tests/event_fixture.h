@@ -13,8 +13,10 @@
 #include "engine/menu/menu.h"
 #include "engine/sound/sound.h"
 #include "engine_fixture.h"
-#include "game/competition.h"
+#include "event_table.h"
 #include "events/common/event_launch.h"
+#include "game/competition.h"
+#include "game/config.h"
 #include "game/game_state.h"
 #include "frontend/startup.h"
 #include "platform/files.h"
@@ -80,6 +82,7 @@ protected:
         reset_game();
     }
     void TearDown() override {
+        GEndMenu();  // a session the test left open closes with this engine, not the next test's
         plat::unfix_random_seed();
         EndSys();
         delete g_sound;
@@ -94,13 +97,18 @@ protected:
         split_mode = bTurno = network_game = replay_mode = tutorial_mode = 0;
         event_aborted = juego_abortado = 0;
         team_sex = 0;
+        team_country = team_country_p2 = 0;
         handicap = 0;
+        participants = 8;
     }
     std::string log() const {
         std::ifstream in(user_dir + "/debug.txt", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     bool logged(const char* line) const { return log().find(line) != std::string::npos; }
+
+private:
+    test::saved_event_inits saved_inits_;  // tests put their own events in the table
 };
 
 }  // namespace event_test

@@ -248,11 +248,6 @@ protected:
         participants = 8;
         std::snprintf(sys->screenshot_dir, sizeof sys->screenshot_dir, "%s", ".");
     }
-    void TearDown() override {
-        event_inits[5] = nullptr;
-        event_inits[0] = nullptr;
-        EventFramework::TearDown();
-    }
     std::string replay_file(int n) const {
         char name[32];
         std::snprintf(name, sizeof name, "/rep/rep%05d.sav", n);

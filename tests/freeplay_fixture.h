@@ -12,6 +12,7 @@
 
 #include "engine/core/debug_log.h"
 #include "engine/sound/sound.h"
+#include "event_table.h"
 #include "game/competition.h"
 #include "events/common/event_launch.h"
 #include "game/game_state.h"
@@ -44,7 +45,6 @@ protected:
         split_mode = bTurno = network_game = replay_mode = tutorial_mode = 0;
         event_aborted = juego_abortado = 0;
         team_sex = team_country = 0;
-        for (int e = 0; e < 3; ++e) event_inits[e] = Initvelocidad;
         std::snprintf(sys->screenshot_dir, sizeof sys->screenshot_dir, "%s", ".");
     }
     void TearDown() override {
@@ -89,6 +89,9 @@ protected:
         centre_of(b, x, y);
         click_at(x, y);
     }
+
+private:
+    saved_event_inits saved_inits_;  // tests put their own events in the table
 };
 
 }  // namespace test

@@ -1,6 +1,7 @@
 // The event catalogue and the shared helpers of events/common.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -29,6 +30,13 @@ TEST(Catalogue, SevenGroupsCoverEveryEventOnce) {
 }
 
 TEST(Catalogue, EventNames) {
+    // The names are the run's: other tests (free play) fill them. Start from
+    // an empty table and give back what was there.
+    char men[31][32], women[31][32];
+    std::memcpy(men, event_names_men, sizeof men);
+    std::memcpy(women, event_names_women, sizeof women);
+    for (int e = 0; e <= 32; ++e) set_event_name("", e);
+
     ASSERT_EQ(event_name_count(), 33);
     const std::string exact(31, 'a'), longer(40, 'b');
     set_event_name("110 m vallas", 3);
@@ -41,14 +49,17 @@ TEST(Catalogue, EventNames) {
     EXPECT_STREQ(event_name(3, 0), "110 m vallas");
     EXPECT_STREQ(event_name(3, 1), "100 m vallas");
     EXPECT_STREQ(event_name(15, 1), "3000 m");
-    EXPECT_STREQ(event_name(15, 0), "");
+    EXPECT_STREQ(event_name(15, 0), "") << "the women's entry leaves the men's name alone";
     EXPECT_EQ(event_name(0, 1), exact) << "31 characters are kept whole";
     EXPECT_EQ(event_name(30, 0), std::string(31, 'b')) << "40 are cut to 31";
     EXPECT_STREQ(event_name(3, 2), "") << "no other sex";
     EXPECT_STREQ(event_name(31, 0), "");
-    for (int e = 0; e < 31; ++e) set_event_name("", e);
-    set_event_name("", 31);
-    set_event_name("", 32);
+    for (int e = 0; e < 31; ++e)
+        if (e != 0 && e != 3 && e != 15 && e != 30)
+            EXPECT_STREQ(event_name(e, 0), "") << "entries out of range write nothing: " << e;
+
+    std::memcpy(event_names_men, men, sizeof men);
+    std::memcpy(event_names_women, women, sizeof women);
 }
 
 TEST(CompetitionState, StatisticsInKeyOrderAndCountryIndexes) {

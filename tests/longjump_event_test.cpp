@@ -61,7 +61,6 @@ protected:
         event_mode = 1;
         current_event = 5;
         g_returned = 0;
-        event_inits[5] = InitSaltoL;  // other tests put their own event in row 5
     }
     void TearDown() override {
         if (g_screen_end == attempt_end) attempt_end();

@@ -276,10 +276,6 @@ protected:
         participants = 8;
         std::snprintf(sys->screenshot_dir, sizeof sys->screenshot_dir, "%s", ".");
     }
-    void TearDown() override {
-        event_inits[5] = saltol::InitSaltoL;
-        EventFramework::TearDown();
-    }
     int run(int budget, void (*before)(), void (*after)()) {
         return event_test::run_from_launch(final_init, budget, before, after);
     }

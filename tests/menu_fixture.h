@@ -58,16 +58,14 @@ struct FillWidget : widget {
     uint16_t& at(int px, int py) { return pix[static_cast<size_t>(py) * pix_w + px]; }
 };
 
+// Loaded by every test: other tests (the 15-bit start-up) replace the table.
 inline void load_blend_table_565() {
-    static bool done = false;
-    if (done) return;
     pack data("data.dat");
     size_t size = 0;
     uint8_t* p = data.load("shad16.dat", &size);
     ASSERT_EQ(size, sizeof blend_table);
     std::memcpy(blend_table, p, sizeof blend_table);
     std::free(p);
-    done = true;
 }
 
 inline uint16_t blend(int old_weight, uint16_t old_px, uint16_t new_px) {

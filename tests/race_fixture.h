@@ -79,7 +79,6 @@ protected:
         EventFramework::SetUp();
         participants = 8;  // a competition has eight runners, whatever ran before
         velocidad.cpu_false_start_chance = 0;
-        for (int e = 0; e < 3; ++e) event_inits[e] = Initvelocidad;  // other tests may have changed the table
     }
     void TearDown() override {
         velocidad.cpu_false_start_chance = 2;

@@ -36,7 +36,6 @@ TEST(RaceTables, LineCrossing) {
     };
     const row rows[] = {{5, -3, true}, {5, 0, true}, {0, -4, false}, {5, 1, false}, {-1, -6, false}};
     for (const row& r : rows) EXPECT_EQ(race_line_crossed(r.d0, r.d1), r.crossed) << r.d0 << " " << r.d1;
-    EXPECT_EQ(race_result_value(0, 10, 23, 40), ((0 * 60 + 10) * 100 + 23) * 100 + 40);
 }
 
 class Sprint : public RaceFixture {
@@ -91,6 +90,19 @@ TEST_F(Sprint, ArrivalsAreTakenOncePerRunner) {
     EXPECT_EQ(race_state.step_count, n_play);
     race_state.runner_arrived[0] = 0;
     EXPECT_EQ(race_take_arrival(0, rules), 0);
+}
+
+TEST_F(Sprint, AnArrivalPastTheMinuteBooksTheWholeTime) {
+    begin(2, 1);
+    racing();
+    race_minutes = 1, race_seconds = 2, race_hundredths = 34, race_rest = 56;
+    arrival_rules rules;
+    ASSERT_EQ(race_take_arrival(5, rules), 1);
+    EXPECT_FLOAT_EQ(MiVPartida.e[5].results[0], 623456.0f) << "62.3456 s in ten-thousandths";
+    EXPECT_EQ(race_state.runner_time_min[5], 1);
+    EXPECT_EQ(race_state.runner_time_sec[5], 2);
+    EXPECT_EQ(race_state.runner_time_cs[5], 34);
+    EXPECT_EQ(race_state.runner_time_tt[5], 56);
 }
 
 TEST_F(Sprint, UpdateRaceTimesOnlyRunnersInState8) {
