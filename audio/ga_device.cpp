@@ -24,6 +24,7 @@ bool g_table_open = false;
 plat::Thread GA_MixerThread;
 plat::AutoResetEvent g_mixer_wake;
 std::atomic<bool> g_mixer_stop{false};
+std::atomic<uint64_t> g_mixer_passes{0};
 constexpr uint32_t kMixerIdleMs = 5;
 
 void mixer_loop() {
@@ -40,6 +41,7 @@ void mixer_loop() {
             }
         }
         GA_StreamTableMutex.unlock();
+        ++g_mixer_passes;
     }
 }
 
@@ -201,9 +203,17 @@ int GA_UnregisterStream(void* stream) {
     return 1;
 }
 
+bool GA_StreamRegistered(void* stream, unsigned long type) {
+    if (!stream || !g_table_open) return false;
+    for (const st_GA_STREAMSLOT& slot : GA_StreamTable)
+        if (slot.stream == stream) return slot.type == type;
+    return false;
+}
+
 bool GA_LockStreamTable(uint32_t ms) { return GA_StreamTableMutex.lock_for(ms) == plat::WaitResult::Acquired; }
 void GA_UnlockStreamTable() { GA_StreamTableMutex.unlock(); }
 void GA_WakeMixer() { g_mixer_wake.set(); }
+uint64_t GA_MixerPasses() { return g_mixer_passes.load(); }
 
 long GA_FileSize(std::FILE* file) {
     if (!file) return 0;

@@ -28,8 +28,12 @@ int GA_UnregisterStream(void* stream);
 // Takes and releases the registry lock (tear-down of WAV and RAW streams).
 bool GA_LockStreamTable(uint32_t ms);
 void GA_UnlockStreamTable();
+// Whether `stream` is in the registry as `type` (registry lock held).
+bool GA_StreamRegistered(void* stream, unsigned long type);
 // Wakes the mixer thread (a stream's notification fired).
 void GA_WakeMixer();
+// Passes over the registry the mixer thread has finished (tests wait on it).
+uint64_t GA_MixerPasses();
 
 long GA_FileSize(std::FILE* file);
 // A game file name ("musica\\menus.mp3", "D:\\...") resolved through the

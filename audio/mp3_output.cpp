@@ -1,6 +1,8 @@
 // The decoder's PCM output.
 #include "audio/mp3_output.h"
 
+#include <algorithm>
+
 #include "audio/mp3_bitstream.h"
 #include "platform/log.h"
 
@@ -38,16 +40,12 @@ std::unique_ptr<PcmOutputBuffer> PcmOutputBuffer::Create(const Mp3FrameHeader& h
         plat::log("mp3: no sound buffer of %u bytes", 2 * out->half_size_);
         return nullptr;
     }
-    void* first = nullptr;
-    void* second = nullptr;
-    uint32_t first_bytes = 0, second_bytes = 0;
-    if (!out->buffer_->lock(0, 2 * out->half_size_, &first, &first_bytes, &second, &second_bytes) || !first ||
-        first_bytes < 2 * out->half_size_) {
-        plat::log("mp3: the sound buffer cannot be locked");
+    out->halves_.assign(2 * size_t(out->half_size_), 0);
+    if (!out->buffer_->write(0, out->halves_.data(), 2 * out->half_size_)) {
+        plat::log("mp3: the sound buffer cannot be written");
         return nullptr;
     }
-    out->locked_ = true;
-    out->current_ = static_cast<uint8_t*>(first);
+    out->current_ = out->halves_.data();
     out->other_ = out->current_ + out->half_size_;
     out->limit_ = out->half_size_;
     return out;
@@ -61,13 +59,38 @@ std::unique_ptr<PcmOutputBuffer> PcmOutputBuffer::CreateMemory(const Mp3FrameHea
     return out;
 }
 
-PcmOutputBuffer::~PcmOutputBuffer() {
-    if (buffer_ && locked_) buffer_->unlock();
-}
+PcmOutputBuffer::~PcmOutputBuffer() = default;
 
 void PcmOutputBuffer::RestartPositions() {
     write_pos_[0] = 0;
     write_pos_[1] = 2;
+    committed_ = 0;
+}
+
+bool PcmOutputBuffer::WriteToDevice(size_t from, size_t to) {
+    to = std::min<size_t>(to, half_size_);
+    if (IsMemory() || from >= to) return true;
+    const size_t at = size_t(current_ - halves_.data()) + from;
+    return buffer_->write(uint32_t(at), current_ + from, uint32_t(to - from));
+}
+
+void PcmOutputBuffer::Commit() {
+    if (IsMemory()) return;
+    // Bytes every channel has written up to; a channel ahead waits for the others.
+    size_t done = write_pos_[0];
+    if (channels_ == 2) done = std::min(done, write_pos_[1] - 2);
+    done = std::min<size_t>(done, half_size_);
+    if (done <= committed_) return;
+    WriteToDevice(committed_, done);
+    committed_ = done;
+}
+
+void PcmOutputBuffer::SilenceRestOfHalf() {
+    const size_t done = BytesWritten();
+    if (IsMemory() || done >= half_size_) return;
+    std::memset(current_ + done, 0, half_size_ - done);
+    WriteToDevice(std::min(committed_, done), half_size_);
+    committed_ = half_size_;
 }
 
 void PcmOutputBuffer::AppendSamples(int channel, const int16_t* samples, int count) {
@@ -124,14 +147,16 @@ void PcmOutputBuffer::SwapHalfPointers() {
 void PcmOutputBuffer::FlipHalves(bool restart) {
     // Memory output runs on from sample to sample: it has no halves to flip.
     if (IsMemory()) return;
+    WriteToDevice(committed_, half_size_);
     SwapHalfPointers();
+    committed_ = 0;
     if (restart) RestartPositions();
 }
 
 void PcmOutputBuffer::ClearHalves() {
     if (IsMemory()) return;  // caller memory is never rewritten
-    std::memset(current_, 0, half_size_);
-    std::memset(other_, 0, half_size_);
+    std::memset(halves_.data(), 0, halves_.size());
+    buffer_->write(0, halves_.data(), uint32_t(halves_.size()));
     RestartPositions();
 }
 

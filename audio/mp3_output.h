@@ -1,11 +1,15 @@
 // The PCM output of the decoder: 16-bit little-endian samples, channels
-// interleaved, written either into a sound-device buffer of two halves (the
-// decoder writes one while the other plays) or into caller memory.
+// interleaved, written either for a sound-device buffer of two halves (the
+// decoder writes one while the other plays) or into caller memory. The
+// halves are the output's own memory; what is written goes into the
+// device's buffer by Commit (and by the flips and clears), under the lock
+// the mixing reads with.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/sound.h"
 
@@ -17,8 +21,8 @@ public:
     // samples at 2 bytes.
     static constexpr uint32_t kHalfBytesPerChannel = 0x12000;
 
-    // Sound-device output: a buffer of two halves made on `device` and locked
-    // whole for its life. Null when it cannot be made or locked.
+    // Sound-device output: a buffer of two halves made on `device`, written
+    // with silence. Null when it cannot be made or written.
     static std::unique_ptr<PcmOutputBuffer> Create(const Mp3FrameHeader& header,
                                                    plat::SoundDevice* device);
     // Memory output: samples go one after the other into `memory`; writes
@@ -45,8 +49,15 @@ public:
     // `count` samples of each of two channels.
     void AppendStereo(const int16_t* left, const int16_t* right, int count);
 
-    // Exchanges the halves; with `restart` the write positions go back to
-    // the start of the (new) current half.
+    // Sound-device output: the samples of the current half written since the
+    // last commit (every channel's) go into the device's buffer.
+    void Commit();
+    // The rest of the current half, from what has been written, silent (in
+    // the device's buffer too).
+    void SilenceRestOfHalf();
+    // Exchanges the halves, the current one committed whole first; with
+    // `restart` the write positions go back to the start of the (new)
+    // current half.
     void FlipHalves(bool restart);
     void SwapHalfPointers();
     // Memory output: the samples written so far are taken; writing starts
@@ -54,7 +65,8 @@ public:
     void RestartMemory() {
         if (IsMemory()) RestartPositions();
     }
-    // Fills both halves with zeros and restarts the write positions.
+    // Fills both halves with zeros (the device's buffer too) and restarts
+    // the write positions.
     void ClearHalves();
 
     bool IsMemory() const { return buffer_ == nullptr; }
@@ -72,6 +84,8 @@ public:
 private:
     explicit PcmOutputBuffer(const Mp3FrameHeader& header);
     void RestartPositions();
+    // [from, to) of the current half into the device's buffer.
+    bool WriteToDevice(size_t from, size_t to);
 
     std::unique_ptr<plat::SoundBuffer> buffer_;
     plat::PcmFormat format_;
@@ -83,5 +97,6 @@ private:
     size_t step_ = 4;
     size_t write_pos_[2] = {0, 2};
     size_t dropped_ = 0;
-    bool locked_ = false;
+    std::vector<uint8_t> halves_;  // sound-device output: both halves
+    size_t committed_ = 0;         // bytes of the current half in the device's buffer
 };

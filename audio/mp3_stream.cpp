@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "audio/ga_internal.h"
@@ -95,11 +96,7 @@ struct st_GA_MP3STATE {
 
 namespace {
 
-struct Guard {
-    explicit Guard(plat::RecursiveMutex& m) : m_(m) { m_.lock(); }
-    ~Guard() { m_.unlock(); }
-    plat::RecursiveMutex& m_;
-};
+using Lock = std::lock_guard<plat::RecursiveMutex>;
 
 void GA_Mp3TimerProc(MP3STREAM1* stream, uint32_t generation);
 
@@ -108,7 +105,7 @@ void GA_Mp3TimerProc(MP3STREAM1* stream, uint32_t generation);
 void stop_timer(st_GA_MP3STATE* st) {
     plat::TimerId id;
     {
-        Guard g(st->lock);
+        Lock g(st->lock);
         st->playing = false;
         id = st->timer;
         st->timer = 0;
@@ -130,19 +127,11 @@ void prime(st_GA_MP3STATE* st) {
     st->output->FlipHalves(true);
 }
 
-// The half being written, filled with silence from what has been written:
-// after the last frame no older sound comes round again.
-void silence_rest_of_half(st_GA_MP3STATE* st) {
-    const size_t done = st->output->BytesWritten();
-    if (done < st->output->HalfSize())
-        std::memset(st->output->CurrentHalf() + done, 0, st->output->HalfSize() - done);
-}
-
 void GA_Mp3TimerProc(MP3STREAM1* stream, uint32_t generation) {
     if (!stream) return;
     st_GA_MP3STATE* st = stream->State;
     if (!st) return;
-    Guard g(st->lock);
+    Lock g(st->lock);
     if (generation != st->timer_generation || !st->initialized || !st->output) return;
     const int rate = st->header->SampleRate();
     const double decoded = static_cast<double>(st->slots) * st->samples_per_frame * 1000.0 / rate;
@@ -183,9 +172,11 @@ void GA_Mp3TimerProc(MP3STREAM1* stream, uint32_t generation) {
         buffer->play(true);
     }
     st->decoder->DecodeFrame();
+    st->output->Commit();
     if (!st->header->ReadHeader(*st->reader)) {
         st->reader->SetEndOfData(true);
-        if (!(st->Flags & GA_FLAG_LOOP)) silence_rest_of_half(st);
+        // After the last frame no older sound comes round again.
+        if (!(st->Flags & GA_FLAG_LOOP)) st->output->SilenceRestOfHalf();
     }
     if (st->frames_in_half >= kFramesPerHalf) {
         st->output->FlipHalves(true);
@@ -244,7 +235,7 @@ void MP3STREAM1::SetError(GA_ERRORCODE code, uint32_t system_code) {
 long MP3STREAM1::Initialize() {
     if (!State) return 0;
     st_GA_MP3STATE* st = State;
-    Guard g(st->lock);
+    Lock g(st->lock);
     if (st->initialized) {
         SetError(GA_ERR_ALREADY_INITIALIZED, 0);
         return 0;
@@ -329,7 +320,7 @@ long MP3STREAM1::Play() {
     st_GA_MP3STATE* st = State;
     int period = 0;
     {
-        Guard g(st->lock);
+        Lock g(st->lock);
         if (!initialized(this)) return 0;
         if (st->OutputMode == GA_OUTPUT_MEMORY) {
             if (st->decoding) {
@@ -371,7 +362,7 @@ long MP3STREAM1::Pause() {
     if (!State) return 0;
     st_GA_MP3STATE* st = State;
     {
-        Guard g(st->lock);
+        Lock g(st->lock);
         if (!initialized(this)) return 0;
         if (st->OutputMode == GA_OUTPUT_MEMORY) {
             st->playing = false;  // a running decode goes on to the end
@@ -379,7 +370,7 @@ long MP3STREAM1::Pause() {
         }
     }
     stop_timer(st);
-    Guard g(st->lock);
+    Lock g(st->lock);
     if (st->output && st->output->Buffer()) st->output->Buffer()->stop();
     st->buffer_started = false;
     return 1;
@@ -391,7 +382,7 @@ void MP3STREAM1::FreeState() {
     stop_timer(st);
     st->abort_decode = true;
     st->decode_thread.join();
-    Guard g(st->lock);
+    Lock g(st->lock);
     if (st->output && st->output->Buffer()) st->output->Buffer()->stop();
     GA_UnregisterStream(this);
     SoundBuffer = nullptr;
@@ -401,7 +392,7 @@ void MP3STREAM1::FreeState() {
 long MP3STREAM1::Erase() {
     if (!State) return 0;
     {
-        Guard g(State->lock);
+        Lock g(State->lock);
         if (!initialized(this)) return 0;
     }
     // The state object is kept and made fresh again: its lock must outlive
@@ -413,7 +404,7 @@ long MP3STREAM1::Erase() {
 long MP3STREAM1::Kill() {
     if (!State) return 0;
     {
-        Guard g(State->lock);
+        Lock g(State->lock);
         if (!initialized(this)) return 0;
     }
     FreeState();
@@ -428,7 +419,7 @@ long MP3STREAM1::Seek(float position) {
     if (!State) return 0;
     st_GA_MP3STATE* st = State;
     {
-        Guard g(st->lock);
+        Lock g(st->lock);
         if (!initialized(this)) return 0;
         if (st->OutputMode != GA_OUTPUT_DSOUND) {
             SetError(GA_ERR_BAD_PARAMETER, 0);
@@ -440,7 +431,7 @@ long MP3STREAM1::Seek(float position) {
         }
     }
     stop_timer(st);
-    Guard g(st->lock);
+    Lock g(st->lock);
     plat::SoundBuffer* buffer = st->output->Buffer();
     buffer->stop();
     st->buffer_started = false;
@@ -460,7 +451,7 @@ long MP3STREAM1::Seek(float position) {
 long MP3STREAM1::SetVolume(float volume) {
     if (!State) return 0;
     st_GA_MP3STATE* st = State;
-    Guard g(st->lock);
+    Lock g(st->lock);
     if (!buffer_call_allowed(this, volume)) return 0;
     st->output->Buffer()->set_volume(GA_VolumeToDb(std::fabs(volume)));
     return 1;
@@ -469,7 +460,7 @@ long MP3STREAM1::SetVolume(float volume) {
 long MP3STREAM1::SetPanning(float pan) {
     if (!State) return 0;
     st_GA_MP3STATE* st = State;
-    Guard g(st->lock);
+    Lock g(st->lock);
     if (!buffer_call_allowed(this, pan)) return 0;
     int db = 0;
     GA_PanToDb(pan, &db);
@@ -481,7 +472,7 @@ long MP3STREAM1::RefreshDynamicUserInfo(unsigned long ms) {
     if (!State) return 0;
     st_GA_MP3STATE* st = State;
     {
-        Guard g(st->lock);
+        Lock g(st->lock);
         if (!initialized(this)) return 0;
         IsPlaying = st->playing ? 1 : 0;
         const uint32_t size = st->reader->SourceSize();
@@ -501,7 +492,7 @@ long MP3STREAM1::RefreshDynamicUserInfo(unsigned long ms) {
 long MP3STREAM1::SetPrimaryDSBuffer(unsigned long mode) {
     if (!State) return 0;
     st_GA_MP3STATE* st = State;
-    Guard g(st->lock);
+    Lock g(st->lock);
     if (!initialized(this)) return 0;
     if (OutputMode != GA_OUTPUT_DSOUND || !st->device || !st->device->PrimaryBuffer) {
         SetError(GA_ERR_BAD_PARAMETER, 0);

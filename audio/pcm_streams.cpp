@@ -3,12 +3,14 @@
 // segments that the mixer thread refills as the sound goes round.
 //
 // Both kinds share this code; `wav` marks where they differ. Locks: the
-// registry's before the stream's, and nothing waits for the end-of-data
-// timer while holding either.
+// registry's before the stream's. The end-of-data timer may be killed with
+// either held: its callback waits for them only until it is cancelled.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,12 @@ namespace {
 // Formats the sound device plays: the highest byte rate of 100 kHz stereo
 // 16-bit bounds the segment size a file may ask for.
 constexpr uint32_t kMaxBytesPerSec = 100000u * 4u;
+
+// End timers of every stream are numbered from one counter, so a timer left
+// from an object freed never matches one made at the same address.
+std::atomic<uint32_t> g_end_generations{0};
+
+using Lock = std::lock_guard<plat::RecursiveMutex>;
 }  // namespace
 
 struct st_GA_PCMSTATE {
@@ -45,19 +53,36 @@ struct st_GA_PCMSTATE {
     uint32_t segment = 0;  // bytes
     int order[3] = {0, 1, 2};  // first = the segment filled last
 
-    bool playing = false;
+    std::atomic<bool> playing{false};
     int64_t play_offset = 0;
-    bool end_of_data = false, just_sought = false, initialized = false, streaming = false;
+    bool end_of_data = false, just_sought = false, streaming = false;
+    std::atomic<bool> initialized{false};  // read before any lock is taken
     plat::RecursiveMutex lock;  // kept across Erase, like the state itself
+    // The pending end-of-data timer: its id, its number, and the flag its
+    // callback reads while it waits for the locks.
     plat::TimerId end_timer = 0;
     uint32_t end_generation = 0;
+    std::shared_ptr<std::atomic<bool>> end_cancelled;
+
+    // Takes the pending end timer off the stream (lock held) and returns it
+    // for killing; its callback, begun or not, will do nothing.
+    plat::TimerId take_end_timer() {
+        if (end_cancelled) end_cancelled->store(true);
+        end_cancelled.reset();
+        const plat::TimerId id = end_timer;
+        end_timer = 0;
+        end_generation = ++g_end_generations;
+        return id;
+    }
 
     int32_t OutputMode = 0, SourceType = 0, Flags = 0;
     uint32_t MemorySize = 0;
     std::string FileName;
     const void* MemoryData = nullptr;
 
+    // Back to a fresh state (lock held). A pending end timer is killed.
     void clear() {
+        if (const plat::TimerId id = take_end_timer()) plat::timer_kill(id);
         buffer.reset();  // waits for a notification under way
         for (auto& e : events) e.reset();
         if (file) std::fclose(file);
@@ -69,8 +94,8 @@ struct st_GA_PCMSTATE {
         order[0] = 0, order[1] = 1, order[2] = 2;
         playing = false;
         play_offset = 0;
-        end_of_data = just_sought = initialized = streaming = false;
-        end_timer = 0;
+        end_of_data = just_sought = streaming = false;
+        initialized = false;
         OutputMode = SourceType = Flags = 0;
         MemorySize = 0;
         FileName.clear();
@@ -79,12 +104,6 @@ struct st_GA_PCMSTATE {
 };
 
 namespace {
-
-struct Guard {
-    explicit Guard(plat::RecursiveMutex& m) : m_(m) { m_.lock(); }
-    ~Guard() { m_.unlock(); }
-    plat::RecursiveMutex& m_;
-};
 
 // --- the source ------------------------------------------------------------
 
@@ -134,24 +153,15 @@ bool find_chunk(st_GA_PCMSTATE* st, const char* tag) {
 
 // --- the buffer ------------------------------------------------------------
 
-bool write_buffer(st_GA_PCMSTATE* st, uint32_t offset, const uint8_t* src, uint32_t n, bool zeros) {
+// Data, or silence when `src` is null, copied into the sound buffer.
+bool write_buffer(st_GA_PCMSTATE* st, uint32_t offset, const uint8_t* src, uint32_t n) {
     if (n == 0) return true;
-    void *a = nullptr, *b = nullptr;
-    uint32_t an = 0, bn = 0;
-    if (!st->buffer->lock(offset, n, &a, &an, &b, &bn)) return false;
-    const uint8_t fill = st->format.wBitsPerSample == 8 ? 0x80 : 0;
-    if (zeros) {
-        std::memset(a, fill, an);
-        if (b) std::memset(b, fill, bn);
-    } else {
-        std::memcpy(a, src, an);
-        if (b) std::memcpy(b, src + an, bn);
-    }
-    st->buffer->unlock();
-    return true;
+    if (src) return st->buffer->write(offset, src, n);
+    const std::vector<uint8_t> silence(n, st->format.wBitsPerSample == 8 ? 0x80 : 0);
+    return st->buffer->write(offset, silence.data(), n);
 }
 
-void GA_PcmEndTimerProc(void* stream, bool wav, uint32_t generation);
+void GA_PcmEndTimerProc(void* stream, bool wav, uint32_t generation, const std::atomic<bool>& cancelled);
 
 // Segment k filled with the next second of data (see the end and loop rules).
 void fill_segment(st_GA_PCMSTATE* st, int k) {
@@ -170,29 +180,29 @@ void fill_segment(st_GA_PCMSTATE* st, int k) {
     } else {
         st->end_of_data = true;
         std::memset(tmp.data() + n, st->format.wBitsPerSample == 8 ? 0x80 : 0, st->segment - n);
-        write_buffer(st, static_cast<uint32_t>(k) * st->segment, tmp.data(), st->segment, false);
-        write_buffer(st, static_cast<uint32_t>((k + 1) % 3) * st->segment, nullptr, st->segment, true);
+        write_buffer(st, static_cast<uint32_t>(k) * st->segment, tmp.data(), st->segment);
+        write_buffer(st, static_cast<uint32_t>((k + 1) % 3) * st->segment, nullptr, st->segment);
         // The silence plays until the last sound has had its time.
         const uint32_t ms = static_cast<uint32_t>(static_cast<uint64_t>(n) * 1000 / st->format.nAvgBytesPerSec) + 1000;
-        // An older end timer, if any, finds its generation gone and does nothing.
-        const uint32_t generation = ++st->end_generation;
+        if (const plat::TimerId old = st->take_end_timer()) plat::timer_kill(old);
+        const uint32_t generation = st->end_generation;
+        auto cancelled = std::make_shared<std::atomic<bool>>(false);
         void* stream = st->stream;
         const bool wav = st->wav;
-        st->end_timer = plat::timer_start(ms, false, [stream, wav, generation] {
-            GA_PcmEndTimerProc(stream, wav, generation);
+        st->end_cancelled = cancelled;
+        st->end_timer = plat::timer_start(ms, false, [stream, wav, generation, cancelled] {
+            GA_PcmEndTimerProc(stream, wav, generation, *cancelled);
         });
         return;
     }
-    write_buffer(st, static_cast<uint32_t>(k) * st->segment, tmp.data(), st->segment, false);
+    write_buffer(st, static_cast<uint32_t>(k) * st->segment, tmp.data(), st->segment);
 }
 
 void kill_end_timer(st_GA_PCMSTATE* st) {
     plat::TimerId id;
     {
-        Guard g(st->lock);
-        id = st->end_timer;
-        st->end_timer = 0;
-        ++st->end_generation;
+        Lock g(st->lock);
+        id = st->take_end_timer();
     }
     if (id) plat::timer_kill(id);
 }
@@ -213,15 +223,34 @@ long stop_and_rewind(void* stream, bool wav) {
                : static_cast<RAWSTREAM1*>(stream)->StopAndRewind();
 }
 
-void GA_PcmEndTimerProc(void* stream, bool wav, uint32_t generation) {
-    st_GA_PCMSTATE* st = state_of(stream, wav);
-    if (!st) return;
-    {
-        Guard g(st->lock);
-        if (generation != st->end_generation || !st->initialized) return;
-        st->end_timer = 0;  // a one-shot timer is done once it has fired
-        st->play_offset = st->data_size;
+// Waits for `take` to succeed, unless the timer is cancelled first: whoever
+// cancels it may hold the lock wanted here while it waits for this callback.
+template <class Take>
+bool take_unless_cancelled(const std::atomic<bool>& cancelled, Take take) {
+    while (!cancelled.load()) {
+        if (take()) return true;
     }
+    return false;
+}
+
+// The end of the data has been heard. The registry lock is held from first to
+// last, so a Kill or an Erase waits for this callback, and the stream is
+// touched only while it is registered and this is its pending timer.
+void GA_PcmEndTimerProc(void* stream, bool wav, uint32_t generation, const std::atomic<bool>& cancelled) {
+    if (!take_unless_cancelled(cancelled, [] { return GA_LockStreamTable(1); })) return;
+    struct TableUnlock {
+        ~TableUnlock() { GA_UnlockStreamTable(); }
+    } table;
+    if (cancelled.load() || !GA_StreamRegistered(stream, wav ? GA_ID_WAVSTREAM1 : GA_ID_RAWSTREAM1)) return;
+    st_GA_PCMSTATE* st = state_of(stream, wav);
+    if (!st || !take_unless_cancelled(cancelled, [st] {
+            return st->lock.lock_for(1) == plat::WaitResult::Acquired;
+        }))
+        return;
+    Lock g(st->lock, std::adopt_lock);
+    if (generation != st->end_generation || !st->initialized) return;
+    st->take_end_timer();  // this one, done once it has fired
+    st->play_offset = st->data_size;
     if (st->Flags & GA_FLAG_ERASE_AT_END)
         erase_stream(stream, wav);
     else
@@ -348,7 +377,7 @@ long initialize(st_GA_PCMSTATE* st, void* stream, const Params& p, int32_t* leng
         seek_source(st, 0);
         const uint32_t got = read_source(st, all.data(), st->data_size);
         std::fill(all.begin() + got, all.end(), st->format.wBitsPerSample == 8 ? 0x80 : 0);
-        if (!write_buffer(st, 0, all.data(), st->data_size, false)) {
+        if (!write_buffer(st, 0, all.data(), st->data_size)) {
             if (st->wav) set_error(st, GA_ERR_DSOUND, GA_SYSERR_DEVICE);
             return 0;
         }
@@ -408,11 +437,13 @@ long seek_stream(st_GA_PCMSTATE* st, float f) {
     return 1;
 }
 
+// The registry lock first: the mixer thread's pass, which may start an end
+// timer, and an end callback under way both finish before it is had. Then
+// the pending timer is killed and everything freed.
 void free_state(st_GA_PCMSTATE* st, void* stream) {
-    kill_end_timer(st);  // an end callback under way finishes first
     const bool table = GA_LockStreamTable(GA_LOCK_WAIT_MS);
     {
-        Guard g(st->lock);
+        Lock g(st->lock);
         if (st->buffer) st->buffer->stop();
         st->clear();
     }
@@ -424,6 +455,10 @@ void free_state(st_GA_PCMSTATE* st, void* stream) {
 void service(st_GA_PCMSTATE* st, void* stream) {
     if (!st || !st->initialized || !st->playing) return;
     if (!st->lock.try_lock()) return;  // a Seek holds it
+    if (!st->initialized || !st->playing) {
+        st->lock.unlock();
+        return;
+    }
     if (st->streaming) {
         for (int i = 0; i < 3; ++i) {
             if (!st->events[i].try_wait()) continue;
@@ -445,11 +480,12 @@ void service(st_GA_PCMSTATE* st, void* stream) {
         st->lock.unlock();
         return;
     }
+    const bool erase = st->Flags & GA_FLAG_ERASE_AT_END, wav = st->wav;
     st->lock.unlock();
-    if (st->Flags & GA_FLAG_ERASE_AT_END)
-        erase_stream(stream, st->wav);  // not touched again in this pass
+    if (erase)
+        erase_stream(stream, wav);  // not touched again in this pass
     else
-        stop_and_rewind(stream, st->wav);
+        stop_and_rewind(stream, wav);
 }
 
 bool check_initialized(st_GA_PCMSTATE* st) {
@@ -459,7 +495,7 @@ bool check_initialized(st_GA_PCMSTATE* st) {
 }
 
 long play(st_GA_PCMSTATE* st) {
-    Guard g(st->lock);
+    Lock g(st->lock);
     if (st->playing) {
         set_error(st, GA_ERR_ALREADY_PLAYING, 0);
         return 0;
@@ -470,7 +506,7 @@ long play(st_GA_PCMSTATE* st) {
 }
 
 long pause(st_GA_PCMSTATE* st) {
-    Guard g(st->lock);
+    Lock g(st->lock);
     st->buffer->stop();
     st->playing = false;
     return 1;
@@ -503,7 +539,7 @@ long set_panning(st_GA_PCMSTATE* st, float p) {
 
 long refresh(st_GA_PCMSTATE* st, unsigned long ms, int32_t* is_playing, float* position, float* volume) {
     {
-        Guard g(st->lock);
+        Lock g(st->lock);
         const double size = st->data_size ? st->data_size : 1;
         if (st->streaming)
             *position = static_cast<float>(static_cast<double>(std::max<int64_t>(st->play_offset, 0)) / size);
@@ -591,7 +627,7 @@ GA_PCM_STREAM_OPERATIONS(WAVSTREAM1)
 
 long RAWSTREAM1::Initialize() {
     if (!State) return 0;
-    Guard g(State->lock);
+    Lock g(State->lock);
     const Params p{OutputMode, SourceType, Flags, MemorySize, FileName, MemoryData, Format};
     return initialize(State, this, p, &LengthMs, nullptr, nullptr, &IsPlaying, &Position);
 }
@@ -613,7 +649,7 @@ long RAWSTREAM1::Erase() {
 
 long WAVSTREAM1::Initialize() {
     if (!State) return 0;
-    Guard g(State->lock);
+    Lock g(State->lock);
     const Params p{OutputMode, SourceType, Flags, MemorySize, FileName, MemoryData, nullptr};
     return initialize(State, this, p, &LengthMs, &DataSize, &Format, &IsPlaying, &Position);
 }

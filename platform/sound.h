@@ -23,12 +23,11 @@ public:
     virtual PcmFormat format() const = 0;
     virtual uint32_t size() const = 0;  // bytes
 
-    // Locks `bytes` from `offset`, wrapping at the end: one or two regions
-    // (the second null when there is no wrap). The memory stays valid for the
-    // buffer's life, also while it plays.
-    virtual bool lock(uint32_t offset, uint32_t bytes, void** first, uint32_t* first_bytes,
-                      void** second, uint32_t* second_bytes) = 0;
-    virtual void unlock() = 0;
+    // Copies `bytes` from `src` into the buffer from `offset`, going on at
+    // the start past the end; safe while the buffer plays. false, and nothing
+    // written, when `bytes` is 0 or more than the buffer, or `offset` is
+    // outside it.
+    virtual bool write(uint32_t offset, const void* src, uint32_t bytes) = 0;
 
     virtual bool play(bool loop) = 0;
     virtual void stop() = 0;  // keeps the cursor

@@ -40,19 +40,17 @@ public:
     PcmFormat format() const override { return format_; }
     uint32_t size() const override { return static_cast<uint32_t>(data_.size()); }
 
-    bool lock(uint32_t offset, uint32_t bytes, void** first, uint32_t* first_bytes, void** second,
-              uint32_t* second_bytes) override {
+    bool write(uint32_t offset, const void* src, uint32_t bytes) override {
         const uint32_t n = size();
-        if (!first || !first_bytes || offset >= n || bytes > n || bytes == 0) return false;
+        if (!src || offset >= n || bytes > n || bytes == 0) return false;
         const uint32_t a = std::min(bytes, n - offset);
-        *first = data_.data() + offset;
-        *first_bytes = a;
-        if (second) *second = a < bytes ? data_.data() : nullptr;
-        if (second_bytes) *second_bytes = bytes - a;
-        if (!second && a < bytes) return false;
+        const uint8_t* from = static_cast<const uint8_t*>(src);
+        // Under the lock the mixing reads with, never beside it.
+        std::lock_guard<std::mutex> lock(core_->mutex_);
+        std::memcpy(data_.data() + offset, from, a);
+        if (a < bytes) std::memcpy(data_.data(), from + a, bytes - a);
         return true;
     }
-    void unlock() override {}
 
     bool play(bool loop) override {
         std::lock_guard<std::mutex> lock(core_->mutex_);

@@ -60,6 +60,22 @@ bool Thread::set_priority(ThreadPriority priority) {
     return true;
 }
 
+WaitResult RecursiveMutex::lock_for(uint32_t ms) {
+    if (m_.try_lock()) return WaitResult::Acquired;
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + std::chrono::milliseconds(ms);
+    // Short waits first (a lock held for a moment), then a tenth of a
+    // millisecond at a time.
+    for (int tries = 0;; ++tries) {
+        if (tries < 64)
+            std::this_thread::yield();
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        if (m_.try_lock()) return WaitResult::Acquired;
+        if (clock::now() >= deadline) return WaitResult::TimedOut;
+    }
+}
+
 void AutoResetEvent::set() {
     {
         std::lock_guard<std::mutex> lock(m_);

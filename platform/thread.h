@@ -44,17 +44,17 @@ void set_current_thread_priority(ThreadPriority priority);
 enum class WaitResult { Acquired, TimedOut };
 
 // A mutex the owning thread may take again; every lock needs its unlock.
+// The timed wait tries again and again until its deadline: every way in is
+// a plain lock or try_lock, which race checkers follow.
 class RecursiveMutex {
 public:
     void lock() { m_.lock(); }
     bool try_lock() { return m_.try_lock(); }
-    WaitResult lock_for(uint32_t ms) {
-        return m_.try_lock_for(std::chrono::milliseconds(ms)) ? WaitResult::Acquired : WaitResult::TimedOut;
-    }
+    WaitResult lock_for(uint32_t ms);
     void unlock() { m_.unlock(); }
 
 private:
-    std::recursive_timed_mutex m_;
+    std::recursive_mutex m_;
 };
 
 // An event that lets one waiter through per set() and then resets itself.

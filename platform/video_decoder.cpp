@@ -56,13 +56,17 @@ struct VideoDecoder::Impl {
     bool video_done = false;   // the decoder gave its last picture
     bool flushed = false;      // the decoder was told the input ended
 
-    // Sound: a looping ring of 16-bit stereo refilled ahead of the play cursor.
+    // Sound: a looping ring of 16-bit stereo refilled ahead of the play
+    // cursor. It starts with the first update, at the pictures' time; byte
+    // counts are of the track (4 bytes a frame).
     SoundDevice* device = nullptr;
     std::unique_ptr<SoundBuffer> ring;
     int rate = 0;
     std::deque<uint8_t> pcm;  // decoded, not yet in the ring
     uint64_t written = 0, played = 0;
+    uint64_t skip = 0;  // decoded sound whose time went by in a stall, still to drop
     uint32_t last_cursor = 0;
+    uint32_t last_ms = 0;  // playback time of the last look at the cursor
     bool sound_started = false, sound_paused = false;
     bool track_over = false;  // the whole track is in the ring, up to track_end
     uint64_t track_end = 0;
@@ -172,17 +176,50 @@ struct VideoDecoder::Impl {
         sws_scale(scaler, f->data, f->linesize, 0, f->height, dst, pitch);
     }
 
+    uint64_t track_bytes_at(uint32_t ms) const { return static_cast<uint64_t>(ms) * static_cast<uint64_t>(rate) / 1000 * 4; }
+
+    // How far the sound has played by playback time `ms`. The cursor says
+    // where in the ring it is, not how often it went round: when the clock
+    // says half a ring or more went by since the last look (a stall), the
+    // whole rounds are counted from the clock. true after such a stall, and
+    // when the ring starts (at the pictures' time, which a stall before the
+    // first update has moved on).
+    bool count_played(uint32_t ms) {
+        const uint32_t size = ring->size();
+        if (!sound_started) {
+            played = track_bytes_at(ms);
+            last_cursor = static_cast<uint32_t>(played % size);
+            ring->set_play_cursor(last_cursor);
+            last_ms = ms;
+            return true;
+        }
+        const uint32_t cursor = ring->play_cursor();
+        uint64_t passed = (cursor + size - last_cursor) % size;
+        const uint64_t by_clock = ms > last_ms ? track_bytes_at(ms) - track_bytes_at(last_ms) : 0;
+        const bool stalled = by_clock > passed + size / 2;
+        if (stalled) passed += (by_clock - passed + size / 2) / size * size;
+        played += passed;
+        last_cursor = cursor;
+        last_ms = ms;
+        return stalled;
+    }
+
     // Moves decoded sound into the ring, ahead of the play cursor; silence
     // once the track has ended, so the looping ring does not repeat itself.
-    void feed_sound() {
+    // The sound of the time a stall took is dropped, so the sound keeps its
+    // place behind the pictures; sound that comes late (the file carries it
+    // behind the pictures) is played late.
+    void feed_sound(uint32_t ms) {
         if (!ring) return;
         const uint32_t size = ring->size();
-        if (sound_started) {
-            const uint32_t cursor = ring->play_cursor();
-            played += (cursor + size - last_cursor) % size;
-            last_cursor = cursor;
+        const bool stalled = count_played(ms);
+        if (written < played) {
+            if (stalled) skip += played - written;
+            written = played;
         }
-        if (written < played) written = played;  // an underrun: skip what was missed
+        const uint64_t dropped = std::min<uint64_t>(skip, pcm.size());
+        pcm.erase(pcm.begin(), pcm.begin() + static_cast<ptrdiff_t>(dropped));
+        skip -= dropped;
         const uint64_t ahead = written - played;
         uint32_t room = ahead + 4 >= size ? 0 : static_cast<uint32_t>(size - ahead - 4);
         room -= room % 4;
@@ -196,21 +233,14 @@ struct VideoDecoder::Impl {
         }
         uint32_t n = track_over ? room : std::min<uint32_t>(room, static_cast<uint32_t>(pcm.size()));
         n -= n % 4;
-        if (n == 0) return;
-        void *a = nullptr, *b = nullptr;
-        uint32_t an = 0, bn = 0;
-        if (!ring->lock(static_cast<uint32_t>(written % size), n, &a, &an, &b, &bn)) return;
-        auto put = [&](void* dst, uint32_t len) {
-            uint8_t* d = static_cast<uint8_t*>(dst);
-            const uint32_t from_pcm = std::min<uint32_t>(len, static_cast<uint32_t>(pcm.size()));
-            std::copy(pcm.begin(), pcm.begin() + from_pcm, d);
+        if (n > 0) {
+            std::vector<uint8_t> block(n, 0);
+            const uint32_t from_pcm = std::min<uint32_t>(n, static_cast<uint32_t>(pcm.size()));
+            std::copy(pcm.begin(), pcm.begin() + from_pcm, block.begin());
             pcm.erase(pcm.begin(), pcm.begin() + from_pcm);
-            std::memset(d + from_pcm, 0, len - from_pcm);
-        };
-        if (a) put(a, an);
-        if (b) put(b, bn);
-        ring->unlock();
-        written += n;
+            if (ring->write(static_cast<uint32_t>(written % size), block.data(), n)) written += n;
+        }
+        if (!sound_started) sound_started = ring->play(true);
     }
 };
 
@@ -312,11 +342,6 @@ std::unique_ptr<VideoDecoder> VideoDecoder::open(const std::string& path, PixelF
         why = "no picture could be decoded";
         return nullptr;
     }
-    if (m.ring) {
-        m.feed_sound();
-        m.ring->set_play_cursor(0);
-        m.sound_started = m.ring->play(true);
-    }
     result = OpenResult::Ok;
     return v;
 }
@@ -340,7 +365,7 @@ VideoDecoder::Step VideoDecoder::update(uint32_t ms, Surface& target) {
         }
         av_frame_free(&due);
     }
-    if (!m.sound_paused) m.feed_sound();
+    if (!m.sound_paused) m.feed_sound(ms);
     if (shown) return Step::Frame;
     return m.have_next ? Step::Wait : Step::End;
 }
@@ -355,7 +380,8 @@ void VideoDecoder::pause_sound() {
 void VideoDecoder::resume_sound() {
     if (impl_->ring && impl_->sound_paused) {
         impl_->sound_paused = false;
-        impl_->ring->play(true);
+        // Not started yet: the next update starts it.
+        if (impl_->sound_started) impl_->ring->play(true);
     }
 }
 

@@ -56,6 +56,16 @@ struct Library : ::testing::Test {
         dev->render(frames, out.data());
         return out;
     }
+    // Returns once the mixer thread has gone over the whole registry after
+    // this call: the refills the notifications so far asked for are done.
+    static void wait_for_mixer() {
+        const uint64_t from = GA_MixerPasses();
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (GA_MixerPasses() < from + 2) {
+            ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the mixer thread does not go round";
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
     std::string dir;
     std::unique_ptr<plat::HeadlessSoundDevice> dev;
     GAUDIO1* ga = nullptr;
@@ -296,8 +306,9 @@ TEST_F(Library, StreamingWavRefillsThroughTheMixerThread) {
         std::vector<int16_t> out(2 * 1000);
         dev8->render(1000, out.data());
         for (size_t i = 0; i < out.size(); i += 2) heard.push_back(out[i]);
-        // A segment is 8 blocks: the mixer thread has 8 x 15 ms to refill.
-        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        // A segment is 8 blocks: the refill asked for at its start is done
+        // before the next block is mixed.
+        if (block % 8 == 0) wait_for_mixer();
     }
     ASSERT_GE(heard.size(), pcm.size());
     for (size_t i = 0; i < pcm.size(); ++i) ASSERT_EQ(heard[i], pcm[i]) << i;
@@ -309,6 +320,94 @@ TEST_F(Library, StreamingWavRefillsThroughTheMixerThread) {
     EXPECT_EQ(s->IsPlaying, 0);
     EXPECT_FLOAT_EQ(s->Position, 0.0f);
     EXPECT_EQ(s->Kill(), 1);
+    ga->DirectSound = dev.get();
+}
+
+// A streaming stream killed or erased just as the mixer thread's refill
+// reaches the end of its data and starts the end timer: nothing of the
+// stream may run later, and a stream erased and played again is not stopped
+// by a timer of its first life. Sixty long streams at the highest rate make
+// the mixer thread's pass long enough for the Kill to land in it.
+TEST_F(Library, EndTimerPendingWhenAStreamIsKilledOrErased) {
+    plat::use_virtual_clock(true, 0);  // end timers fire when the test moves the clock
+    auto dev8 = plat::make_headless_sound_device(8000);
+    ga->DirectSound = dev8.get();
+    const GA_WAVEFORMAT fast{1, 2, 100000, 400000, 4, 16, 0};
+    const std::vector<uint8_t> long_data(10 * 400000, 0);
+    std::vector<RAWSTREAM1*> load;
+    for (int i = 0; i < 60; ++i) {
+        auto* r = static_cast<RAWSTREAM1*>(ga->GetStreamInterface(GA_ID_RAWSTREAM1));
+        r->OutputMode = GA_OUTPUT_DSOUND;
+        r->SourceType = GA_SOURCE_MEMORY;
+        r->MemoryData = long_data.data();
+        r->MemorySize = static_cast<uint32_t>(long_data.size());
+        r->Format = &fast;
+        r->Flags = GA_FLAG_STREAMING | GA_FLAG_LOOP;  // never ends
+        ASSERT_EQ(r->Initialize(), 1) << i;
+        ASSERT_EQ(r->Play(), 1);
+        load.push_back(r);
+    }
+    // 3.5 s at 8 kHz: the third refill reaches the end of the data.
+    const GA_WAVEFORMAT slow{1, 1, 8000, 8000, 1, 8, 0};
+    const std::vector<uint8_t> raw(28000, 0xA0);
+    const std::vector<uint8_t> wav = wav_bytes(std::vector<int16_t>(28000, 1000), 8000, 1);
+
+    struct Case {
+        const char* what;
+        bool wav, kill;
+    } cases[] = {{"RAW, Kill", false, true}, {"RAW, Erase", false, false},
+                 {"WAV, Kill", true, true},  {"WAV, Erase", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int timers = plat::timer_count();
+        RAWSTREAM1* r = nullptr;
+        WAVSTREAM1* w = nullptr;
+        if (c.wav) {
+            w = wav_stream(wav, GA_FLAG_STREAMING);
+            ASSERT_EQ(w->Initialize(), 1);
+            ASSERT_EQ(w->Play(), 1);
+        } else {
+            r = static_cast<RAWSTREAM1*>(ga->GetStreamInterface(GA_ID_RAWSTREAM1));
+            r->OutputMode = GA_OUTPUT_DSOUND;
+            r->SourceType = GA_SOURCE_MEMORY;
+            r->MemoryData = raw.data();
+            r->MemorySize = static_cast<uint32_t>(raw.size());
+            r->Format = &slow;
+            r->Flags = GA_FLAG_STREAMING;
+            ASSERT_EQ(r->Initialize(), 1);
+            ASSERT_EQ(r->Play(), 1);
+        }
+        // Seconds 0, 1 and 2, each refill done before the next second plays;
+        // the last one is under way when the stream goes.
+        for (int second = 0; second < 3; ++second) {
+            dev8->render(8000, nullptr);
+            if (second < 2) wait_for_mixer();
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        if (c.kill) {
+            EXPECT_EQ(w ? w->Kill() : r->Kill(), 1);
+            EXPECT_EQ(plat::timer_count(), timers) << "the end timer outlived the stream";
+            plat::advance_virtual_clock(2000);  // a timer left would run on freed memory
+            continue;
+        }
+        EXPECT_EQ(w ? w->Erase() : r->Erase(), 1);
+        EXPECT_EQ(plat::timer_count(), timers) << "the end timer outlived the erase";
+        // Played again: a timer of the first playback does not stop it.
+        ASSERT_EQ(w ? w->Initialize() : r->Initialize(), 1);
+        ASSERT_EQ(w ? w->Play() : r->Play(), 1);
+        plat::advance_virtual_clock(2000);
+        if (w) {
+            w->RefreshDynamicUserInfo(0);
+            EXPECT_EQ(w->IsPlaying, 1);
+            EXPECT_EQ(w->Kill(), 1);
+        } else {
+            r->RefreshDynamicUserInfo(0);
+            EXPECT_EQ(r->IsPlaying, 1);
+            EXPECT_EQ(r->Kill(), 1);
+        }
+        EXPECT_EQ(plat::timer_count(), timers);
+    }
+    for (RAWSTREAM1* l : load) EXPECT_EQ(l->Kill(), 1);
     ga->DirectSound = dev.get();
 }
 

@@ -28,11 +28,7 @@ struct Mixer : ::testing::Test {
         return b;
     }
     static void fill(plat::SoundBuffer& b, const void* src, size_t bytes) {
-        void *a = nullptr, *c = nullptr;
-        uint32_t an = 0, cn = 0;
-        ASSERT_TRUE(b.lock(0, static_cast<uint32_t>(bytes), &a, &an, &c, &cn));
-        std::memcpy(a, src, an);
-        b.unlock();
+        ASSERT_TRUE(b.write(0, src, static_cast<uint32_t>(bytes)));
     }
     Frames render(int frames) {
         Frames out(static_cast<size_t>(frames) * 2);
@@ -153,18 +149,20 @@ TEST_F(Mixer, StopKeepsTheCursorAndPlayResumes) {
     EXPECT_EQ(left(render(1)), (std::vector<int16_t>{900}));
 }
 
-TEST_F(Mixer, LockGivesTwoRegionsWhenItWraps) {
+TEST_F(Mixer, WriteGoesOnAtTheStartWhenItWraps) {
     auto b = dev->create_buffer({1, 44100, 16}, 100);
-    void *a = nullptr, *c = nullptr;
-    uint32_t an = 0, cn = 0;
-    ASSERT_TRUE(b->lock(80, 40, &a, &an, &c, &cn));
-    EXPECT_EQ(an, 20u);
-    EXPECT_EQ(cn, 20u);
-    EXPECT_NE(c, nullptr);
-    ASSERT_TRUE(b->lock(0, 100, &a, &an, &c, &cn));
-    EXPECT_EQ(an, 100u);
-    EXPECT_EQ(c, nullptr);
-    EXPECT_FALSE(b->lock(0, 101, &a, &an, &c, &cn));
+    std::vector<int16_t> ramp(50);
+    for (int i = 0; i < 50; ++i) ramp[i] = static_cast<int16_t>(100 + i);
+    ASSERT_TRUE(b->write(0, ramp.data(), 100));
+    // 40 bytes from 80: 20 at the end, 20 at the start.
+    const std::vector<int16_t> wrap(20, -7);
+    ASSERT_TRUE(b->write(80, wrap.data(), 40));
+    b->play(false);
+    const std::vector<int16_t> l = left(render(50));
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(l[i], i < 10 || i >= 40 ? -7 : 100 + i) << i;
+    EXPECT_FALSE(b->write(0, ramp.data(), 101));
+    EXPECT_FALSE(b->write(100, ramp.data(), 2));
+    EXPECT_FALSE(b->write(0, ramp.data(), 0));
     EXPECT_FALSE(dev->create_buffer({3, 44100, 16}, 100));
     EXPECT_FALSE(dev->create_buffer({1, 50, 16}, 100));
     EXPECT_FALSE(dev->create_buffer({1, 44100, 24}, 100));

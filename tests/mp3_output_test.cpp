@@ -16,20 +16,16 @@ namespace {
 
 class FakeBuffer : public plat::SoundBuffer {
 public:
-    FakeBuffer(const plat::PcmFormat& f, uint32_t bytes, bool lockable, int* unlocks)
-        : format_(f), memory_(bytes, 0xAA), lockable_(lockable), unlocks_(unlocks) {}
+    FakeBuffer(const plat::PcmFormat& f, uint32_t bytes, bool writable, int* writes)
+        : format_(f), memory_(bytes, 0xAA), writable_(writable), writes_(writes) {}
     plat::PcmFormat format() const override { return format_; }
     uint32_t size() const override { return uint32_t(memory_.size()); }
-    bool lock(uint32_t offset, uint32_t bytes, void** first, uint32_t* first_bytes, void** second,
-              uint32_t* second_bytes) override {
-        if (!lockable_ || offset != 0 || bytes > memory_.size()) return false;
-        *first = memory_.data();
-        *first_bytes = bytes;
-        *second = nullptr;
-        *second_bytes = 0;
+    bool write(uint32_t offset, const void* src, uint32_t bytes) override {
+        if (!writable_ || offset >= memory_.size() || bytes > memory_.size() - offset || bytes == 0) return false;
+        std::memcpy(memory_.data() + offset, src, bytes);
+        (*writes_)++;
         return true;
     }
-    void unlock() override { (*unlocks_)++; }
     bool play(bool) override { return true; }
     void stop() override {}
     bool playing() const override { return false; }
@@ -45,8 +41,8 @@ public:
 
     plat::PcmFormat format_;
     std::vector<uint8_t> memory_;
-    bool lockable_;
-    int* unlocks_;
+    bool writable_;
+    int* writes_;
 };
 
 class FakeDevice : public plat::SoundDevice {
@@ -55,17 +51,17 @@ public:
         if (refuse) return nullptr;
         last_format = f;
         last_bytes = bytes;
-        auto b = std::make_unique<FakeBuffer>(f, bytes, lockable, &unlocks);
+        auto b = std::make_unique<FakeBuffer>(f, bytes, writable, &writes);
         last = b.get();
         return b;
     }
     bool set_primary_format(const plat::PcmFormat&) override { return true; }
     plat::PcmFormat primary_format() const override { return {}; }
-    bool refuse = false, lockable = true;
+    bool refuse = false, writable = true;
     plat::PcmFormat last_format;
     uint32_t last_bytes = 0;
     FakeBuffer* last = nullptr;
-    int unlocks = 0;
+    int writes = 0;
 };
 
 Mp3FrameHeader Header(int version, int sfi, int mode) {
@@ -94,8 +90,12 @@ TEST(PcmOutputBuffer, SoundBufferOfTwoHalves) {
         EXPECT_EQ(dev.last_format.rate, 44100);
         EXPECT_EQ(dev.last_format.bits, 16);
         EXPECT_EQ(out->Format().block_align(), 4);
-        uint8_t* base = dev.last->memory_.data();
-        EXPECT_EQ(out->CurrentHalf(), base);
+        // The device's buffer starts silent; the halves are the output's own.
+        const uint8_t* device = dev.last->memory_.data();
+        EXPECT_EQ(At(device, 0), 0);
+        EXPECT_EQ(At(device, 4 * 73728 - 2), 0);
+        EXPECT_EQ(dev.writes, 1);
+        uint8_t* base = out->CurrentHalf();
         EXPECT_EQ(out->OtherHalf(), base + out->HalfSize());
         out->AppendSample(0, 1000);
         out->AppendSample(1, -2);
@@ -105,18 +105,33 @@ TEST(PcmOutputBuffer, SoundBufferOfTwoHalves) {
         EXPECT_EQ(At(base, 4), -32768);
         EXPECT_EQ(out->WritePosition(0), 8u);
         EXPECT_EQ(out->WritePosition(1), 6u);
+        // Committed: what both channels have written (the right one lags).
+        out->Commit();
+        EXPECT_EQ(At(device, 0), 1000);
+        EXPECT_EQ(At(device, 2), -2);
+        EXPECT_EQ(At(device, 4), 0);
+        out->AppendSample(1, 5);
+        out->Commit();
+        EXPECT_EQ(At(device, 4), -32768);
+        EXPECT_EQ(At(device, 6), 5);
         out->FlipHalves(true);
         EXPECT_EQ(out->CurrentHalf(), base + out->HalfSize());
         EXPECT_EQ(out->WritePosition(0), 0u);
         EXPECT_EQ(out->WritePosition(1), 2u);
         out->AppendSample(1, 7);
         EXPECT_EQ(At(base, out->HalfSize() + 2), 7);
+        out->FlipHalves(true);  // the half goes in whole
+        EXPECT_EQ(At(device, out->HalfSize() + 2), 7);
+        out->AppendSample(0, 9);
+        out->SilenceRestOfHalf();
+        EXPECT_EQ(At(device, 0), 9);
+        EXPECT_EQ(At(device, 4), 0);  // the older sound after it is gone
+        EXPECT_EQ(At(device, 6), 0);
         out->ClearHalves();
         EXPECT_EQ(At(base, 0), 0);
-        EXPECT_EQ(At(base, out->HalfSize() + 2), 0);
-        EXPECT_EQ(dev.unlocks, 0);  // locked for its whole life
+        EXPECT_EQ(At(device, 0), 0);
+        EXPECT_EQ(At(device, out->HalfSize() + 2), 0);
     }
-    EXPECT_EQ(dev.unlocks, 1);
 }
 
 TEST(PcmOutputBuffer, HalfSizes) {
@@ -139,9 +154,9 @@ TEST(PcmOutputBuffer, NoOutputWithoutABuffer) {
     FakeDevice refusing;
     refusing.refuse = true;
     EXPECT_FALSE(PcmOutputBuffer::Create(Header(1, 0, 1), &refusing));
-    FakeDevice unlockable;
-    unlockable.lockable = false;
-    EXPECT_FALSE(PcmOutputBuffer::Create(Header(1, 0, 1), &unlockable));
+    FakeDevice unwritable;
+    unwritable.writable = false;
+    EXPECT_FALSE(PcmOutputBuffer::Create(Header(1, 0, 1), &unwritable));
     EXPECT_FALSE(PcmOutputBuffer::Create(Header(1, 0, 1), nullptr));
 }
 

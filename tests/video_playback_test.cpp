@@ -3,6 +3,9 @@
 // with their codes; nothing works before a video is open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -153,17 +156,13 @@ public:
         Buffer(const plat::PcmFormat& f, uint32_t bytes) : format_(f), data_(bytes) {}
         plat::PcmFormat format() const override { return format_; }
         uint32_t size() const override { return static_cast<uint32_t>(data_.size()); }
-        bool lock(uint32_t offset, uint32_t bytes, void** a, uint32_t* an, void** b, uint32_t* bn) override {
-            if (offset >= size() || bytes > size()) return false;
-            const uint32_t first = std::min(bytes, size() - offset);
-            *a = data_.data() + offset;
-            *an = first;
-            *b = bytes > first ? data_.data() : nullptr;
-            *bn = bytes - first;
-            locked_bytes += bytes;
+        bool write(uint32_t offset, const void* src, uint32_t bytes) override {
+            if (offset >= size() || bytes > size() || bytes == 0) return false;
+            const uint8_t* from = static_cast<const uint8_t*>(src);
+            for (uint32_t i = 0; i < bytes; ++i) data_[(offset + i) % size()] = from[i];
+            written_bytes += bytes;
             return true;
         }
-        void unlock() override {}
         bool play(bool loop) override { return playing_ = loop; }
         void stop() override { playing_ = false; }
         bool playing() const override { return playing_; }
@@ -181,7 +180,7 @@ public:
         std::vector<uint8_t> data_;
         bool playing_ = false;
         uint32_t cursor = 0;
-        uint64_t locked_bytes = 0;
+        uint64_t written_bytes = 0;
     };
     std::unique_ptr<plat::SoundBuffer> create_buffer(const plat::PcmFormat& f, uint32_t bytes) override {
         auto b = std::make_unique<Buffer>(f, bytes);
@@ -203,21 +202,89 @@ TEST_F(VideoPlayback, TheSoundTrackReachesTheDevice) {
     ASSERT_NE(device.buffer, nullptr);
     EXPECT_EQ(device.buffer->format().rate, 44100);
     EXPECT_EQ(device.buffer->format().channels, 2);
-    EXPECT_TRUE(device.buffer->playing());
+    EXPECT_FALSE(device.buffer->playing()) << "the sound starts with the first update";
     plat::Surface s(v->width(), v->height());
     // The device plays as the pictures go: the cursor follows the clock.
     bool heard = false;
     for (uint32_t ms = 0; ms <= 11000; ms += 20) {
         device.buffer->cursor = static_cast<uint32_t>((uint64_t(ms) * 44100 / 1000 * 4) % device.buffer->size());
         v->update(ms, s);
+        if (ms == 0) EXPECT_TRUE(device.buffer->playing());
         if (ms == 7000)
             for (uint8_t b : device.buffer->data_) heard |= b != 0;
     }
     EXPECT_TRUE(heard);
-    EXPECT_GE(device.buffer->locked_bytes, 44100u * 4 * 10 * 95 / 100) << "about ten seconds of sound went in";
+    EXPECT_GE(device.buffer->written_bytes, 44100u * 4 * 10 * 95 / 100) << "about ten seconds of sound went in";
     EXPECT_FALSE(device.buffer->playing()) << "stopped after the track";
     v->pause_sound();
     v->resume_sound();
+}
+
+// What the device plays when the caller updates at `updates` (milliseconds
+// of playback time, rising): the device plays on between two updates however
+// long the gap. Byte i of the result is what was heard at byte i of time.
+std::vector<uint8_t> heard_with_updates(const std::vector<uint32_t>& updates) {
+    RecordingDevice device;
+    plat::VideoDecoder::OpenResult result;
+    std::string why;
+    auto v = plat::VideoDecoder::open(kIntro, plat::PixelFormat::RGB565, &device, result, why);
+    EXPECT_TRUE(v) << why;
+    if (!v) return {};
+    plat::Surface s(v->width(), v->height());
+    auto at = [](uint32_t ms) { return static_cast<size_t>(uint64_t(ms) * 44100 / 1000 * 4); };
+    std::vector<uint8_t> heard;
+    uint32_t device_ms = 0;
+    for (uint32_t ms : updates) {
+        RecordingDevice::Buffer& b = *device.buffer;
+        for (size_t i = at(device_ms); i < at(ms); i += 4) {
+            for (int k = 0; k < 4; ++k) heard.push_back(b.playing_ ? b.data_[b.cursor + k] : 0);
+            if (b.playing_) b.cursor = (b.cursor + 4) % b.size();
+        }
+        device_ms = ms;
+        v->update(ms, s);
+    }
+    return heard;
+}
+
+std::vector<uint32_t> every_20_ms(uint32_t from, uint32_t to, std::vector<uint32_t> before = {}) {
+    for (uint32_t ms = from; ms <= to; ms += 20) before.push_back(ms);
+    return before;
+}
+
+// A long stall (loading a venue after the video opens, a slow frame) costs
+// the sound no place: after it the sound is as far behind the pictures as in
+// a run without one, not whole rings of 500 ms further.
+TEST_F(VideoPlayback, TheSoundKeepsItsPlaceAfterAStall) {
+    const std::vector<uint8_t> smooth = heard_with_updates(every_20_ms(0, 6000));
+    const struct {
+        const char* what;
+        std::vector<uint32_t> updates;
+    } cases[] = {
+        {"2 s before the first update", every_20_ms(2000, 6000)},
+        {"2 s between two updates", every_20_ms(1020, 6000, every_20_ms(0, 1000))},
+        {"1.73 s between two updates", every_20_ms(2740, 6000, every_20_ms(0, 1000))},
+    };
+    constexpr size_t kMs = 176400 / 1000 * 4 / 4;  // bytes of a millisecond (44.1 kHz stereo 16-bit)
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> heard = heard_with_updates(c.updates);
+        ASSERT_EQ(heard.size(), smooth.size());
+        // Stretches of 10 ms heard from 4 s on, looked for in the smooth run
+        // (the track is noise: a stretch is found only where it is).
+        int found = 0, looked = 0;
+        double worst_ms = 0;  // the largest difference in place found
+        for (size_t from = 4000 * kMs; from + 10 * kMs <= 5500 * kMs; from += 10 * kMs) {
+            ++looked;
+            for (size_t at = from - 1500 * kMs; at <= from + 1500 * kMs; at += 4) {
+                if (std::memcmp(&heard[from], &smooth[at], 10 * kMs) != 0) continue;
+                ++found;
+                worst_ms = std::max(worst_ms, std::abs(static_cast<double>(from) - static_cast<double>(at)) / kMs);
+                break;
+            }
+        }
+        EXPECT_GE(found, looked / 2) << "the sound after the stall is not the smooth run's";
+        EXPECT_LE(worst_ms, 50.0) << "the sound fell further behind the pictures";
+    }
 }
 
 }  // namespace

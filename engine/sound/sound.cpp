@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "engine/core/debug_log.h"
 #include "engine/core/memfile.h"
@@ -137,22 +138,16 @@ int sound::fill_buffer(memfile& file, int data_bytes, int data_offset, int slot)
     plat::SoundBuffer* b = buffer(slot);
     if (!b || data_bytes <= 0) return 0;
     if (file.seek(data_offset, 0) != 0) return 0;
-    void *first = nullptr, *second = nullptr;
-    uint32_t first_bytes = 0, second_bytes = 0;
-    if (!b->lock(0, static_cast<uint32_t>(data_bytes), &first, &first_bytes, &second, &second_bytes)) {
+    if (static_cast<uint32_t>(data_bytes) > b->size()) {
         debug_log("Error al bloquear el sonido!!!");
         return 0;
     }
-    if (file.read(first, 1, static_cast<int>(first_bytes)) != static_cast<int>(first_bytes)) {
-        b->unlock();
+    std::vector<uint8_t> samples(static_cast<size_t>(data_bytes));
+    if (file.read(samples.data(), 1, data_bytes) != data_bytes) return 0;
+    if (!b->write(0, samples.data(), static_cast<uint32_t>(data_bytes))) {
+        debug_log("Error al bloquear el sonido!!!");
         return 0;
     }
-    if (second && file.read(second, 1, static_cast<int>(second_bytes)) != static_cast<int>(second_bytes)) {
-        debug_log("ERROR 1");
-        b->unlock();
-        return 0;
-    }
-    b->unlock();
     return 1;
 }
 
