@@ -33,7 +33,33 @@ void run_all(const std::vector<engine_hook>& hooks) {
     for (size_t i = 0; i < hooks.size(); ++i) hooks[i]();
 }
 
+struct companion {
+    engine_hook create;
+    engine_hook destroy;
+};
+
+std::vector<companion>& companions() {
+    static std::vector<companion> list;
+    return list;
+}
+
 }  // namespace
+
+void add_sys_companion(engine_hook create, engine_hook destroy) {
+    for (const companion& c : companions())
+        if (c.create == create && c.destroy == destroy) return;
+    companions().push_back({create, destroy});
+}
+
+void create_sys_companions() {
+    for (const companion& c : companions())
+        if (c.create) c.create();
+}
+
+void destroy_sys_companions() {
+    for (auto it = companions().rbegin(); it != companions().rend(); ++it)
+        if (it->destroy) it->destroy();
+}
 
 uint32_t get_time_ms() { return plat::get_time_ms(); }
 

@@ -24,3 +24,11 @@ void add_receive_hook(engine_hook hook);   // run by the pump and before each dr
 void add_shutdown_hook(engine_hook hook);  // run by end_running_screen after the screen's End
 void run_receive_hooks();
 void run_shutdown_hooks();
+
+// Singletons that sys makes and frees with itself (the network object): the
+// part that owns one registers its pair when its code is linked in, and sys
+// calls the pairs in its constructor (in the order added) and its destructor
+// (in reverse).
+void add_sys_companion(engine_hook create, engine_hook destroy);
+void create_sys_companions();
+void destroy_sys_companions();

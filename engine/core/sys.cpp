@@ -6,7 +6,7 @@
 #include "engine/core/debug_log.h"
 #include "engine/core/intrusive_list.h"
 #include "engine/input/input.h"
-#include "engine/net/network.h"
+#include "engine/core/pump.h"
 #include "engine/core/object3d.h"
 #include "engine/scene/pipeline.h"
 #include "engine/render/renderer.h"
@@ -20,7 +20,6 @@ int32_t g_object_id = 0;
 
 input* g_input = nullptr;
 // g_camera1/2 are defined with the cameras, g_pipeline1/2 with the pipelines.
-network* g_network = nullptr;
 
 namespace {
 
@@ -68,7 +67,7 @@ bool sys::construct(int w, int h, const char* mode_message) {
     g_pipeline1 = new pipeline(rend, width, height, *g_camera1);
     g_camera2 = new camera(width, height);
     g_pipeline2 = new pipeline(rend, width, height, *g_camera2);
-    g_network = new network();
+    create_sys_companions();  // the network object
     if (rend) rend->clear_zbuffer();
 
     if (lock()) {
@@ -114,8 +113,7 @@ void sys::compute_scale() {
 sys::~sys() {
     release_2d();
     fpu_restore();
-    delete g_network;
-    g_network = nullptr;
+    destroy_sys_companions();
     delete g_pipeline1;
     g_pipeline1 = nullptr;
     delete g_pipeline2;

@@ -54,6 +54,20 @@ void log_failure(const char* message, const std::string& why, bool with_error) {
 
 network::network() : network(plat::make_net_transport()) {}
 
+network* g_network = nullptr;
+
+namespace {
+
+// sys makes the network object with itself and frees it before it goes.
+void create_network() { g_network = new network(); }
+void destroy_network() {
+    delete g_network;
+    g_network = nullptr;
+}
+const bool g_companion_added = (add_sys_companion(create_network, destroy_network), true);
+
+}  // namespace
+
 namespace {
 // The network's part of the message pump: the session's messages of the
 // program's network object.
