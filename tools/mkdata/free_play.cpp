@@ -395,7 +395,7 @@ Image24 event_page() {
     ms::arrow(img, 333, 305, true, false);
     ms::text(img, 229, 305, 104, 40, "PRUEBA", 14, p.cream);
     ms::plate(img, 430, 164, 190, 136, p.plate_lit, p.plate);
-    const char* const hints[4] = {"Clic en < >: otra prueba", "Intro: a la pista", "Esc: otro atleta", "F1: ayuda"};
+    const char* const hints[4] = {"Clic flecha: otra prueba", "Intro: a la pista", "Esc: otro atleta", "F1: ayuda"};
     for (int k = 0; k < 4; ++k) ms::text(img, 436, 176 + k * 28, 178, 24, kit::cp1252(hints[k]), 12, p.cream);
     ms::icon(img, 372, 427, ms::Icon::Help, false);
     ms::icon(img, 409, 427, ms::Icon::Options, false);
