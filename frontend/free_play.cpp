@@ -134,14 +134,17 @@ int Init_FreePlay() {
 }
 
 free_play_athlete free_play_athlete_at(int x, int y) {
+    static constexpr free_play_order kOrder = free_play_drawing_order();
+    // Front to back: the first figure drawn at the point within its active
+    // rectangle; failing that, the first active rectangle holding it.
     free_play_athlete boxed{-1, -1};
-    const free_play_order order = free_play_drawing_order();
     for (int i = FREE_PLAY_ATHLETES - 1; i >= 0; --i) {
-        const free_play_athlete k = order.at[i];
+        const free_play_athlete k = kOrder.at[i];
         const button* b = athlete_widget(k);
         if (!b || !in_active_rect(b, x, y)) continue;
         const image16* img = b->image(ST_HOVER);
-        if (img && img->row(y - b->y)[x - b->x] != 0) return k;
+        const int px = x - b->x, py = y - b->y;
+        if (img && px >= 0 && py >= 0 && px < img->width && py < img->height && img->row(py)[px] != 0) return k;
         if (boxed.country < 0) boxed = k;
     }
     return boxed;
