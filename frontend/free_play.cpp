@@ -32,6 +32,35 @@ button* athlete_button(pack& a, const char* file, free_play_spot s) {
     return b;
 }
 
+button* athlete_widget(free_play_athlete a) { return a.sex ? g_view.woman[a.country] : g_view.man[a.country]; }
+
+bool in_active_rect(const button* b, int x, int y) {
+    return x >= b->x0 + ATHLETE_MARGIN_X && x < b->x1 - ATHLETE_MARGIN_X && y >= b->y0 + ATHLETE_MARGIN_Y &&
+           y < b->y1 - ATHLETE_MARGIN_Y;
+}
+
+// The figures overlap: only the one the mouse takes may react, so that one
+// gets its active rectangle and every other athlete none.
+void arm_athlete_under_mouse() {
+    const free_play_athlete hit = free_play_athlete_at(g_mouse_x, g_mouse_y);
+    for (int c = 0; c < FREE_PLAY_COUNTRIES; ++c)
+        for (int sex = 0; sex < 2; ++sex) {
+            button* b = athlete_widget({c, sex});
+            if (!b) continue;
+            const bool armed = hit.country == c && hit.sex == sex;
+            // Margins past half the picture leave no rectangle at all.
+            if (armed) b->set_margins(0, ATHLETE_MARGIN_X, ATHLETE_MARGIN_Y);
+            else b->set_margins(0, ATHLETE_W, ATHLETE_H);
+        }
+}
+
+// A widget of no size, updated just before the athletes each frame (after
+// the frame has moved the mouse): it arms the athlete under the mouse.
+class athlete_picker : public widget {
+public:
+    void update() override { arm_athlete_under_mouse(); }
+};
+
 // The options page is not in the game yet: the icon remembers where to come
 // back to and the page stays.
 void open_options(screen_init_fn page) {
@@ -90,16 +119,35 @@ int Init_FreePlay() {
         page.tooltip(g_view.options, "OPC_OPCIONES");
         g_view.exit = page_icon_button(g_widgets, a, "ico3.bmp", 459, 427);
         page.tooltip(g_view.exit, "OPC_SALIDA");
+        // Back to front, as the background has them: a lit figure lies
+        // over the ones behind it.
+        g_widgets.add(new athlete_picker);
         char name[16];
-        for (int i = 0; i < FREE_PLAY_COUNTRIES; ++i) {
-            std::snprintf(name, sizeof name, "h%d.bmp", i + 1);
-            g_view.man[i] = athlete_button(a, name, free_play_men[i]);
-            std::snprintf(name, sizeof name, "m%d.bmp", i + 1);
-            g_view.woman[i] = athlete_button(a, name, free_play_women[i]);
+        for (const free_play_athlete& k : free_play_drawing_order().at) {
+            std::snprintf(name, sizeof name, "%s%d.bmp", k.sex ? "m" : "h", k.country + 1);
+            button* b = athlete_button(a, name, free_play_spot_of(k));
+            (k.sex ? g_view.woman : g_view.man)[k.country] = b;
         }
     }
     GShowScreen();
     return 1;
+}
+
+free_play_athlete free_play_athlete_at(int x, int y) {
+    static constexpr free_play_order kOrder = free_play_drawing_order();
+    // Front to back: the first figure drawn at the point within its active
+    // rectangle; failing that, the first active rectangle holding it.
+    free_play_athlete boxed{-1, -1};
+    for (int i = FREE_PLAY_ATHLETES - 1; i >= 0; --i) {
+        const free_play_athlete k = kOrder.at[i];
+        const button* b = athlete_widget(k);
+        if (!b || !in_active_rect(b, x, y)) continue;
+        const image16* img = b->image(ST_HOVER);
+        const int px = x - b->x, py = y - b->y;
+        if (img && px >= 0 && py >= 0 && px < img->width && py < img->height && img->row(py)[px] != 0) return k;
+        if (boxed.country < 0) boxed = k;
+    }
+    return boxed;
 }
 
 int Loop_FreePlay() {

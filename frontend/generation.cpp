@@ -30,10 +30,11 @@ const char* model_at(char* const* list, int count, int s) {
 
 void Arcade_Genera_Partida() {
     debug_log("Arcade_Genera_Partida INIT");
-    if (country_count < kTeamCount) {
-        debug_log("Arcade_Genera_Partida: %d paises, hacen falta %d", country_count, kTeamCount);
-        return;
-    }
+    // The start-up refuses such a data set; a competition of fewer teams
+    // cannot be made, so the game ends here too rather than play on with
+    // the previous one.
+    if (country_count < kTeamCount)
+        data_error("Arcade_Genera_Partida: %d paises, hacen falta %d", country_count, kTeamCount);
     std::memset(&MiVPartida, 0, sizeof MiVPartida);
     const bool women = team_sex == 1;
     const char* const stats_file = women ? "mujeres.ini" : "hombres.ini";

@@ -23,8 +23,6 @@ screen_init_fn main_menu_pages[GAME_MODES] = {nullptr, nullptr, Init_FreePlay, n
 
 namespace {
 
-constexpr int kCentreX = 328, kCentreY = 251;
-
 page_widgets g_widgets;
 main_menu_view g_view;
 
@@ -94,10 +92,10 @@ void turn(int step) {
 }  // namespace
 
 carousel_zone carousel_zone_at(int x, int y) {
-    const int dx = x - kCentreX, dy = y - kCentreY;
-    if (dx * dx + dy * dy < 10816) return carousel_zone::ball;
-    const int dyp = static_cast<int>(dy * 1.6666666);
-    if (dx * dx + dyp * dyp < 25281) return dx < 0 ? carousel_zone::left : carousel_zone::right;
+    const int dx = x - CAROUSEL_X, dy = y - CAROUSEL_Y;
+    if (dx * dx + dy * dy < CAROUSEL_BALL_RADIUS * CAROUSEL_BALL_RADIUS) return carousel_zone::ball;
+    if (carousel_ellipse_distance2(dx, dy) < CAROUSEL_ARROW_RADIUS * CAROUSEL_ARROW_RADIUS)
+        return dx < 0 ? carousel_zone::left : carousel_zone::right;
     return carousel_zone::none;
 }
 
@@ -120,9 +118,10 @@ int Init_MainMenu() {
         page_picture(g_widgets, a, "fondopri.bmp", 0, 0, true);
         // Lit pictures only: the normal looks are in the background.
         const int lit_only = WS_DRAW_ONLY_SET | WS_NO_MOUSE;
-        g_view.left = g_widgets.add(new button(lit_only, 163, 150, kLit, "opc_izq.bmp", &a));
-        g_view.right = g_widgets.add(new button(lit_only, 328, 149, kLit, "opc_der.bmp", &a));
-        g_view.ball = g_widgets.add(new button(lit_only, 228, 150, kLit, "bola.bmp", &a));
+        g_view.left = g_widgets.add(new button(lit_only, carousel_left.x, carousel_left.y, kLit, "opc_izq.bmp", &a));
+        g_view.right =
+            g_widgets.add(new button(lit_only, carousel_right.x, carousel_right.y, kLit, "opc_der.bmp", &a));
+        g_view.ball = g_widgets.add(new button(lit_only, carousel_ball.x, carousel_ball.y, kLit, "bola.bmp", &a));
         page.tooltip(g_view.left, "OPC_ANTERIOR");
         page.tooltip(g_view.right, "OPC_SIGUIENTE");
         page.tooltip(g_view.ball, "OPC_SELECCION");

@@ -19,6 +19,7 @@
 #include "events/common/venue.h"
 #include "events/races/race_state.h"
 #include "frontend/menu_page.h"
+#include "frontend/results_board.h"
 #include "frontend/startup.h"
 
 namespace {
@@ -34,15 +35,6 @@ page_widgets g_widgets;
 race_results_view g_view;
 font* g_board_font = nullptr;
 font* g_small_font = nullptr;
-
-const char* track_for_mode(int mode) {
-    switch (mode) {
-    case 0: return "musica\\menus.mp3";
-    case 1: return "musica\\manager.mp3";
-    case 2: return "musica\\freeplay.mp3";
-    default: return nullptr;  // the current music goes on
-    }
-}
 
 void copy_field(char* out, size_t size, const char* field, size_t field_size) {
     // The record's text may fill its field without a terminator.
@@ -97,14 +89,6 @@ void build_row(page_archive& page, int i, int j) {
               r.time_text, r.reaction_text);
 }
 
-// Every machine of a network game closes the screen together: the own
-// arrival counted and sent, then the wait for the others.
-void meet_at_barrier() {
-    ++net_arrivals;
-    net_send_signal(MSG_ARRIVED);
-    net_wait_arrivals();
-}
-
 }  // namespace
 
 void race_time_text(float ms, char* out, size_t size) {
@@ -135,7 +119,7 @@ const race_results_view& race_results_widgets() { return g_view; }
 
 int Init_ResCarreras() {
     debug_log("Init_ResCarreras");
-    begin_page(track_for_mode(game_mode));
+    begin_page(results_music(game_mode));
     g_screen_loop = Loop_ResCarreras;
     g_screen_end = End_ResCarreras;
     g_view = race_results_view{};
@@ -190,7 +174,7 @@ int Loop_ResCarreras() {
     if (g_network && g_network->host) {
         if (key_pressed(KEY_ENTER) || clicked(g_view.next)) {
             net_send_signal(MSG_RESULTS_CLOSED);
-            meet_at_barrier();
+            results_meet_at_barrier();
             go_return_screen();
             return 0;
         }
@@ -198,7 +182,7 @@ int Loop_ResCarreras() {
     }
     // A client leaves only when the host has closed the screen.
     if (net_results_closed) {
-        meet_at_barrier();
+        results_meet_at_barrier();
         net_results_closed = 0;
         go_return_screen();
         return 0;

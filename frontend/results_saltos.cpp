@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "engine/core/debug_log.h"
 #include "engine/core/shell.h"
@@ -23,30 +22,27 @@
 #include "events/common/venue.h"
 #include "events/races/race_state.h"
 #include "frontend/menu_page.h"
+#include "frontend/results_board.h"
 #include "frontend/startup.h"
 
-res_row res_rows[8];
-int res_table_filled = 0;
 float res_player_one_marks[3] = {};
 
 namespace {
 
-// The page while it is up: its archive and language file stay open until
-// the End (the foul text and the tooltips come from it).
-struct page_state {
-    std::unique_ptr<page_archive> page;
-    std::unique_ptr<font> face;
-    page_widgets widgets;
-    button* help_icon = nullptr;
-    button* next_icon = nullptr;
-    char nulo[16] = "NULO";
-};
-page_state g_page;
+const char* const kArchive = "manager\\resultad.dat";
+constexpr int kRowY = 104, kRowStep = 36, kRowH = 25;
+constexpr int kPlayerColour = 0x00FF00, kOtherColour = 0xFFFFFF;
+constexpr int kAnchorLeft = 4;  // the board's labels: top left, in the board font
+
+page_widgets g_widgets;
+field_results_view g_view;
+font* g_board_font = nullptr;
+char g_nulo[16] = "NULO";  // the language file's text of a foul
 
 int rows() { return n_play < 1 ? 1 : n_play > 8 ? 8 : n_play; }
 
 void put_row(int i, int j, const float* marks, bool network) {
-    res_row& r = res_rows[i];
+    res_row& r = g_view.rows[i];
     r.used = 1;
     r.competitor = j;
     r.green = j == 0 && !network ? 1 : 0;
@@ -55,7 +51,7 @@ void put_row(int i, int j, const float* marks, bool network) {
     const athlete_record& a = MiVPartida.e[j].p[g < 0 || g >= kTeamAthletes ? 0 : g];
     std::snprintf(r.name, sizeof r.name, "%.31s", a.name);
     std::snprintf(r.country, sizeof r.country, "%.3s", a.initials);
-    for (int k = 0; k < 3; ++k) res_mark_text(r.marks[k], sizeof r.marks[k], current_event, marks[k], network, g_page.nulo);
+    for (int k = 0; k < 3; ++k) res_mark_text(r.marks[k], sizeof r.marks[k], current_event, marks[k], network, g_nulo);
 }
 
 void fill_local() {
@@ -69,40 +65,33 @@ void fill_local() {
 
 // The six labels of row i, bound to its texts (a later fill shows at once).
 // colour -1: the font's own.
-void add_row_labels(int i, int32_t colour) {
-    if (!g_page.face) return;
-    res_row& r = res_rows[i];
-    const int y = 104 + 36 * i;
+void add_row_labels(page_archive& page, int i, int32_t colour) {
+    if (!g_board_font) return;
+    res_row& r = g_view.rows[i];
+    const int y = kRowY + kRowStep * i;
     struct column {
         int x, w;
         char* text;
         size_t size;
         const char* tip;
-    } cols[6] = {
+    } cols[FIELD_RESULT_COLUMNS] = {
         {45, 30, r.place, sizeof r.place, "OPC_POSICION"},       {100, 200, r.name, sizeof r.name, "OPC_NOMBRE"},
         {310, 55, r.country, sizeof r.country, "OPC_PAIS"},      {378, 60, r.marks[0], sizeof r.marks[0], "OPC_DISTANCIA"},
         {463, 60, r.marks[1], sizeof r.marks[1], "OPC_DISTANCIA"}, {548, 60, r.marks[2], sizeof r.marks[2], "OPC_DISTANCIA"},
     };
-    for (const column& c : cols) {
-        label* l = g_page.widgets.add(new label(0, c.x, y, c.w, 25, c.text, c.size, g_page.face.get(), 4, colour));
-        g_page.page->tooltip(l, c.tip);
+    for (int k = 0; k < FIELD_RESULT_COLUMNS; ++k) {
+        const column& c = cols[k];
+        label* l = g_widgets.add(new label(0, c.x, y, c.w, kRowH, c.text, c.size, g_board_font, kAnchorLeft, colour));
+        page.tooltip(l, c.tip);
+        g_view.cells[i][k] = l;
     }
 }
 
 // One machine: a row for every place somebody holds, green for the
 // player's team.
-void show_local_rows() {
+void show_local_rows(page_archive& page) {
     for (int i = 0; i < rows(); ++i)
-        if (res_rows[i].used) add_row_labels(i, res_rows[i].green ? 0x00FF00 : 0xFFFFFF);
-}
-
-const char* page_music() {
-    switch (game_mode) {
-    case 0: return "musica\\menus.mp3";
-    case 1: return "musica\\manager.mp3";
-    case 2: return "musica\\freeplay.mp3";
-    default: return nullptr;  // the current music goes on
-    }
+        if (g_view.rows[i].used) add_row_labels(page, i, g_view.rows[i].green ? kPlayerColour : kOtherColour);
 }
 
 int leave_now() {
@@ -111,9 +100,7 @@ int leave_now() {
 }
 
 void close_network_table() {
-    ++net_arrivals;
-    net_send_signal(MSG_ARRIVED);
-    net_wait_arrivals();
+    results_meet_at_barrier();
     net_results_received = 0;
 }
 
@@ -136,6 +123,8 @@ void res_mark_text(char* out, size_t size, int event, float mark, bool network, 
         std::snprintf(out, size, "%s", nulo ? nulo : "");
     }
 }
+
+const field_results_view& field_results_widgets() { return g_view; }
 
 void rank_results() {
     const int n = rows();
@@ -164,7 +153,7 @@ void rank_results() {
 
 void coloca_tabla_res() {
     rank_results();
-    for (res_row& r : res_rows) {  // the place column stays: its labels show it
+    for (res_row& r : g_view.rows) {  // the place column stays: its labels show it
         char place[sizeof r.place];
         std::memcpy(place, r.place, sizeof place);
         r = res_row{};
@@ -180,8 +169,8 @@ void coloca_tabla_res() {
 
 int Init_ResSaltos() {
     debug_log("Init_ResSaltos");
-    res_table_filled = 0;
-    for (res_row& r : res_rows) r = res_row{};
+    g_view.filled = 0;
+    for (res_row& r : g_view.rows) r = res_row{};
     // Back from the help popup in split screen: the merged table again, the
     // turn count as it was.
     const bool merged_again = split_mode && bTurno == 2;
@@ -197,41 +186,43 @@ int Init_ResSaltos() {
         for (int i = 0; i < rows(); ++i) best[i] = std::fmax(0.0f, best_upto(i, 3));
         for (int i = 0; i < rows(); ++i) MiVPartida.e[i].place = best_place(best, rows(), i);
     }
-    g_page.page = std::make_unique<page_archive>("manager\\resultad.dat");
-    const char* nulo = g_page.page->texts().get_string("GLOBAL", "NULO");
-    std::snprintf(g_page.nulo, sizeof g_page.nulo, "%s", nulo && *nulo ? nulo : "NULO");
-    g_screen_loop = Loop_ResSaltos;
-    g_screen_end = End_ResSaltos;
-    if (split_mode && !merged_again) {
-        ++bTurno;
-        if (bTurno == 1) return 1;  // nothing shown: back to the series
-    }
-    begin_page(page_music());
-    pack& a = g_page.page->archive();
-    g_page.face = std::make_unique<font>("hf16mw.bmp", &a, k_font_table_b, -3);
-    page_picture(g_page.widgets, a, "resalto.bmp", 0, 0, true);
-    if (!network_game) {
-        fill_local();
-        show_local_rows();
-    } else {
-        for (int i = 0; i < rows(); ++i) {
-            std::snprintf(res_rows[i].place, sizeof res_rows[i].place, "%d", i + 1);
-            add_row_labels(i, -1);
+    {
+        page_archive page(kArchive);
+        const char* nulo = page.texts().get_string("GLOBAL", "NULO");
+        std::snprintf(g_nulo, sizeof g_nulo, "%s", nulo && *nulo ? nulo : "NULO");
+        g_screen_loop = Loop_ResSaltos;
+        g_screen_end = End_ResSaltos;
+        if (split_mode && !merged_again) {
+            ++bTurno;
+            if (bTurno == 1) return 1;  // nothing shown: back to the series
         }
-        if (g_network && g_network->host)
-            for (int j = num_hum; j < rows(); ++j)
-                for (int k = 0; k < 3; ++k) net_player_results[j][k] = MiVPartida.e[j].results[k + 1];
-        if (pla_one >= 0 && pla_one < 8) {
-            // our own marks replace what a repeated message may have put there
-            for (int k = 0; k < 3; ++k) net_player_results[pla_one][k] = MiVPartida.e[pla_one].results[k + 1];
-            ++net_results_received;
+        begin_page(results_music(game_mode));
+        pack& a = page.archive();
+        g_board_font = new font("hf16mw.bmp", &a, k_font_table_b, -3);
+        page_picture(g_widgets, a, "resalto.bmp", 0, 0, true);
+        if (!network_game) {
+            fill_local();
+            show_local_rows(page);
+        } else {
+            for (int i = 0; i < rows(); ++i) {
+                std::snprintf(g_view.rows[i].place, sizeof g_view.rows[i].place, "%d", i + 1);
+                add_row_labels(page, i, -1);
+            }
+            if (g_network && g_network->host)
+                for (int j = num_hum; j < rows(); ++j)
+                    for (int k = 0; k < 3; ++k) net_player_results[j][k] = MiVPartida.e[j].results[k + 1];
+            if (pla_one >= 0 && pla_one < 8) {
+                // our own marks replace what a repeated message may have put there
+                for (int k = 0; k < 3; ++k) net_player_results[pla_one][k] = MiVPartida.e[pla_one].results[k + 1];
+                ++net_results_received;
+            }
+            coloca_tabla_res();
         }
-        coloca_tabla_res();
+        g_view.help = page_icon_button(g_widgets, a, "ico1a.bmp", 371, 423);
+        page.tooltip(g_view.help, "OPC_AYUDA");
+        g_view.next = page_icon_button(g_widgets, a, "ico5a.bmp", 579, 423);
+        page.tooltip(g_view.next, "OPC_PSIGUIENTE");
     }
-    g_page.help_icon = page_icon_button(g_page.widgets, a, "ico1a.bmp", 371, 423);
-    g_page.page->tooltip(g_page.help_icon, "OPC_AYUDA");
-    g_page.next_icon = page_icon_button(g_page.widgets, a, "ico5a.bmp", 579, 423);
-    g_page.page->tooltip(g_page.next_icon, "OPC_PSIGUIENTE");
     GShowScreen();
     return 1;
 }
@@ -240,20 +231,20 @@ int Loop_ResSaltos() {
     if (network_game && juego_abortado) return leave_now();
     if (split_mode && bTurno == 1) return leave_now();
     gloopmenu();
-    const bool enter = key_pressed(KEY_ENTER), next = clicked(g_page.next_icon);
+    const bool enter = key_pressed(KEY_ENTER), next = clicked(g_view.next);
     if (!network_game) {
-        if (key_pressed(KEY_F1) || clicked(g_page.help_icon)) {
+        if (key_pressed(KEY_F1) || clicked(g_view.help)) {
             g_screen_init = Init_ResSaltosHelp;
             return 0;
         }
         if (enter || next || key_pressed(KEY_ESC)) return leave_now();
         return 1;
     }
-    if (!res_table_filled) {
+    if (!g_view.filled) {
         for (int j = 0; j < num_hum && j < 8; ++j)
             if (net_player_results[j][0] == -1.0f) return 1;
         coloca_tabla_res();
-        res_table_filled = 1;
+        g_view.filled = 1;
     }
     if (g_network && g_network->host) {
         if (enter || next) {
@@ -270,21 +261,21 @@ int Loop_ResSaltos() {
 }
 
 void End_ResSaltos() {
-    if (split_mode && bTurno == 1) {  // nothing was built
-        g_page.page.reset();
-        return;
-    }
+    if (split_mode && bTurno == 1) return;  // nothing was built
     // Left for the series: the next event starts with player one again.
     if (split_mode && bTurno == 2 && g_screen_init != Init_ResSaltosHelp) bTurno = 0;
     end_page();
-    g_page.widgets.clear();
-    g_page.help_icon = g_page.next_icon = nullptr;
-    g_page.face.reset();
-    g_page.page.reset();
+    g_widgets.clear();
+    delete g_board_font;
+    g_board_font = nullptr;
+    // The rows stay: the table last shown.
+    g_view.help = g_view.next = nullptr;
+    for (auto& row : g_view.cells)
+        for (label*& l : row) l = nullptr;
 }
 
 // The help popup goes back to the screen, which rebuilds itself from the
 // booked places.
-int Init_ResSaltosHelp() { return help_popup_init("manager\\resultad.dat", Init_ResSaltos); }
+int Init_ResSaltosHelp() { return help_popup_init(kArchive, Init_ResSaltos); }
 int Loop_ResSaltosHelp() { return help_popup_loop(); }
 void End_ResSaltosHelp() { help_popup_end(); }

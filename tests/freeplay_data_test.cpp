@@ -157,4 +157,18 @@ TEST_F(FreePlayData, TextsForTheTooltipsAndTheHelp) {
     }
 }
 
+// The reaction bar is shown from the left as far as the start's percentage:
+// its colours run red to green, so a perfect start ends green and a slow
+// one is a red stub.
+TEST_F(FreePlayData, ReactionBarRunsRedToGreen) {
+    pack a(kResults);
+    image_ptr img(a.load_image("barratr.bmp"));
+    ASSERT_NE(img, nullptr);
+    auto red = [&](int x) { return (img->row(3)[x] >> 11 & 31) * 2; };  // on the green channel's 0..63
+    auto green = [&](int x) { return img->row(3)[x] >> 5 & 63; };
+    EXPECT_GT(red(0), 2 * green(0)) << "a slow start";
+    EXPECT_GT(green(img->width - 1), 2 * red(img->width - 1)) << "a perfect start";
+    for (int x = 1; x < img->width; ++x) EXPECT_GE(green(x), green(x - 1)) << x;
+}
+
 }  // namespace

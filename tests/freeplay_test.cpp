@@ -112,6 +112,81 @@ TEST_F(FreePlay, EachAthletePicksItsCountryAndSexAndANewCompetition) {
         }
 }
 
+// The figures overlap: a point picks the figure drawn there, the nearer
+// (lower) one where both are, and only that one lights up. Points on each
+// figure's head and chest, then on the parts the overlaps leave in sight or
+// cover. Every picture lies on the page.
+TEST_F(FreePlay, APointPicksTheFigureDrawnThere) {
+    struct point_case {
+        int x, y, country, sex;
+        const char* what;
+    };
+    std::vector<point_case> cases = {
+        {516, 137, 4, 0, "the USA man's head over the Spanish man's legs"},
+        {508, 139, 0, 0, "the Spanish man's leg beside the USA man's head"},
+        {596, 199, 3, 0, "a leg in sight inside the next man's box"},
+        {587, 251, 7, 0, "a leg in sight inside the next man's box"},
+        {131, 394, 7, 1, "shorts in sight inside the next woman's box"},
+        {127, 413, 7, 1, "a leg in sight inside the next woman's box"},
+        {556, 167, 5, 0, "a leg covered by the nearer man's head"},
+        {512, 194, 6, 0, "a leg covered by the nearer man's head"},
+        {52, 302, 4, 1, "a leg covered by the nearer woman's head"},
+        {95, 332, 5, 1, "a leg covered by the nearer woman's head"},
+        {91, 384, 8, 1, "a leg covered by the nearer woman's head"},
+    };
+    // Heads and chests: (x + 32 + lean, y + 16) and (x + 32, y + 44) of each
+    // picture, the lean -1.5, 0 or 1.5 by country.
+    const int heads[2][FREE_PLAY_COUNTRIES][2] = {
+        {{511, 80}, {585, 80}, {561, 108}, {599, 140}, {516, 135}, {556, 164}, {508, 187}, {591, 192}, {550, 215}, {599, 245}},
+        {{55, 243}, {124, 240}, {100, 273}, {140, 302}, {56, 294}, {96, 325}, {48, 347}, {131, 354}, {89, 373}, {143, 400}}};
+    for (int sex = 0; sex < 2; ++sex)
+        for (int c = 0; c < FREE_PLAY_COUNTRIES; ++c) {
+            const free_play_spot s = sex ? free_play_women[c] : free_play_men[c];
+            cases.push_back({heads[sex][c][0], heads[sex][c][1], c, sex, "head"});
+            cases.push_back({s.x + 32, s.y + 44, c, sex, "chest"});
+        }
+    open_athletes();
+    for (const button* b : athletes()) {
+        EXPECT_GE(b->x0, 0);
+        EXPECT_GE(b->y0, 0);
+        EXPECT_LE(b->x1, 640) << "the picture runs off the page";
+        EXPECT_LE(b->y1, 480) << "the picture runs off the page";
+    }
+    // Hovering: the one figure lit.
+    for (const point_case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.what << " at " << k.x << ", " << k.y);
+        move_to(k.x, k.y);
+        step();
+        const button* want = k.sex ? free_play_widgets().woman[k.country] : free_play_widgets().man[k.country];
+        int lit = 0;
+        for (const button* b : athletes()) {
+            if (b->get_state() == ST_HOVER) ++lit;
+            if (b == want) EXPECT_EQ(b->get_state(), ST_HOVER) << "the figure drawn there lights up";
+        }
+        EXPECT_EQ(lit, 1) << "one figure lit";
+    }
+    // Clicking: that figure's country and sex, also when the mouse comes
+    // there in the frame of the press.
+    for (const point_case& k : cases)
+        for (bool same_frame : {false, true}) {
+            SCOPED_TRACE(testing::Message() << k.what << " at " << k.x << ", " << k.y << (same_frame ? ", moved and pressed at once" : ""));
+            team_sex = 1 - k.sex;
+            team_country = 9 - k.country;
+            if (same_frame) {
+                plat::input_on_mouse_motion(k.x - g_mouse_x, k.y - g_mouse_y);
+                click();
+            } else {
+                click_at(k.x, k.y);
+            }
+            EXPECT_EQ(g_screen_loop, Loop_FreePlay2);
+            EXPECT_EQ(team_country, k.country);
+            EXPECT_EQ(team_sex, k.sex);
+            end_running_screen();
+            GEndMenu();
+            open_athletes();
+        }
+}
+
 TEST_F(FreePlay, AClickInAPicturesHoverMarginDoesNothing) {
     open_athletes();
     int tried = 0;

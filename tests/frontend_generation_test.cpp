@@ -205,4 +205,16 @@ TEST_F(GenerationFixture, MissingSkinCountAndName) {
     }
 }
 
+// Fewer countries than a competition's ten teams: the game ends saying so
+// (exit 1), as the start-up does, instead of playing on with the previous
+// competition.
+TEST_F(Generation, FewerThanTenCountriesEndsTheGame) {
+    EXPECT_EXIT(frontend_test::run_with_watchdog([] {
+                    country_count = 9;
+                    Arcade_Genera_Partida();
+                }),
+                testing::ExitedWithCode(1), "9 paises, hacen falta 10");
+    EXPECT_EQ(country_count, 10) << "the death ran in a child";
+}
+
 }  // namespace

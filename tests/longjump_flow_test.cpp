@@ -152,7 +152,7 @@ void drive_live() {
 void observe_live() {
     if (g_screen_loop == Loop_ResSaltos) {
         g_flow.results_seen = true;
-        std::memcpy(g_flow.rows, res_rows, sizeof res_rows);
+        std::memcpy(g_flow.rows, field_results_widgets().rows, sizeof g_flow.rows);
     }
     if (g_screen_loop != attempt_loop || !g_scene.athlete) return;
     const int a = g_attempt;

@@ -94,7 +94,7 @@ TEST_F(ResSaltos, SplitScreenTurnsMergeAndRank) {
     marks(2, 6.8f, 0, 0);
     EXPECT_EQ(show(5), 0) << "player one's turn goes back at once";
     EXPECT_EQ(bTurno, 1);
-    EXPECT_EQ(res_rows[0].used, 0);
+    EXPECT_EQ(field_results_widgets().rows[0].used, 0);
     marks(0, 0, 6.5f, 0);  // player two's turn, in slot 0 again
     show(3);
     EXPECT_EQ(bTurno, 0);
@@ -103,8 +103,8 @@ TEST_F(ResSaltos, SplitScreenTurnsMergeAndRank) {
     EXPECT_EQ(MiVPartida.e[2].place, 1);
     EXPECT_FLOAT_EQ(MiVPartida.e[0].results[1], 6.5f);  // player one's marks back in place
     EXPECT_FLOAT_EQ(MiVPartida.e[1].results[2], 6.5f);
-    EXPECT_EQ(res_rows[0].competitor, 2);
-    EXPECT_EQ(res_rows[2].competitor, 1);
+    EXPECT_EQ(field_results_widgets().rows[0].competitor, 2);
+    EXPECT_EQ(field_results_widgets().rows[2].competitor, 1);
 }
 
 TEST_F(ResSaltos, LocalRowsByPlaceNoneForAnEmptyPlace) {
@@ -114,14 +114,14 @@ TEST_F(ResSaltos, LocalRowsByPlaceNoneForAnEmptyPlace) {
     MiVPartida.e[1].place = 3;
     MiVPartida.e[2].place = 3;  // nobody holds place 2
     show(2);
-    EXPECT_TRUE(res_rows[0].used);
-    EXPECT_EQ(res_rows[0].green, 1);
-    EXPECT_STREQ(res_rows[0].marks[0], "7.31");
-    EXPECT_STREQ(res_rows[0].marks[1], "NULO");
-    EXPECT_STREQ(res_rows[0].marks[2], "7.02");
-    EXPECT_FALSE(res_rows[1].used);
-    EXPECT_TRUE(res_rows[2].used);
-    EXPECT_EQ(res_rows[2].green, 0);
+    EXPECT_TRUE(field_results_widgets().rows[0].used);
+    EXPECT_EQ(field_results_widgets().rows[0].green, 1);
+    EXPECT_STREQ(field_results_widgets().rows[0].marks[0], "7.31");
+    EXPECT_STREQ(field_results_widgets().rows[0].marks[1], "NULO");
+    EXPECT_STREQ(field_results_widgets().rows[0].marks[2], "7.02");
+    EXPECT_FALSE(field_results_widgets().rows[1].used);
+    EXPECT_TRUE(field_results_widgets().rows[2].used);
+    EXPECT_EQ(field_results_widgets().rows[2].green, 0);
 }
 
 TEST_F(ResSaltos, NetworkRankingCountsEachCompetitorOnce) {
@@ -137,7 +137,7 @@ TEST_F(ResSaltos, NetworkRankingCountsEachCompetitorOnce) {
     EXPECT_EQ(MiVPartida.e[1].place, 2);  // equal best: the higher index after
     EXPECT_EQ(MiVPartida.e[2].place, 3);
     int used = 0;
-    for (const res_row& r : res_rows) used += r.used;
+    for (const res_row& r : field_results_widgets().rows) used += r.used;
     EXPECT_EQ(used, 3);  // competitor 3's marks never arrived: no row
     net_results_received = 0;
     num_hum = 1;
@@ -200,7 +200,7 @@ TEST_F(ResSaltosPage, RowsInThePageFontThePlayerInGreen) {
     start();
     constexpr uint16_t green = 0x07E0, white = 0xFFFF;
     // place 1 is competitor 1 (white), place 2 the player's team (green)
-    EXPECT_EQ(res_rows[1].competitor, 0);
+    EXPECT_EQ(field_results_widgets().rows[1].competitor, 0);
     EXPECT_GT(count_colour(100, 104 + 36, 200, 25, green), 20) << "the player's name in green";
     EXPECT_EQ(count_colour(100, 104, 200, 25, green), 0);
     EXPECT_GT(count_colour(100, 104, 200, 25, white), 20) << "the leader's name in white";
@@ -225,7 +225,7 @@ TEST_F(ResSaltosPage, HelpPopupAndBackThenEnterLeaves) {
     frame();
     ASSERT_EQ(g_screen_loop, Loop_ResSaltos) << "Esc goes back to the results";
     EXPECT_EQ(g_returned, 0);
-    EXPECT_STREQ(res_rows[0].marks[1], "7.60") << "the rows rebuilt from the booked places";
+    EXPECT_STREQ(field_results_widgets().rows[0].marks[1], "7.60") << "the rows rebuilt from the booked places";
     frames_until_ready(200);
     // a fresh Enter leaves
     plat::input_reset();
@@ -269,7 +269,7 @@ TEST_F(ResSaltosPage, SplitScreenHelpRoundTripKeepsTheMergedTable) {
     EXPECT_EQ(g_returned, 0) << "not back to the series";
     EXPECT_EQ(bTurno, 2);
     EXPECT_EQ(std::memcmp(&before, &MiVPartida, sizeof before), 0) << "marks and places as they were";
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(res_rows[i].used) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(field_results_widgets().rows[i].used) << i;
     frames_until_ready(200);
     frame(KEY_ENTER);
     for (int f = 0; f < 3 && !g_returned; ++f) frame();
@@ -311,7 +311,7 @@ TEST_F(ResSaltosPage, NetworkTableWaitsForEveryHumanThenTheHostCloses) {
             net_player_results[2][0] = 6.10f, net_player_results[2][1] = 0, net_player_results[2][2] = 0;
         start();
         frame();
-        EXPECT_EQ(res_table_filled, 0) << "the other human's marks are not in";
+        EXPECT_EQ(field_results_widgets().filled, 0) << "the other human's marks are not in";
         frame(KEY_ENTER);
         frame();
         EXPECT_EQ(g_returned, 0) << "Enter before the table is filled";
@@ -323,14 +323,14 @@ TEST_F(ResSaltosPage, NetworkTableWaitsForEveryHumanThenTheHostCloses) {
             ++net_results_received;
         }
         frame();
-        EXPECT_EQ(res_table_filled, 1);
+        EXPECT_EQ(field_results_widgets().filled, 1);
         EXPECT_EQ(MiVPartida.e[0].place, 1);
         EXPECT_EQ(MiVPartida.e[1].place, 2) << "equal bests: the lower index first";
         EXPECT_EQ(MiVPartida.e[2].place, 3);
         int used = 0;
-        for (const res_row& r : res_rows) used += r.used;
+        for (const res_row& r : field_results_widgets().rows) used += r.used;
         EXPECT_EQ(used, 3) << "a repeated message adds no row";
-        EXPECT_EQ(res_rows[2].competitor, 2);
+        EXPECT_EQ(field_results_widgets().rows[2].competitor, 2);
         frames_until_ready(200);
         frame(KEY_ENTER);
         for (int f = 0; f < 3; ++f) frame();

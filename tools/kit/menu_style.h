@@ -27,6 +27,15 @@ struct Palette {
     uint32_t cream = 0xF4EFE2, ink = 0x141C30;         // text and its outline
     uint32_t plate = 0x10204A, plate_lit = 0x28468C;    // plates, buttons
     uint32_t well = 0x0A1430;                           // dark text areas
+    // The widget pictures (tools/kit/widget_art.h).
+    uint32_t face_top = 0x3C5C8C, face_bottom = 0x1C2C4C;      // button face gradient
+    uint32_t hover_top = 0x5A82BE, hover_bottom = 0x2A4270;
+    uint32_t select_top = 0xF2CE62, select_bottom = 0xB07A1A;  // the selected (gold) face
+    uint32_t border = 0x8A9CB8, border_hot = 0xF0C850;         // rim: normal, hovered or selected
+    uint32_t highlight = 0xDCE6F4, shade = 0x0C1424;           // bevel light and dark
+    uint32_t fill_left = 0xE8B030, fill_right = 0xFFE890;      // slider fill
+    uint32_t groove = 0x141C2C, panel = 0x18243C;              // tracks, panel body
+    uint32_t tick = 0xF0C850, glyph = 0xF8F8F8;                // marks, check mark and cursor
 };
 const Palette& palette();
 

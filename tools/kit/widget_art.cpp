@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "tools/kit/menu_style.h"
+
 namespace kit {
 
 namespace {
@@ -54,12 +56,7 @@ Image24 rounded(int w, int h, int r, uint32_t top, uint32_t bottom, uint32_t rim
 
 }  // namespace
 
-const WidgetPalette& widget_palette() {
-    static const WidgetPalette p;
-    return p;
-}
-
-Image24 button_image(int w, int h, ButtonLook look, const WidgetPalette& p) {
+Image24 button_image(int w, int h, ButtonLook look, const menu_style::Palette& p) {
     const int r = std::min(h / 3, 8);
     switch (look) {
     case ButtonLook::Normal:
@@ -75,7 +72,7 @@ Image24 button_image(int w, int h, ButtonLook look, const WidgetPalette& p) {
     return Image24(w, h);
 }
 
-Image24 bar_fill_image(int w, int h, const WidgetPalette& p) {
+Image24 bar_fill_image(int w, int h, const menu_style::Palette& p) {
     Image24 img(std::max(w, 1), std::max(h, 1), 0);
     for (int y = 0; y < img.height; ++y)
         for (int x = 0; x < img.width; ++x) {
@@ -89,7 +86,7 @@ Image24 bar_fill_image(int w, int h, const WidgetPalette& p) {
     return img;
 }
 
-Image24 track_image(int w, int h, bool centre_tick, const WidgetPalette& p) {
+Image24 track_image(int w, int h, bool centre_tick, const menu_style::Palette& p) {
     Image24 img = rounded(w, h, std::min(h / 2, 4), p.groove, mix(p.groove, p.panel, 128), p.border, p.shade,
                           p.highlight);
     if (centre_tick)
@@ -98,7 +95,7 @@ Image24 track_image(int w, int h, bool centre_tick, const WidgetPalette& p) {
     return img;
 }
 
-Image24 panel_image(int w, int h, const WidgetPalette& p) {
+Image24 panel_image(int w, int h, const menu_style::Palette& p) {
     Image24 img = rounded(w, h, 10, mix(p.panel, p.face_top, 60), p.panel, p.border_hot, p.highlight, p.shade);
     // Corner marks: short gold strokes along the rim.
     const int m = 6, len = 18;
@@ -115,7 +112,7 @@ Image24 panel_image(int w, int h, const WidgetPalette& p) {
     return img;
 }
 
-Image24 check_image(int size, bool on, const WidgetPalette& p) {
+Image24 check_image(int size, bool on, const menu_style::Palette& p) {
     Image24 img = rounded(size, size, 3, on ? p.select_top : p.groove, on ? p.select_bottom : p.panel,
                           on ? p.border_hot : p.border, p.highlight, p.shade);
     if (on) {
@@ -137,7 +134,7 @@ Image24 check_image(int size, bool on, const WidgetPalette& p) {
     return img;
 }
 
-Image24 cursor_image(const WidgetPalette& p) {
+Image24 cursor_image(const menu_style::Palette& p) {
     // An arrow 13 wide and 20 high with a stem, filled light with a dark rim.
     const int w = 13, h = 20;
     Image24 img(w, h, 0);
@@ -151,7 +148,7 @@ Image24 cursor_image(const WidgetPalette& p) {
         for (int x = 0; x < w; ++x) {
             if (!in_arrow(x, y)) continue;
             const bool rim = !in_arrow(x - 1, y) || !in_arrow(x + 1, y) || !in_arrow(x, y - 1) || !in_arrow(x, y + 1);
-            img.set(x, y, solid(rim ? p.shade : mix(p.ink, p.highlight, y * 255 / h)));
+            img.set(x, y, solid(rim ? p.shade : mix(p.glyph, p.highlight, y * 255 / h)));
         }
     return img;
 }

@@ -55,7 +55,7 @@ const std::vector<tutorial_section>& tutorial_sections() {
         {"VELOCIDAD", "100 METROS",
          {{90, 40, 0, "Bienvenido a los 100 metros. Espera al disparo: si sales antes es salida nula."},
           {90, 40, 5, "Con el teclado pulsa K y L una tras otra tan rápido como puedas. Con el ratón mantén el botón izquierdo mientras la aguja está en verde."},
-          {90, 300, 12, "Al llegar a la meta pulsa la tecla Arriba para inclinarte y ganar unas centésimas."}}},
+          {90, 300, 12, "Mantén el ritmo hasta cruzar la meta: la carrera se decide en los últimos metros."}}},
         {"FONDO", "1500 METROS",
          {{90, 40, 0, "Bienvenido al medio fondo. Reparte tus fuerzas a lo largo de la carrera."},
           {90, 40, 5, "Con el teclado pulsa K y L una tras otra para acelerar; sin pulsar descansas. Con el ratón mantén el botón izquierdo en la zona verde."},

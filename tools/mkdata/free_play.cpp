@@ -27,11 +27,7 @@ Bytes bmp(const Image24& img) { return kit::write_bmp(img); }
 
 // ---- the athletes -----------------------------------------------------------------------
 
-constexpr int kFigW = 64, kFigH = 96;
-
-// Where the page puts each country's man and woman.
-const free_play_spot* const kMen = free_play_men;
-const free_play_spot* const kWomen = free_play_women;
+constexpr int kFigW = ATHLETE_W, kFigH = ATHLETE_H;
 
 constexpr uint32_t kSkinTones[4] = {0xF0CCA8, 0xD8A478, 0xA8703C, 0x6E4424};
 constexpr uint32_t kHair[4] = {0x3A2412, 0xC8A050, 0x1A1410, 0x6A3018};
@@ -145,9 +141,9 @@ Image24 athlete_page() {
     Image24 img = ms::background(430);
     title(img, "JUEGO LIBRE", "ELIGE TU ATLETA");
     spotlight(img, 548, 190, 110, 160);
-    spotlight(img, 86, 390, 110, 150);
+    spotlight(img, 86, 347, 110, 150);
     ms::text(img, 470, 30, 170, 24, "HOMBRES", 16, p.gold);
-    ms::text(img, 10, 236, 180, 24, "MUJERES", 16, p.gold);
+    ms::text(img, 10, 193, 180, 24, "MUJERES", 16, p.gold);
     // The countries and their colours, in the middle of the page.
     ms::plate(img, 200, 100, 240, 310, p.plate_lit, p.plate);
     ms::text(img, 204, 106, 232, 24, kit::cp1252("PAÍSES"), 16, p.gold);
@@ -160,19 +156,9 @@ Image24 athlete_page() {
         ms::text(img, 246, y, 184, 24, kit::cp1252(k.name), 13, p.cream);
     }
     // The athletes back to front: the lower a figure stands, the nearer it is.
-    struct Pick {
-        int y, country;
-        bool woman;
-    };
-    std::vector<Pick> order;
-    for (int c = 0; c < kCountries; ++c) {
-        order.push_back({kMen[c].y, c, false});
-        order.push_back({kWomen[c].y, c, true});
-    }
-    std::stable_sort(order.begin(), order.end(), [](const Pick& a, const Pick& b) { return a.y < b.y; });
-    for (const Pick& k : order) {
-        const free_play_spot s = k.woman ? kWomen[k.country] : kMen[k.country];
-        paint_athlete(img, s.x, s.y, k.country, k.woman, false);
+    for (const free_play_athlete& k : free_play_drawing_order().at) {
+        const free_play_spot s = free_play_spot_of(k);
+        paint_athlete(img, s.x, s.y, k.country, k.sex == 1, false);
     }
     ms::icon(img, 367, 427, ms::Icon::Help, false);
     ms::icon(img, 409, 427, ms::Icon::Options, false);
@@ -409,7 +395,7 @@ Image24 event_page() {
     ms::arrow(img, 333, 305, true, false);
     ms::text(img, 229, 305, 104, 40, "PRUEBA", 14, p.cream);
     ms::plate(img, 430, 164, 190, 136, p.plate_lit, p.plate);
-    const char* const hints[4] = {"Flechas: otra prueba", "Intro: a la pista", "Esc: otro atleta", "F1: ayuda"};
+    const char* const hints[4] = {"Clic flecha: otra prueba", "Intro: a la pista", "Esc: otro atleta", "F1: ayuda"};
     for (int k = 0; k < 4; ++k) ms::text(img, 436, 176 + k * 28, 178, 24, kit::cp1252(hints[k]), 12, p.cream);
     ms::icon(img, 372, 427, ms::Icon::Help, false);
     ms::icon(img, 409, 427, ms::Icon::Options, false);
@@ -450,7 +436,8 @@ Bytes event_texts() {
         .key("OPC_PSIGUIENTE", "Jugar la prueba")
         .key("OPC_LEFT", "Prueba anterior")
         .key("OPC_RIGTH", "Prueba siguiente");
-    help_lines(w, {"Con las flechas pasas de una prueba a otra; están todas abiertas.",
+    help_lines(w, {"Pulsa con el ratón las flechas bajo la imagen para pasar de una prueba a otra; están todas "
+                   "abiertas.",
                    "Pulsa Intro o el icono de página siguiente para jugar la prueba elegida.",
                    "Al terminar verás los resultados y volverás aquí con la misma prueba.",
                    "Esc o el icono de página anterior vuelven a la elección del atleta."});

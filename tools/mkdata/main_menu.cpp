@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "frontend/main_menu.h"
 #include "tools/kit/bmp_writer.h"
 #include "tools/kit/ini_writer.h"
 #include "tools/kit/menu_style.h"
@@ -19,19 +20,20 @@ Bytes bmp(const Image24& img) { return kit::write_bmp(img); }
 
 // ---- the carousel ------------------------------------------------------------------
 
-constexpr int kCx = 328, kCy = 251;
+constexpr int kCx = CAROUSEL_X, kCy = CAROUSEL_Y;
 
 enum class Part { Ball, Left, Right };
 
 bool in_ball(int x, int y) {
     const int dx = x - kCx, dy = y - kCy;
-    return dx * dx + dy * dy < 10000;  // radius 100
+    constexpr int r = CAROUSEL_BALL_RADIUS - 4;  // a little inside the ball's zone
+    return dx * dx + dy * dy < r * r;
 }
 bool in_arrow(int x, int y, Part side) {
     const int dx = x - kCx, dy = y - kCy;
-    if (dx * dx + dy * dy < 10816) return false;
-    const int dyp = static_cast<int>(dy * 1.6666666);
-    if (dx * dx + dyp * dyp >= 24964) return false;  // a little inside the hover ellipse
+    if (dx * dx + dy * dy < CAROUSEL_BALL_RADIUS * CAROUSEL_BALL_RADIUS) return false;
+    constexpr int r = CAROUSEL_ARROW_RADIUS - 1;  // a little inside the hover ellipse
+    if (carousel_ellipse_distance2(dx, dy) >= r * r) return false;
     return side == Part::Left ? dx < 0 : dx >= 0;
 }
 
@@ -98,9 +100,9 @@ void carousel(Image24& img, int ox, int oy, Part part, bool lit) {
         }
 }
 
-Image24 carousel_overlay(Part part, int ox, int oy, int w, int h) {
-    Image24 img = ms::cutout(w, h);
-    carousel(img, ox, oy, part, true);
+Image24 carousel_overlay(Part part, carousel_picture at) {
+    Image24 img = ms::cutout(at.w, at.h);
+    carousel(img, at.x, at.y, part, true);
     return img;
 }
 
@@ -391,9 +393,9 @@ std::string numbered(const char* stem, int n) { return stem + std::to_string(n) 
 
 const kit::Table main_menu_table({
     {kMenup, "fondopri.bmp", [] { return bmp(main_background()); }},
-    {kMenup, "opc_izq.bmp", [] { return bmp(carousel_overlay(Part::Left, 163, 150, 166, 202)); }},
-    {kMenup, "opc_der.bmp", [] { return bmp(carousel_overlay(Part::Right, 328, 149, 166, 202)); }},
-    {kMenup, "bola.bmp", [] { return bmp(carousel_overlay(Part::Ball, 228, 150, 200, 202)); }},
+    {kMenup, "opc_izq.bmp", [] { return bmp(carousel_overlay(Part::Left, carousel_left)); }},
+    {kMenup, "opc_der.bmp", [] { return bmp(carousel_overlay(Part::Right, carousel_right)); }},
+    {kMenup, "bola.bmp", [] { return bmp(carousel_overlay(Part::Ball, carousel_ball)); }},
     {kMenup, "xsalir.bmp", [] {
          Image24 img(kExitW, kExitH);
          exit_button(img, 0, 0, true);

@@ -1,7 +1,10 @@
-// The menu kit's own pictures in "manager\base.dat": the mouse cursor and a
-// first set of widget pictures (button faces in their four states, slider
-// fill and track, gauge frame, help panel frame, check box). Later pages
-// draw theirs with the same generator (tools/kit/widget_art.h).
+// The menu kit's own pictures in "manager\base.dat": the mouse cursor, which
+// every page shows, and the test members: a set of widget pictures (button
+// faces in their four states, slider fill and track, gauge frame, panel
+// frame, check box) that no page of the game loads; the menu kit's tests
+// build their pages from them. The game's pages draw their own pictures
+// with the same generator (tools/kit/widget_art.h) in the one palette of
+// tools/kit/menu_style.h.
 #include "tools/kit/bmp_writer.h"
 #include "tools/kit/registry.h"
 #include "tools/kit/widget_art.h"
@@ -16,6 +19,7 @@ constexpr int kButtonW = 160, kButtonH = 36;
 
 const kit::Table menu_kit_table({
     {"manager\\base.dat", "cursor.bmp", [] { return bmp(kit::cursor_image()); }},
+    // Test members from here on.
     {"manager\\base.dat", "wbtn0.bmp", [] { return bmp(kit::button_image(kButtonW, kButtonH, ButtonLook::Normal)); }},
     {"manager\\base.dat", "wbtn1.bmp", [] { return bmp(kit::button_image(kButtonW, kButtonH, ButtonLook::Hover)); }},
     {"manager\\base.dat", "wbtn2.bmp", [] { return bmp(kit::button_image(kButtonW, kButtonH, ButtonLook::Pressed)); }},

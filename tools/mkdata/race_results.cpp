@@ -57,11 +57,13 @@ Image24 race_board() { return results_board(kColumns, true, 365, 426, 578, 426);
 // The field events' board: three attempts instead of time and reaction.
 Image24 field_board() { return results_board(kFieldColumns, false, 371, 423, 579, 423); }
 
-// The reaction bar: green at the left (a quick start) to red at the right.
+// The reaction bar, shown from the left as far as the start's percentage:
+// red at the left to green at the right, so a quick start is a long bar
+// ending in green and a slow one a short red stub.
 Image24 reaction_bar() {
     Image24 img(80, 6);
     for (int x = 0; x < 80; ++x) {
-        const uint32_t c = kit::mix(0x20E040, 0xE02020, x * 255 / 79);
+        const uint32_t c = kit::mix(0xE02020, 0x20E040, x * 255 / 79);
         for (int y = 0; y < 6; ++y) img.set(x, y, ms::lift(y == 0 ? kit::mix(c, 0xFFFFFF, 90) : c));
     }
     return img;
@@ -77,7 +79,7 @@ Bytes board_font() {
 Bytes results_texts() {
     kit::IniWriter w;
     w.section("GLOBAL")
-        .key("OPC_POSICION", kit::cp1252("Puesto de llegada"))
+        .key("OPC_POSICION", kit::cp1252("Puesto en la clasificación"))
         .key("OPC_CALLE", "Calle")
         .key("OPC_NOMBRE", "Nombre del atleta")
         .key("OPC_PAIS", kit::cp1252("País"))
@@ -91,8 +93,8 @@ Bytes results_texts() {
     const char* const lines[] = {
         "Estos son los resultados de la prueba, del primero al último.",
         "Tu atleta aparece en verde.",
-        "En las carreras con salida de tacos se muestran los reflejos en la salida: cuanto más rápida, más alto el "
-        "porcentaje.",
+        "En las carreras de velocidad y de vallas y en las de natación se muestran los reflejos en la salida: cuanto "
+        "más rápida, más alto el porcentaje y más larga la barra.",
         "En los concursos la clasificación es por el mejor intento de los tres; NULO es un intento no válido.",
         "Pulsa Intro o el icono de página siguiente para continuar.",
     };
