@@ -333,6 +333,22 @@ int main(int argc, char** argv) {
         tm.push_back(now_ms() - a);
     }
     const double ours_ms = median(to);
+    // The compiled loops four pixels at a time (SSE2) against eight (AVX2),
+    // frame by frame in turns.
+    if (RasterDevice::has_avx2()) {
+        std::vector<double> t4, t8;
+        for (int i = 0; i < frames; ++i) {
+            for (const bool wide : {false, true}) {
+                ours.d.set_wide_loops(wide);
+                const double a = now_ms();
+                ours.draw(f);
+                (wide ? t8 : t4).push_back(now_ms() - a);
+            }
+        }
+        std::printf("ours, loops 4 wide (SSE2) %.2f ms, 8 wide (AVX2) %.2f ms\n", median(t4), median(t8));
+    } else {
+        std::printf("ours, loops 4 wide (SSE2): no AVX2 on this processor\n");
+    }
     if (only_ours) {
         std::printf("ours %.2f ms (fastest %.2f ms)\n", ours_ms, *std::min_element(to.begin(), to.end()));
         return 0;

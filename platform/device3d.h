@@ -191,6 +191,12 @@ public:
     // opaque batch's loop.
     static constexpr int kOpaqueLoopBit = 24;
     uint32_t compiled_paths_used() const { return compiled_used_; }
+    // The textured compiled loops eight pixels at a time with AVX2, where the
+    // processor has it (on by default); off, four at a time with SSE2. The
+    // same picture either way.
+    void set_wide_loops(bool on);
+    static bool has_avx2();
+    bool wide_loops() const { return wide_ && has_avx2(); }
 
     struct Impl;
 
@@ -209,6 +215,7 @@ private:
     bool state_dirty_ = true;
     int threads_ = 1;
     bool compiled_ = true;
+    bool wide_ = true;
     uint32_t compiled_used_ = 0;
 };
 

@@ -15,7 +15,7 @@ void draw_band_rows(const TriRec& t, const DrawState& ds, const Frame& fb, int f
     Walk w[3];
     for (int i = 0; i < 3; ++i) w[i] = t.w[i].after(y - t.y);
     if (ds.packed >= 0) {
-        kPackedRows[ds.packed | (ds.c.fog && !t.no_fog ? 1 : 0)](t, w, y, ds, fb, stop);
+        (ds.wide ? kPackedRowsAvx2 : kPackedRows)[ds.packed | (ds.c.fog && !t.no_fog ? 1 : 0)](t, w, y, ds, fb, stop);
     } else {
         draw_rows_general(t, w, y, ds, fb, stop);
     }

@@ -25,7 +25,9 @@
 //
 // The files: raster_setup.cpp (the device's states, triangle set-up),
 // raster_sampler.cpp, raster_general.cpp (the general shading path),
-// raster_compiled.cpp (the compiled loops), raster_bands.cpp (the band
+// raster_compiled.cpp and raster_compiled_avx2.cpp (the compiled loops, four
+// and eight pixels at a time; raster_packed.h what they share),
+// raster_bands.cpp (the band
 // scheduler and its threads), raster_lines.cpp.
 #pragma once
 #include <emmintrin.h>
@@ -375,6 +377,7 @@ struct DrawState {
     Sampler smp;
     bool fast;  // the opaque batch's states
     int packed = -1;  // a compiled path (blend x 8 + key x 4 + depth write x 2), or -1
+    bool wide = false;  // the compiled path eight pixels at a time
     PackedCtx pc;
 };
 
@@ -410,6 +413,10 @@ using RowsFn = void (*)(const TriRec&, Walk*, int, const DrawState&, const Frame
 void draw_rows_general(const TriRec& t, Walk* w, int y, const DrawState& ds, const Frame& fb, int stop);
 // The compiled loops. Index: blend x 8 + key x 4 + depth write x 2 + fog.
 extern const std::array<RowsFn, 24> kPackedRows;
+// The same loops eight pixels at a time (raster_compiled_avx2.cpp), the
+// same bits; only for processors where cpu_has_avx2().
+extern const std::array<RowsFn, 24> kPackedRowsAvx2;
+bool cpu_has_avx2();
 // One pixel of a line, shaded by the general path (lane 0 of the group).
 void shade_pixel(uint16_t* cp, float* zp, const Attr4& at, const Ctx& c, const Sampler& s, TexMode mode);
 
