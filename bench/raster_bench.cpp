@@ -345,7 +345,8 @@ int main(int argc, char** argv) {
                 (wide ? t8 : t4).push_back(now_ms() - a);
             }
         }
-        std::printf("ours, loops 4 wide (SSE2) %.2f ms, 8 wide (AVX2) %.2f ms\n", median(t4), median(t8));
+        std::printf("ours, loops 4 wide (SSE2) %.2f ms, 8 wide (AVX2) %.2f ms (fastest %.2f, %.2f)\n", median(t4),
+                    median(t8), *std::min_element(t4.begin(), t4.end()), *std::min_element(t8.begin(), t8.end()));
     } else {
         std::printf("ours, loops 4 wide (SSE2): no AVX2 on this processor\n");
     }

@@ -20,10 +20,11 @@ namespace plat::raster {
 
 namespace {
 
-// Two groups' running values: [group g | group g + 1].
-struct Vals8 {
-    __m256 z, q, uq, vq;
-    __m256i rb, ag;
+// What shading two groups takes, [group g | group g + 1]: depth, the
+// fixed-point colours and fog, the texel coordinates.
+struct Pair8 {
+    __m256 z;
+    __m256i rb, ag, tu, tv;
 };
 
 // What a row's loop keeps in registers: the steps of one group and the
@@ -42,18 +43,19 @@ VEL_AVX2_INLINE __m256i pair(__m128i lo, __m128i hi) {
 }
 
 // The pair of groups at v (the next group of the SSE2 loop), and v moved on
-// past both.
-VEL_AVX2_INLINE Vals8 take_pair(PackedVals& v, const Consts8& k) {
-    Vals8 o;
+// past both. The divide for the texel coordinates is the longest wait of
+// a pair: the loops start it a pair ahead.
+VEL_AVX2_INLINE Pair8 take_pair(PackedVals& v, const Consts8& k) {
+    Pair8 o;
     const __m128 z1 = _mm_add_ps(v.z, k.step_z), q1 = _mm_add_ps(v.q, k.step_q);
     const __m128 u1 = _mm_add_ps(v.uq, k.step_u), w1 = _mm_add_ps(v.vq, k.step_v);
     const __m128i rb1 = _mm_adds_epi16(v.rb, k.step_rb), ag1 = _mm_adds_epi16(v.ag, k.step_ag);
     o.z = pair(v.z, z1);
-    o.q = pair(v.q, q1);
-    o.uq = pair(v.uq, u1);
-    o.vq = pair(v.vq, w1);
     o.rb = pair(v.rb, rb1);
     o.ag = pair(v.ag, ag1);
+    const __m256 w = _mm256_div_ps(_mm256_set1_ps(1.0f), pair(v.q, q1));
+    o.tu = _mm256_cvtps_epi32(_mm256_mul_ps(pair(v.uq, u1), w));
+    o.tv = _mm256_cvtps_epi32(_mm256_mul_ps(pair(v.vq, w1), w));
     v.z = _mm_add_ps(z1, k.step_z);
     v.q = _mm_add_ps(q1, k.step_q);
     v.uq = _mm_add_ps(u1, k.step_u);
@@ -61,13 +63,6 @@ VEL_AVX2_INLINE Vals8 take_pair(PackedVals& v, const Consts8& k) {
     v.rb = _mm_adds_epi16(rb1, k.step_rb);
     v.ag = _mm_adds_epi16(ag1, k.step_ag);
     return o;
-}
-
-// Texel coordinates of eight pixels (in 1/256 texel, prescaled).
-VEL_AVX2_INLINE void uv8(const Vals8& v, __m256i& tu, __m256i& tv) {
-    const __m256 w = _mm256_div_ps(_mm256_set1_ps(1.0f), v.q);
-    tu = _mm256_cvtps_epi32(_mm256_mul_ps(v.uq, w));
-    tv = _mm256_cvtps_epi32(_mm256_mul_ps(v.vq, w));
 }
 
 VEL_AVX2_INLINE __m256i fixed_value8(__m256i f) { return _mm256_max_epi16(_mm256_srai_epi16(f, 7), _mm256_setzero_si256()); }
@@ -98,8 +93,9 @@ VEL_AVX2_INLINE __m256i odd_words(__m256i x) {  // words 1 and 3 of each pair of
 // Shades eight pixels at cp/zp, two groups of shade4_packed side by side;
 // lanes outside cover are left alone. Full: all eight are covered.
 template <BlendK B, bool Key, bool ZWrite, bool Fog, bool Full>
-VEL_AVX2_INLINE void shade8(uint16_t* cp, float* zp, __m256 cover, const Vals8& v, __m256i tu, __m256i tv,
-                            const Consts8& k, const Sampler& s) {
+VEL_AVX2_INLINE void shade8(uint16_t* cp, float* zp, __m256 cover, const Pair8& v, const Consts8& k,
+                            const Sampler& s) {
+    const __m256i tu = v.tu, tv = v.tv;
     const __m256 zb = _mm256_loadu_ps(zp);
     __m256 mask = _mm256_cmp_ps(v.z, zb, _CMP_GE_OS);
     if constexpr (!Full) mask = _mm256_and_ps(cover, mask);
@@ -190,27 +186,18 @@ VEL_AVX2_INLINE void shade8(uint16_t* cp, float* zp, __m256 cover, const Vals8& 
     if constexpr (ZWrite) _mm256_storeu_ps(zp, _mm256_blendv_ps(zb, v.z, mask));
 }
 
+// Shades the n pixels (1 to 8) of a pair at x of a row that is width long.
 template <BlendK B, bool Key, bool ZWrite, bool Fog>
-VEL_AVX2_INLINE void span8(uint16_t* crow, float* zrow, int width, int x, int x1, PackedVals& v, const Consts8& k,
-                           const Sampler& s) {
-    // The divide of the next pair is started before this one is shaded: it
-    // is off the critical path.
-    Vals8 cur = take_pair(v, k);
-    __m256i tu, tv;
-    uv8(cur, tu, tv);
-    // Whole pairs (x1 < width, so they lie inside the surface), then the rest.
-    for (; x + 7 <= x1; x += 8) {
-        const Vals8 now = cur;
-        const __m256i ctu = tu, ctv = tv;
-        cur = take_pair(v, k);
-        uv8(cur, tu, tv);
-        shade8<B, Key, ZWrite, Fog, true>(crow + x, zrow + x, _mm256_setzero_ps(), now, ctu, ctv, k, s);
+VEL_AVX2_INLINE void shade_pair(uint16_t* crow, float* zrow, int width, int x, int n, const Pair8& p, const Consts8& k,
+                                const Sampler& s) {
+    if (n == 8) {  // inside the row's span, so inside the surface
+        shade8<B, Key, ZWrite, Fog, true>(crow + x, zrow + x, _mm256_setzero_ps(), p, k, s);
+        return;
     }
-    if (x > x1) return;
     const __m256 cover =
-        _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(x1 - x + 1), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+        _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
     if (width - x >= 8) {
-        shade8<B, Key, ZWrite, Fog, false>(crow + x, zrow + x, cover, cur, tu, tv, k, s);
+        shade8<B, Key, ZWrite, Fog, false>(crow + x, zrow + x, cover, p, k, s);
         return;
     }
     // The surface's right edge cuts the pair: through a copy.
@@ -219,13 +206,23 @@ VEL_AVX2_INLINE void span8(uint16_t* crow, float* zrow, int width, int x, int x1
     alignas(32) float zt[8] = {};
     std::memcpy(ct, crow + x, room * sizeof(uint16_t));
     std::memcpy(zt, zrow + x, room * sizeof(float));
-    shade8<B, Key, ZWrite, Fog, false>(ct, zt, cover, cur, tu, tv, k, s);
+    shade8<B, Key, ZWrite, Fog, false>(ct, zt, cover, p, k, s);
     std::memcpy(crow + x, ct, room * sizeof(uint16_t));
     std::memcpy(zrow + x, zt, room * sizeof(float));
 }
 
+// The rows go by as one stream of pairs: the next pair, in this row or at
+// the start of the next one, is set up (its divide started) before the
+// current one is shaded, so that a row's start-up overlaps the shading of
+// the row before, as the pairs within a row overlap.
 template <BlendK B, bool Key, bool ZWrite, bool Fog>
 VEL_AVX2 void draw_rows_avx2(const TriRec& t, Walk* w, int y, const DrawState& ds, const Frame& fb, int stop) {
+    int64_t lo[kBandRows], hi[kBandRows];
+    const int rows = stop - y + 1;
+    row_extents(w, rows, fb.width, lo, hi);
+    int i = 0;
+    while (i < rows && lo[i] > hi[i]) ++i;
+    if (i == rows) return;
     const PackedConsts pk = packed_consts<Fog>(t.st);
     const PackedPlanes rp = packed_planes(t.plane0, t.st);
     // Local copies: the compiler knows that pixel stores leave them alone.
@@ -243,16 +240,40 @@ VEL_AVX2 void draw_rows_avx2(const TriRec& t, Walk* w, int y, const DrawState& d
     k.hmask = _mm256_broadcastsi128_si256(ds.pc.hmask);
     k.wshift = ds.pc.wshift;
     k.stride = _mm256_set1_epi32(smp.stride);
-    int64_t lo[kBandRows], hi[kBandRows];
-    const int rows = stop - y + 1;
-    row_extents(w, rows, fb.width, lo, hi);
-    for (int i = 0; i < rows; ++i) {
-        if (lo[i] > hi[i]) continue;
-        const int yi = y + i, x0 = static_cast<int>(lo[i]), x1 = static_cast<int>(hi[i]);
-        PackedVals v = packed_start<Fog>(pk, rp, static_cast<float>(yi), static_cast<float>(x0));
-        uint16_t* crow = fb.pixels + static_cast<size_t>(yi) * fb.width;
-        float* zrow = fb.depth + static_cast<size_t>(yi) * fb.width;
-        span8<B, Key, ZWrite, Fog>(crow, zrow, fb.width, x0, x1, v, k, smp);
+    const int width = fb.width;
+
+    // The running values at the next pair (x), and the current row's end.
+    PackedVals v = packed_start<Fog>(pk, rp, static_cast<float>(y + i), static_cast<float>(lo[i]));
+    int x = static_cast<int>(lo[i]), x1 = static_cast<int>(hi[i]);
+    // The pair to shade: its row, x and pixel count.
+    Pair8 cur = take_pair(v, k);
+    int cur_row = i, cur_x = x, cur_n = std::min(8, x1 - x + 1);
+    x += 8;
+    for (;;) {
+        int next_row = cur_row;
+        bool more = true;
+        if (x > x1) {
+            ++i;
+            while (i < rows && lo[i] > hi[i]) ++i;
+            more = i < rows;
+            if (more) {
+                next_row = i;
+                x = static_cast<int>(lo[i]);
+                x1 = static_cast<int>(hi[i]);
+                v = packed_start<Fog>(pk, rp, static_cast<float>(y + i), static_cast<float>(x));
+            }
+        }
+        Pair8 next{};
+        if (more) next = take_pair(v, k);
+        const int next_x = x, next_n = std::min(8, x1 - x + 1);
+        const size_t row = static_cast<size_t>(y + cur_row) * static_cast<size_t>(width);
+        shade_pair<B, Key, ZWrite, Fog>(fb.pixels + row, fb.depth + row, width, cur_x, cur_n, cur, k, smp);
+        if (!more) return;
+        cur = next;
+        cur_row = next_row;
+        cur_x = next_x;
+        cur_n = next_n;
+        x += 8;
     }
 }
 
