@@ -211,6 +211,20 @@ VEL_AVX2_INLINE void shade_pair(uint16_t* crow, float* zrow, int width, int x, i
     std::memcpy(zrow + x, zt, room * sizeof(float));
 }
 
+// Asks for the depths and pixels of a row's span (lo > hi: none) ahead of
+// its shading: the depth test waits for them, and a band's rows are in the
+// second-level cache at best.
+VEL_AVX2_INLINE void prefetch_span(const Frame& fb, int y, int64_t lo, int64_t hi) {
+    if (lo > hi) return;
+    const size_t row = static_cast<size_t>(y) * static_cast<size_t>(fb.width);
+    const char* z0 = reinterpret_cast<const char*>(fb.depth + row + lo);
+    const char* z1 = reinterpret_cast<const char*>(fb.depth + row + hi);
+    for (const char* p = z0; p < z1; p += 64) _mm_prefetch(p, _MM_HINT_T0);
+    _mm_prefetch(z1, _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(fb.pixels + row + lo), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(fb.pixels + row + hi), _MM_HINT_T0);
+}
+
 // The rows go by as one stream of pairs: the next pair, in this row or at
 // the start of the next one, is set up (its divide started) before the
 // current one is shaded, so that a row's start-up overlaps the shading of
@@ -242,6 +256,7 @@ VEL_AVX2 void draw_rows_avx2(const TriRec& t, Walk* w, int y, const DrawState& d
     k.stride = _mm256_set1_epi32(smp.stride);
     const int width = fb.width;
 
+    for (int r = i; r < std::min(rows, i + 3); ++r) prefetch_span(fb, y + r, lo[r], hi[r]);
     // The running values at the next pair (x), and the current row's end.
     PackedVals v = packed_start<Fog>(pk, rp, static_cast<float>(y + i), static_cast<float>(lo[i]));
     int x = static_cast<int>(lo[i]), x1 = static_cast<int>(hi[i]);
@@ -261,6 +276,7 @@ VEL_AVX2 void draw_rows_avx2(const TriRec& t, Walk* w, int y, const DrawState& d
                 x = static_cast<int>(lo[i]);
                 x1 = static_cast<int>(hi[i]);
                 v = packed_start<Fog>(pk, rp, static_cast<float>(y + i), static_cast<float>(x));
+                if (i + 2 < rows) prefetch_span(fb, y + i + 2, lo[i + 2], hi[i + 2]);
             }
         }
         Pair8 next{};
