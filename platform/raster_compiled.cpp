@@ -165,7 +165,9 @@ void draw_rows_packed(const TriRec& t, Walk* w, int y, const DrawState& ds, cons
     int64_t lo[kBandRows], hi[kBandRows];
     const int rows = stop - y + 1;
     row_extents(w, rows, fb.width, lo, hi);
+    for (int i = 0; i < std::min(rows, 2); ++i) prefetch_span(fb, y + i, lo[i], hi[i]);
     for (int i = 0; i < rows; ++i) {
+        if (i + 2 < rows) prefetch_span(fb, y + i + 2, lo[i + 2], hi[i + 2]);
         if (lo[i] > hi[i]) continue;
         const int yi = y + i, x0 = static_cast<int>(lo[i]), x1 = static_cast<int>(hi[i]);
         PackedVals v = packed_start<Fog>(k, rp, static_cast<float>(yi), static_cast<float>(x0));

@@ -211,20 +211,6 @@ VEL_AVX2_INLINE void shade_pair(uint16_t* crow, float* zrow, int width, int x, i
     std::memcpy(zrow + x, zt, room * sizeof(float));
 }
 
-// Asks for the depths and pixels of a row's span (lo > hi: none) ahead of
-// its shading: the depth test waits for them, and a band's rows are in the
-// second-level cache at best.
-VEL_AVX2_INLINE void prefetch_span(const Frame& fb, int y, int64_t lo, int64_t hi) {
-    if (lo > hi) return;
-    const size_t row = static_cast<size_t>(y) * static_cast<size_t>(fb.width);
-    const char* z0 = reinterpret_cast<const char*>(fb.depth + row + lo);
-    const char* z1 = reinterpret_cast<const char*>(fb.depth + row + hi);
-    for (const char* p = z0; p < z1; p += 64) _mm_prefetch(p, _MM_HINT_T0);
-    _mm_prefetch(z1, _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(fb.pixels + row + lo), _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(fb.pixels + row + hi), _MM_HINT_T0);
-}
-
 // The rows go by as one stream of pairs: the next pair, in this row or at
 // the start of the next one, is set up (its divide started) before the
 // current one is shaded, so that a row's start-up overlaps the shading of

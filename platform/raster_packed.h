@@ -99,4 +99,18 @@ VEL_ALWAYS_INLINE PackedVals packed_start(const PackedConsts& k, const PackedPla
     return v;
 }
 
+// Asks for the depths and pixels of a row's span (lo > hi: none) ahead of
+// its shading: the depth test waits for them, and a band's rows are often
+// not even in the second-level cache.
+VEL_ALWAYS_INLINE void prefetch_span(const Frame& fb, int y, int64_t lo, int64_t hi) {
+    if (lo > hi) return;
+    const size_t row = static_cast<size_t>(y) * static_cast<size_t>(fb.width);
+    const char* z0 = reinterpret_cast<const char*>(fb.depth + row + lo);
+    const char* z1 = reinterpret_cast<const char*>(fb.depth + row + hi);
+    for (const char* p = z0; p < z1; p += 64) _mm_prefetch(p, _MM_HINT_T0);
+    _mm_prefetch(z1, _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(fb.pixels + row + lo), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(fb.pixels + row + hi), _MM_HINT_T0);
+}
+
 }  // namespace plat::raster
