@@ -433,6 +433,9 @@ struct RasterDevice::Impl {
     // in drawing order, so the picture is the same for any thread count.
     const raster::Frame* fb = nullptr;
     int first_band = 0, bands = 0;
+    // clear_depth's clearing, left to the next flush: each band clears its
+    // own rows just before drawing them, so they are in the cache then.
+    bool clear_pending = false, clear_bands = false;
     std::atomic<int> next_band{0};
 
     // The triangles of each band, in drawing order (built once per flush).

@@ -168,7 +168,7 @@ bool RasterDevice::set_texture(Texture* texture) {
 
 bool RasterDevice::clear_depth() {
     flush();
-    std::fill(depth_.begin(), depth_.end(), 0.0f);
+    impl_->clear_pending = true;  // done by the next flush, band by band
     return true;
 }
 
