@@ -155,7 +155,8 @@ public:
 // depth buffer holds 32-bit floats and is compared as the render state says.
 // Triangles are set up when drawn and rasterized in bands of rows at the end
 // of the scene (or at flush, clear_depth, a line, or when a texture in use
-// is locked or destroyed), each band in drawing order.
+// is locked or destroyed), each band in drawing order; clear_depth's
+// clearing is left to the next flush too, each band clearing its own rows.
 class RasterDevice final : public Device3D {
 public:
     explicit RasterDevice(Surface* target);

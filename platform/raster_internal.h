@@ -15,7 +15,9 @@
 // blend, then truncated to the surface format. The states of nearly every
 // game draw (bilinear, depth GREATEREQUAL, 5-6-5, no blending or the two
 // usual blends) have compiled loops that keep two channels to a 32-bit lane;
-// they give the same bits as the general path.
+// they give the same bits as the general path. Where the processor has AVX2
+// they run eight pixels at a time, two groups of four side by side with the
+// same arithmetic, so the bits are the same again.
 //
 // Draws are set up at once and rasterized at flush time band by band (64
 // rows), each band's triangles in drawing order, so a band's pixels and
