@@ -21,6 +21,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <ctime>
 #include <vector>
 
 #include "platform/device3d.h"
@@ -121,6 +122,12 @@ Frame make_frame() {
 
 double now_ms() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double thread_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
 // ---------------------------------------------------------------- ours
@@ -333,6 +340,27 @@ int main(int argc, char** argv) {
         tm.push_back(now_ms() - a);
     }
     const double ours_ms = median(to);
+    // The compiled loops four pixels at a time (SSE2) against eight (AVX2),
+    // frame by frame in turns.
+    if (RasterDevice::has_avx2()) {
+        // Also in processor time of this thread, which leaves out the time
+        // other programs of a busy machine take it away.
+        std::vector<double> t4, t8, c4, c8;
+        for (int i = 0; i < frames; ++i) {
+            for (const bool wide : {false, true}) {
+                ours.d.set_wide_loops(wide);
+                const double a = now_ms(), c = thread_ms();
+                ours.draw(f);
+                (wide ? t8 : t4).push_back(now_ms() - a);
+                (wide ? c8 : c4).push_back(thread_ms() - c);
+            }
+        }
+        ours.d.set_wide_loops(true);
+        std::printf("ours, loops 4 wide (SSE2) %.2f ms, 8 wide (AVX2) %.2f ms (processor time %.2f, %.2f ms)\n",
+                    median(t4), median(t8), median(c4), median(c8));
+    } else {
+        std::printf("ours, loops 4 wide (SSE2): no AVX2 on this processor\n");
+    }
     if (only_ours) {
         std::printf("ours %.2f ms (fastest %.2f ms)\n", ours_ms, *std::min_element(to.begin(), to.end()));
         return 0;

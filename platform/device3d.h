@@ -155,7 +155,8 @@ public:
 // depth buffer holds 32-bit floats and is compared as the render state says.
 // Triangles are set up when drawn and rasterized in bands of rows at the end
 // of the scene (or at flush, clear_depth, a line, or when a texture in use
-// is locked or destroyed), each band in drawing order.
+// is locked or destroyed), each band in drawing order; clear_depth's
+// clearing is left to the next flush too, each band clearing its own rows.
 class RasterDevice final : public Device3D {
 public:
     explicit RasterDevice(Surface* target);
@@ -191,6 +192,12 @@ public:
     // opaque batch's loop.
     static constexpr int kOpaqueLoopBit = 24;
     uint32_t compiled_paths_used() const { return compiled_used_; }
+    // The textured compiled loops eight pixels at a time with AVX2, where the
+    // processor has it (on by default); off, four at a time with SSE2. The
+    // same picture either way.
+    void set_wide_loops(bool on);
+    static bool has_avx2();
+    bool wide_loops() const { return wide_ && has_avx2(); }
 
     struct Impl;
 
@@ -209,6 +216,7 @@ private:
     bool state_dirty_ = true;
     int threads_ = 1;
     bool compiled_ = true;
+    bool wide_ = true;
     uint32_t compiled_used_ = 0;
 };
 

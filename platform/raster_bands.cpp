@@ -15,7 +15,7 @@ void draw_band_rows(const TriRec& t, const DrawState& ds, const Frame& fb, int f
     Walk w[3];
     for (int i = 0; i < 3; ++i) w[i] = t.w[i].after(y - t.y);
     if (ds.packed >= 0) {
-        kPackedRows[ds.packed | (ds.c.fog && !t.no_fog ? 1 : 0)](t, w, y, ds, fb, stop);
+        (ds.wide ? kPackedRowsAvx2 : kPackedRows)[ds.packed | (ds.c.fog && !t.no_fog ? 1 : 0)](t, w, y, ds, fb, stop);
     } else {
         draw_rows_general(t, w, y, ds, fb, stop);
     }
@@ -39,6 +39,11 @@ void RasterDevice::Impl::sort_into_bands() {
 void RasterDevice::Impl::draw_bands() {
     for (int b = next_band++; b < bands; b = next_band++) {
         const int first = first_band + b * kBandRows, last = first + kBandRows - 1;
+        if (clear_bands) {
+            const size_t w = static_cast<size_t>(fb->width);
+            const int end = std::min(last + 1, fb->height);
+            std::fill(fb->depth + static_cast<size_t>(first) * w, fb->depth + static_cast<size_t>(end) * w, 0.0f);
+        }
         for (uint32_t k = band_start[b]; k < band_start[b + 1]; ++k) {
             const TriRec& t = tris[band_tris[k]];
             draw_band_rows(t, states[t.state], *fb, first, last);
@@ -103,12 +108,23 @@ void RasterDevice::flush() {
         m.bands = (last - m.first_band) / kBandRows + 1;
         m.next_band = 0;
         m.sort_into_bands();
+        // A pending clear: the rows outside the bands now, the bands' own
+        // rows by their threads.
+        m.clear_bands = m.clear_pending;
+        if (m.clear_pending) {
+            const size_t w = static_cast<size_t>(width_);
+            const int end = std::min(m.first_band + m.bands * kBandRows, height_);
+            std::fill(depth_.begin(), depth_.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(m.first_band) * w), 0.0f);
+            std::fill(depth_.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(end) * w), depth_.end(), 0.0f);
+        }
         if (threads_ > 1 && m.bands > 1) {
             m.run(std::min(threads_, m.bands));
         } else {
             m.draw_bands();
         }
     }
+    if (m.clear_pending && !m.clear_bands) std::fill(depth_.begin(), depth_.end(), 0.0f);
+    m.clear_pending = m.clear_bands = false;
     m.tris.clear();
     m.rows.clear();
     m.states.clear();

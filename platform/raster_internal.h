@@ -15,7 +15,9 @@
 // blend, then truncated to the surface format. The states of nearly every
 // game draw (bilinear, depth GREATEREQUAL, 5-6-5, no blending or the two
 // usual blends) have compiled loops that keep two channels to a 32-bit lane;
-// they give the same bits as the general path.
+// they give the same bits as the general path. Where the processor has AVX2
+// they run eight pixels at a time, two groups of four side by side with the
+// same arithmetic, so the bits are the same again.
 //
 // Draws are set up at once and rasterized at flush time band by band (64
 // rows), each band's triangles in drawing order, so a band's pixels and
@@ -25,7 +27,9 @@
 //
 // The files: raster_setup.cpp (the device's states, triangle set-up),
 // raster_sampler.cpp, raster_general.cpp (the general shading path),
-// raster_compiled.cpp (the compiled loops), raster_bands.cpp (the band
+// raster_compiled.cpp and raster_compiled_avx2.cpp (the compiled loops, four
+// and eight pixels at a time; raster_packed.h what they share),
+// raster_bands.cpp (the band
 // scheduler and its threads), raster_lines.cpp.
 #pragma once
 #include <emmintrin.h>
@@ -375,6 +379,7 @@ struct DrawState {
     Sampler smp;
     bool fast;  // the opaque batch's states
     int packed = -1;  // a compiled path (blend x 8 + key x 4 + depth write x 2), or -1
+    bool wide = false;  // the compiled path eight pixels at a time
     PackedCtx pc;
 };
 
@@ -410,6 +415,10 @@ using RowsFn = void (*)(const TriRec&, Walk*, int, const DrawState&, const Frame
 void draw_rows_general(const TriRec& t, Walk* w, int y, const DrawState& ds, const Frame& fb, int stop);
 // The compiled loops. Index: blend x 8 + key x 4 + depth write x 2 + fog.
 extern const std::array<RowsFn, 24> kPackedRows;
+// The same loops eight pixels at a time (raster_compiled_avx2.cpp), the
+// same bits; only for processors where cpu_has_avx2().
+extern const std::array<RowsFn, 24> kPackedRowsAvx2;
+bool cpu_has_avx2();
 // One pixel of a line, shaded by the general path (lane 0 of the group).
 void shade_pixel(uint16_t* cp, float* zp, const Attr4& at, const Ctx& c, const Sampler& s, TexMode mode);
 
@@ -426,6 +435,9 @@ struct RasterDevice::Impl {
     // in drawing order, so the picture is the same for any thread count.
     const raster::Frame* fb = nullptr;
     int first_band = 0, bands = 0;
+    // clear_depth's clearing, left to the next flush: each band clears its
+    // own rows just before drawing them, so they are in the cache then.
+    bool clear_pending = false, clear_bands = false;
     std::atomic<int> next_band{0};
 
     // The triangles of each band, in drawing order (built once per flush).

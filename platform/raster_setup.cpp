@@ -108,6 +108,13 @@ void RasterDevice::set_compiled_paths(bool on) {
     compiled_ = on;
 }
 
+void RasterDevice::set_wide_loops(bool on) {
+    flush();
+    wide_ = on;
+}
+
+bool RasterDevice::has_avx2() { return cpu_has_avx2(); }
+
 RasterDevice::RasterDevice(Surface* target)
     : target_(target),
       width_(target ? target->width() : 0),
@@ -161,7 +168,7 @@ bool RasterDevice::set_texture(Texture* texture) {
 
 bool RasterDevice::clear_depth() {
     flush();
-    std::fill(depth_.begin(), depth_.end(), 0.0f);
+    impl_->clear_pending = true;  // done by the next flush, band by band
     return true;
 }
 
@@ -213,6 +220,7 @@ void RasterDevice::record_state() {
             b = 2;
         }
         if (b >= 0) ds.packed = b * 8 + (ds.smp.keyed ? 4 : 0) + (c.zwrite ? 2 : 0);
+        ds.wide = wide_loops();
         const uint32_t fc = states_[static_cast<int>(RS::FogColor)];
         ds.pc.fog_rb = _mm_set1_epi32(static_cast<int>((fc & 0xFF) | (((fc >> 16) & 0xFF) << 16)));
         ds.pc.fog_ag = _mm_set1_epi32(static_cast<int>((fc >> 8) & 0xFF));

@@ -1,5 +1,7 @@
 // The rasterizer's compiled loops against its general path: one random scene
-// (fixed seed) drawn both ways must agree on every pixel and depth value.
+// (fixed seed) drawn by the general path, by the compiled loops four pixels
+// at a time (SSE2) and eight at a time (AVX2) must agree on every pixel and
+// depth value.
 #include <gtest/gtest.h>
 
 #include <bitset>
@@ -49,12 +51,16 @@ struct Picture {
 
 constexpr int kW = 250, kH = 190;  // a width that is no multiple of four: the last group is cut
 
-Picture draw_scene(bool compiled) {
+enum class Path { General, Sse2, Avx2 };
+
+Picture draw_scene(Path path) {
     Picture out;
     Surface s(kW, kH, PixelFormat::RGB565);
     s.fill(0x4208);
     RasterDevice d(&s);
-    d.set_compiled_paths(compiled);
+    d.set_compiled_paths(path != Path::General);
+    d.set_wide_loops(path == Path::Avx2);
+    EXPECT_EQ(d.wide_loops(), path == Path::Avx2);
     Rng rng{20240611u};
     // The compiled loops want a power-of-two texture; the others go the
     // general way (wrapping, nearest, mip levels chosen per run).
@@ -141,26 +147,37 @@ Picture draw_scene(bool compiled) {
     return out;
 }
 
+// The number of pixels and depths that differ bit for bit (so that -0.0 and
+// NaN would count too), and where the first difference is.
+::testing::AssertionResult same_picture(const Picture& a, const Picture& b) {
+    size_t pixels = 0, depths = 0, first = a.pixels.size();
+    for (size_t i = 0; i < a.pixels.size(); ++i) {
+        const bool p = a.pixels[i] != b.pixels[i];
+        const bool z = std::memcmp(&a.depth[i], &b.depth[i], sizeof(float)) != 0;
+        pixels += p;
+        depths += z;
+        if ((p || z) && first == a.pixels.size()) first = i;
+    }
+    if (pixels == 0 && depths == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << pixels << " pixels and " << depths << " depths differ, the first at x "
+                                         << first % kW << ", y " << first / kW;
+}
+
 }  // namespace
 
 TEST(RasterPaths, CompiledLoopsGiveTheGeneralPathsPicture) {
-    const Picture fast = draw_scene(true), general = draw_scene(false);
+    const Picture general = draw_scene(Path::General), sse2 = draw_scene(Path::Sse2);
     // Every compiled loop was taken, and none with the loops off.
-    EXPECT_EQ(std::bitset<25>(fast.compiled).count(), 25u) << std::bitset<25>(fast.compiled);
+    EXPECT_EQ(std::bitset<25>(sse2.compiled).count(), 25u) << std::bitset<25>(sse2.compiled);
     EXPECT_EQ(general.compiled, 0u);
-    size_t pixels = 0, depths = 0, first = fast.pixels.size();
-    for (size_t i = 0; i < fast.pixels.size(); ++i) {
-        const bool p = fast.pixels[i] != general.pixels[i];
-        // Bit for bit, so that -0.0 and NaN would count too.
-        const bool z = std::memcmp(&fast.depth[i], &general.depth[i], sizeof(float)) != 0;
-        pixels += p;
-        depths += z;
-        if ((p || z) && first == fast.pixels.size()) first = i;
-    }
-    EXPECT_EQ(pixels, 0u) << "first difference at x " << first % kW << ", y " << first / kW;
-    EXPECT_EQ(depths, 0u);
+    EXPECT_TRUE(same_picture(sse2, general)) << "SSE2 loops against the general path";
     // The scene covers the surface many times over.
     size_t untouched = 0;
-    for (uint16_t p : fast.pixels) untouched += p == 0x4208;
-    EXPECT_LT(untouched, fast.pixels.size() / 50);
+    for (uint16_t p : sse2.pixels) untouched += p == 0x4208;
+    EXPECT_LT(untouched, sse2.pixels.size() / 50);
+    if (!RasterDevice::has_avx2()) GTEST_SKIP() << "no AVX2 on this processor: its loops are not taken";
+    const Picture avx2 = draw_scene(Path::Avx2);
+    EXPECT_EQ(avx2.compiled, sse2.compiled);
+    EXPECT_TRUE(same_picture(avx2, sse2)) << "AVX2 loops against the SSE2 loops";
+    EXPECT_TRUE(same_picture(avx2, general)) << "AVX2 loops against the general path";
 }

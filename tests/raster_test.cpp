@@ -541,3 +541,50 @@ TEST(TextureRows, PartialUnlockEqualsAFullRefresh) {
     EXPECT_TRUE(t.level(0).pad_key.empty());
     EXPECT_TRUE(t.level(1).pad_keyed.empty());
 }
+
+TEST(RasterDevice, ClearedDepthHoldsBeforeTheNextDrawsEverywhere) {
+    // The clear is left to the next flush (each band clears its own rows):
+    // after a full-screen quad at depth 0.9, clear_depth, then nothing, a
+    // triangle in one band (on one thread and on four) or a line. The new
+    // draws at depth 0.3 must pass against the cleared 0, and every other
+    // depth, inside the bands or out, must be 0.
+    constexpr int kW = 40, kH = 300;
+    struct Case {
+        const char* name;
+        int what;  // 0 nothing, 1 a triangle, 2 a line
+        int threads;
+    };
+    const Case cases[] = {{"nothing", 0, 1}, {"triangle", 1, 1}, {"triangle on four threads", 1, 4}, {"line", 2, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench b(kW, kH);
+        b.d.set_threads(c.threads);
+        b.quad(V(-1, -1, 0.9f), V(kW + 1, -1, 0.9f), V(kW + 1, kH + 1, 0.9f), V(-1, kH + 1, 0.9f));
+        b.d.flush();
+        ASSERT_EQ(b.d.depth_row(kH / 2)[kW / 2], 0.9f);
+        EXPECT_TRUE(b.d.clear_depth());
+        if (c.what == 1) b.tri(V(5, 140, 0.3f, 0xFF0000FF), V(30, 140, 0.3f, 0xFF0000FF), V(5, 150, 0.3f, 0xFF0000FF));
+        if (c.what == 2) {
+            const TLVertex line[2] = {V(2, 200, 0.3f, 0xFF0000FF), V(30, 200, 0.3f, 0xFF0000FF)};
+            EXPECT_TRUE(b.d.draw(Primitive::LineStrip, line, 2, true));
+        }
+        b.d.end_scene();
+        int drawn = 0, stale = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const float z = b.d.depth_row(y)[x];
+                const bool mine = z == 0.3f;
+                drawn += mine;
+                stale += !mine && z != 0.0f;
+                if (mine) {
+                    EXPECT_EQ(b.s.row(y)[x], 0x001F) << x << ", " << y;
+                }
+            }
+        EXPECT_EQ(stale, 0);
+        const int least[] = {0, 100, 20};
+        EXPECT_GE(drawn, least[c.what]);
+        if (c.what == 0) {
+            EXPECT_EQ(drawn, 0);
+        }
+    }
+}
