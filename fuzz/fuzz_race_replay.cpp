@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     race_replay_use(&velocidad_codec);
     replay_header h{};
     if (race_replay_parse(data, size, "fuzz", &h)) {
-        const int n = race_state.g_num_frames;
-        if (n < 1 || n > kReplayFrames || race_state.cnt_frame != 0) __builtin_trap();
+        const int n = g_num_frames;
+        if (n < 1 || n > kReplayFrames || cnt_frame != 0) __builtin_trap();
         if (h.venue < 0 || h.venue >= kVenueCount) __builtin_trap();
         for (int f = 0; f < n; ++f) {
             const velocidad_frame& r = g_frames_velocidad[f];
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     __builtin_trap();
         }
         for (int i = 0; i < kRunners; ++i) competitor_athletes[i] = &MiVPartida.e[i].p[0];
-        race_replay_check_athletes();
+        replay_check_athletes(n_play);
         for (int i = 0; i < kRunners; ++i)
             if (!safe_model_name(competitor_athletes[i]->model) || !safe_skin_name(competitor_athletes[i]->skin))
                 __builtin_trap();

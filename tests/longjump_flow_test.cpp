@@ -190,7 +190,7 @@ void drive_replay() {
     if (g_cnt_before < 0) return;
     if (g_drive.frame == 5) plat::input_on_mouse_motion(258 - 320, 0);
     if (g_drive.frame == 6) plat::input_on_mouse_button(0, true);
-    if (g_viewer_playing && cnt_frame >= g_num_frames - 1 && !g_drive.podium_seen) {
+    if (g_viewer.playing && cnt_frame >= g_num_frames - 1 && !g_drive.podium_seen) {
         plat::input_on_mouse_motion(442 - 258, 0);
         g_drive.podium_seen = true;
         g_drive.angle_hold = g_drive.frame;
