@@ -196,6 +196,11 @@ TEST_F(RaceReplay, HostileFilesThroughTheInit) {
         {"other_event", false, "de la prueba 5, no de la 0"},
         {"bad_number", false, "la imagen 1 no es valida"},
         {"not_an_archive_model", true, "el modelo \"setup.ini\" no existe"},
+        // a hall (11), the pool (10) and a range (14) are no venue of a race
+        {"venue_hall", false, "en el estadio 11, que no es de la prueba 0"},
+        {"venue_pool", false, "en el estadio 10, que no es de la prueba 0"},
+        {"venue_range", false, "en el estadio 14, que no es de la prueba 0"},
+        {"far_position", false, "la imagen 2 no es valida"},
     };
     const std::string good = known_replay(4);
     const float world_100 = world_records_men[0];
@@ -215,6 +220,13 @@ TEST_F(RaceReplay, HostileFilesThroughTheInit) {
             for (size_t k = 0; k < 32; ++k) f[athlete + 69 + k] = k < std::strlen(model) ? model[k] : 0;
             const char skin[] = "h99_9.bmp";
             for (size_t k = 0; k < 35; ++k) f[athlete + 101 + k] = k < sizeof skin ? skin[k] : 0;
+        } else if (n == "venue_hall" || n == "venue_pool" || n == "venue_range") {
+            put32(f, 60, n == "venue_hall" ? 11 : n == "venue_pool" ? 10 : 14);
+        } else if (n == "far_position") {
+            const float far = 3e38f;
+            uint32_t u;
+            std::memcpy(&u, &far, 4);
+            put32(f, kReplayFramesOffset + 2 * 128 + 32, u);
         } else if (n == "truncated") {
             f.resize(kReplayFramesOffset - 10);
         } else if (n == "other_event") {
