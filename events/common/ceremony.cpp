@@ -256,7 +256,6 @@ int Looppodium() {
     debug_log("Looppodium INIT");
     const int e = current_event;
     if (leave_pressed()) {
-        debug_log("Pone frames a 0");
         go_to_results();
         return 0;
     }
@@ -376,7 +375,6 @@ int Loop_Record() {
     complex2* first = record_photographers[0];
     const float body_end = ceremony_stop_frame(body, kRecordEnd);
     if (leave_pressed() || (first && frame_of(first) >= ceremony_stop_frame(first, kRecordEnd))) {
-        debug_log("Pone frames a 0");
         go_to_results();
         return 0;
     }
