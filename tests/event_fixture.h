@@ -16,6 +16,7 @@
 #include "events/common/competition.h"
 #include "events/common/event_launch.h"
 #include "events/common/game_state.h"
+#include "events/common/replay_viewer.h"
 #include "frontend/startup.h"
 #include "platform/files.h"
 #include "platform/random.h"
@@ -95,6 +96,12 @@ protected:
         event_aborted = juego_abortado = 0;
         team_sex = 0;
         handicap = 0;
+        // the viewer of an earlier test held handles of a display that is gone
+        g_viewer = replay_viewer_t{};
+        g_live = 1;
+        g_recording = 0;
+        cnt_frame = g_num_frames = 0;
+        g_foul = g_camera_locked = 0;
     }
     std::string log() const {
         std::ifstream in(user_dir + "/debug.txt", std::ios::binary);

@@ -1,8 +1,9 @@
 // The skeleton every attempt-based field event runs on: the Init sequence,
 // the common frame loop around the event's own state step, the end of the
 // action, the standings between attempts, the HUD panels and title, the
-// frame recorder and the seven-button replay viewer, the replay file and
-// End. An event describes itself with one constant row and a few hooks.
+// frame recorder, the shared replay viewer (replay_viewer.h) on the
+// event's records, the replay file and End. An event describes itself with
+// one constant row and a few hooks.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -28,7 +28,8 @@ int viewer_button(int x) {
 
 void replay_viewer_open(pack* archive, const replay_viewer_hooks& hooks, bool from_file, int banner_flags) {
     replay_viewer_t& v = g_viewer;
-    if (v.open) replay_viewer_close();
+    // Handles of an earlier opening are not touched: the End of its event has
+    // freed them (replay_viewer_close, or every sprite and bitmap at once).
     v.hooks = hooks;
     v.open = 1;
     v.from_file = from_file ? 1 : 0;

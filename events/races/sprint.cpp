@@ -1216,6 +1216,7 @@ void Endvelocidad() {
     delete R.race_animlib;
     R.race_animlib = nullptr;
     free_model(R.false_start_marker);
+    replay_viewer_close();
     if (sys) {
         sys->remove_all_texts();
         sys->remove_all_sprites();
