@@ -17,6 +17,7 @@
 #include "events/common/event_launch.h"
 #include "events/common/game_state.h"
 #include "events/common/replay_viewer.h"
+#include "events/races/race_state.h"
 #include "frontend/startup.h"
 #include "platform/files.h"
 #include "platform/random.h"
@@ -102,6 +103,8 @@ protected:
         g_recording = 0;
         cnt_frame = g_num_frames = 0;
         g_foul = g_camera_locked = 0;
+        pla_one = 0;  // a network test may have left another slot
+        pla_two = 1;
     }
     std::string log() const {
         std::ifstream in(user_dir + "/debug.txt", std::ios::binary);
