@@ -120,7 +120,6 @@ run_result run_race(bool paced) {
     game_mode = 0;
     iControl = 1;
     velocidad.cpu_false_start_chance = 0;
-    velocidad.end_ran = 0;
     g_quit = 0;
     g_active = 1;
     g_screen_init = launch;
@@ -145,7 +144,7 @@ run_result run_race(bool paced) {
         ++r.frames;
     }
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    r.finished = g_race_over && velocidad.end_ran != 0;
+    r.finished = g_race_over && velocidad.archive == nullptr;
     if (up) push_key(up, false);
     return r;
 }

@@ -1,7 +1,8 @@
 // A race replay file as the sprint's Init reads it: the header and block
 // checks, every frame record decoded and checked, and the athletes the race
 // would open brought to ones that exist. Whatever is accepted plays: a
-// frame count in 1..5000 and sound records.
+// frame count in 1..5000, sound records, a venue of the race, and the
+// block's floats within their bound.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -32,18 +33,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     race_replay_use(&velocidad_codec);
     replay_header h{};
     if (race_replay_parse(data, size, "fuzz", &h)) {
-        const int n = race_state.g_num_frames;
-        if (n < 1 || n > kReplayFrames || race_state.cnt_frame != 0) __builtin_trap();
-        if (h.venue < 0 || h.venue >= kVenueCount) __builtin_trap();
+        const int n = g_num_frames;
+        if (n < 1 || n > kReplayFrames || cnt_frame != 0) __builtin_trap();
+        if (h.venue < 0 || h.venue > 9) __builtin_trap();
+        auto bounded = [](float v) { return std::isfinite(v) && std::fabs(v) <= kBlockFloatLimit; };
+        for (int e = 0; e < kEventCount; ++e)
+            if (!bounded(world_records_men[e]) || !bounded(olympic_records_men[e]) || !bounded(MiVPartida.best_marks[e]))
+                __builtin_trap();
+        for (const team_record& t : MiVPartida.e) {
+            for (float v : t.results)
+                if (!bounded(v)) __builtin_trap();
+            for (const athlete_record& a : t.p)
+                for (int i = 0; i < kStatCount; ++i)
+                    if (!bounded(athlete_stat(a, i))) __builtin_trap();
+        }
         for (int f = 0; f < n; ++f) {
             const velocidad_frame& r = g_frames_velocidad[f];
             for (int i = 0; i < kRunners; ++i)
-                if (r.row[i] < 0 || r.frame[i] < 0 || !std::isfinite(r.x[i]) || !std::isfinite(r.z[i]) ||
-                    !std::isfinite(r.heading[i]))
+                if (r.row[i] < 0 || r.frame[i] < 0 || !replay_value_sane(r.x[i]) || !replay_value_sane(r.z[i]) ||
+                    !replay_value_sane(r.heading[i]))
                     __builtin_trap();
         }
         for (int i = 0; i < kRunners; ++i) competitor_athletes[i] = &MiVPartida.e[i].p[0];
-        race_replay_check_athletes();
+        replay_check_athletes(n_play);
         for (int i = 0; i < kRunners; ++i)
             if (!safe_model_name(competitor_athletes[i]->model) || !safe_skin_name(competitor_athletes[i]->skin))
                 __builtin_trap();

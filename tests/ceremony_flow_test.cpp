@@ -31,6 +31,20 @@ bool whole_display_clip() {
     return g_pipeline1 && g_pipeline1->clip_top_y == 0.0f && g_pipeline1->clip_bottom_y == static_cast<float>(sys->height);
 }
 
+// A ceremony frees its venue and models in its End, before the menu's
+// renderer exists: the End's lines come before GOpenMenu's, and no release
+// reaches a renderer that never had the texture.
+void expect_end_before_menu(const std::string& l, const char* init_line, const char* end_line) {
+    const size_t init = l.find(init_line);
+    ASSERT_NE(init, std::string::npos) << init_line;
+    const size_t end = l.find(end_line, init);
+    const size_t menu = l.find("GOpenMenu INIT", init);
+    ASSERT_NE(end, std::string::npos) << end_line;
+    ASSERT_NE(menu, std::string::npos) << "the menu never reopened";
+    EXPECT_LT(end, menu) << "the menu reopened inside the ceremony";
+    EXPECT_EQ(l.find("unloadtexture: textura", init), std::string::npos) << "a release reached the menu's renderer";
+}
+
 TEST_F(Ceremonies, PodiumAfterTheReaction) {
     start_screens(test_event_init);
     ASSERT_FALSE(g_quit);
@@ -55,6 +69,7 @@ TEST_F(Ceremonies, PodiumAfterTheReaction) {
     EXPECT_TRUE(g_sound->buffer(ceremony_crowd_sample)->playing());
     EXPECT_FALSE(whole_display_clip()) << "the letterbox";
     const int podium_slots[2] = {ceremony_tune_sample, ceremony_crowd_sample};
+    const size_t podium_sizes[2] = {g_sound->buffer(podium_slots[0])->size(), g_sound->buffer(podium_slots[1])->size()};
 
     // 650 frames with Esc held: the podium stays; a screenshot at 300.
     for (int f = 0; f < 650; ++f) {
@@ -90,10 +105,15 @@ TEST_F(Ceremonies, PodiumAfterTheReaction) {
     key(1, true);
     ASSERT_LE(run_until([] { return g_quit != 0; }, 10), 10);
     EXPECT_TRUE(logged("Endpodium END"));
+    expect_end_before_menu(log(), "Initpodium INIT", "Endpodium END");
     EXPECT_EQ(sys->frame_time, 1000 / 60);
     EXPECT_EQ(sys->head, nullptr) << "the display list is empty";
     // the ceremony's samples are free (the menu session has its own)
-    for (int slot : podium_slots) EXPECT_EQ(g_sound->buffer(slot), nullptr) << slot;
+    // (the menu, opened after the End, may take the freed slots for its own)
+    for (int k = 0; k < 2; ++k) {
+        const auto* b = g_sound->buffer(podium_slots[k]);
+        EXPECT_TRUE(b == nullptr || b->size() != podium_sizes[k]) << podium_slots[k];
+    }
     EXPECT_EQ(ceremony_tune_sample, -1);
     EXPECT_EQ(ceremony_crowd_sample, -1);
     EXPECT_TRUE(whole_display_clip());
@@ -112,6 +132,7 @@ TEST_F(Ceremonies, RecordCeremonyEndsByItself) {
     ASSERT_FALSE(g_quit);
     const float height0 = ceremony_cy;
     const int record_slots[2] = {ceremony_tune_sample, ceremony_crowd_sample};
+    const size_t record_sizes[2] = {g_sound->buffer(record_slots[0])->size(), g_sound->buffer(record_slots[1])->size()};
     int frames = 0;
     bool fanfare_stopped_at_437 = false;
     while (g_screen_loop == Loop_Record && frames < 600) {
@@ -129,9 +150,13 @@ TEST_F(Ceremonies, RecordCeremonyEndsByItself) {
     EXPECT_TRUE(fanfare_stopped_at_437);
     EXPECT_TRUE(logged("Init_ResCarreras"));
     EXPECT_TRUE(logged("End_Record END"));
+    expect_end_before_menu(log(), "Init_Record INIT", "End_Record END");
     EXPECT_NEAR(height0 - 570.0f, 0.0f, 0.01f);
     EXPECT_EQ(sys->head, nullptr);
-    for (int slot : record_slots) EXPECT_EQ(g_sound->buffer(slot), nullptr) << slot;
+    for (int k = 0; k < 2; ++k) {
+        const auto* b = g_sound->buffer(record_slots[k]);
+        EXPECT_TRUE(b == nullptr || b->size() != record_sizes[k]) << record_slots[k];
+    }
     EXPECT_EQ(ceremony_tune_sample, -1);
     EXPECT_TRUE(whole_display_clip());
 }

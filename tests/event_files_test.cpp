@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "event_fixture.h"
+#include "events/common/cpu_sim.h"
+#include "events/common/hud.h"
 #include "events/common/replay_file.h"
 #include "datakit_util.h"
 #include "game/athlete_db.h"
@@ -245,6 +247,52 @@ TEST_F(CompetitionFiles, AWatchedReplayGivesTheGameBack) {
     EXPECT_FLOAT_EQ(world_records_men[5], 9.10f);
     EXPECT_FLOAT_EQ(MiVPartida.best_marks[5], 9.10f);
     EXPECT_FALSE(restore_state_after_replay());
+}
+
+
+// Floats of a block (records, marks, statistics) are bounded when it is
+// read: NaN and infinities read as 0, 3e38 as the largest value kept; a
+// record shown as a time and a statistic the computer draws from then
+// stay numbers.
+TEST_F(CompetitionFiles, BlockFloatsAreBounded) {
+    Arcade_Genera_Partida();
+    std::vector<uint8_t> b;
+    write_competition_state(b);
+    const size_t records = 12, olympic = records + 4 * kEventCount;
+    const size_t team0 = 12 + 1240, athlete0 = team0 + 76, stats0 = athlete0 + 136;
+    const float nan = std::nanf(""), inf = HUGE_VALF;
+    struct c {
+        const char* what;
+        size_t at;
+        float stored, read;
+        float (*now)();
+    } cases[] = {
+        {"a 3e38 100 m record", records, 3e38f, kBlockFloatLimit, [] { return world_records_men[0]; }},
+        {"a NaN long-jump record", records + 4 * 5, nan, 0.0f, [] { return world_records_men[5]; }},
+        {"a -inf olympic record", olympic, -inf, 0.0f, [] { return olympic_records_men[0]; }},
+        {"a -3e38 best mark", records + 4 * (6 * kEventCount + 5), -3e38f, -kBlockFloatLimit,
+         [] { return MiVPartida.best_marks[5]; }},
+        {"a 3e38 race time", team0 + 20, 3e38f, kBlockFloatLimit, [] { return MiVPartida.e[0].results[0]; }},
+        {"a NaN attempt mark", team0 + 24, nan, 0.0f, [] { return MiVPartida.e[0].results[1]; }},
+        {"a NaN start reaction", team0 + 36, nan, 0.0f, [] { return MiVPartida.e[0].start_reaction; }},
+        {"a 3e38 first statistic", stats0, 3e38f, kBlockFloatLimit, [] { return athlete_stat(MiVPartida.e[0].p[0], 0); }},
+        {"a NaN last statistic", stats0 + 4 * 12, nan, 0.0f, [] { return athlete_stat(MiVPartida.e[0].p[0], 12); }},
+    };
+    for (const c& k : cases) std::memcpy(b.data() + k.at, &k.stored, 4);
+    ASSERT_TRUE(read_competition_state(b.data(), b.size()));
+    for (const c& k : cases) EXPECT_EQ(k.now(), k.read) << k.what;
+    EXPECT_TRUE(logged("valores fuera de rango")) << log();
+    // the record as the race shows it: digits, never a wrapped negative
+    char text[32];
+    format_race_time(text, sizeof text, world_records_men[0]);
+    EXPECT_EQ(std::strchr(text, '-'), nullptr) << text;
+    // a statistic beyond any int, set after the block, still gives the
+    // computer a finite mark
+    for (int t = 1; t < 8; ++t) MiVPartida.e[t].p[2].e_concentracion = 3e38f;
+    n_play = 8;
+    simulate_cpu_jumps(5, 1);
+    for (int t = 1; t < 8; ++t)
+        for (int k = 1; k <= 3; ++k) EXPECT_TRUE(std::isfinite(MiVPartida.e[t].results[k])) << t << " " << k;
 }
 
 }  // namespace

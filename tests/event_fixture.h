@@ -15,6 +15,8 @@
 #include "engine_fixture.h"
 #include "event_table.h"
 #include "events/common/event_launch.h"
+#include "events/common/replay_viewer.h"
+#include "events/races/race_state.h"
 #include "game/competition.h"
 #include "game/config.h"
 #include "game/game_state.h"
@@ -100,6 +102,14 @@ protected:
         team_country = team_country_p2 = 0;
         handicap = 0;
         participants = 8;
+        // the viewer of an earlier test held handles of a display that is gone
+        g_viewer = replay_viewer_t{};
+        g_live = 1;
+        g_recording = 0;
+        cnt_frame = g_num_frames = 0;
+        g_foul = g_camera_locked = 0;
+        pla_one = 0;  // a network test may have left another slot
+        pla_two = 1;
     }
     std::string log() const {
         std::ifstream in(user_dir + "/debug.txt", std::ios::binary);

@@ -91,11 +91,11 @@ protected:
     }
     // One viewer frame with the left button held over x (the bar's row).
     static int click_viewer(int x) {
-        g_scene.cursor_x = x;
-        g_scene.cursor_y = 440;
+        g_viewer.cursor_x = x;
+        g_viewer.cursor_y = 440;
         g_input->mouse_dx = g_input->mouse_dy = 0;
         g_input->mouse_buttons = 1;
-        const int r = viewer_frame();
+        const int r = attempt_viewer_frame();
         g_input->mouse_buttons = 0;
         return r;
     }
@@ -522,16 +522,16 @@ TEST_F(LongJumpEvent, ViewerButtonsKeepTheFrameInRange) {
     };
     for (const c& k : cases) {
         SCOPED_TRACE(k.name);
-        g_viewer_playing = 0;
+        g_viewer.playing = 0;
         cnt_frame = static_cast<int16_t>(k.from);
-        g_scene.cursor_x = k.x;
-        g_scene.cursor_y = 440;
+        g_viewer.cursor_x = k.x;
+        g_viewer.cursor_y = 440;
         plat::input_reset();
         plat::input_on_mouse_button(0, true);
         g_input->poll();
         g_input->mouse_dx = g_input->mouse_dy = 0;
         g_pumps = 0;
-        ASSERT_EQ(viewer_frame(), 1);
+        ASSERT_EQ(attempt_viewer_frame(), 1);
         EXPECT_EQ(cnt_frame, k.to);
         if (k.waits) {
             EXPECT_GE(g_pumps, 1);
@@ -540,21 +540,21 @@ TEST_F(LongJumpEvent, ViewerButtonsKeepTheFrameInRange) {
     }
     // button 2 toggles playing; playing stops at the last frame
     cnt_frame = 7;
-    g_scene.cursor_x = 258;
+    g_viewer.cursor_x = 258;
     plat::input_reset();
     plat::input_on_mouse_button(0, true);
     g_input->poll();
     g_input->mouse_dx = g_input->mouse_dy = 0;
-    ASSERT_EQ(viewer_frame(), 1);
-    EXPECT_EQ(g_viewer_playing, 1);
+    ASSERT_EQ(attempt_viewer_frame(), 1);
+    EXPECT_EQ(g_viewer.playing, 1);
     plat::input_reset();
     g_input->poll();
-    for (int f = 0; f < 5; ++f) viewer_frame();
+    for (int f = 0; f < 5; ++f) attempt_viewer_frame();
     EXPECT_EQ(cnt_frame, 9);
     // the record applied shows its frame (the trough from the mark's x)
     EXPECT_NEAR(g_scene.athlete->x, 900.0f, 1e-3f);
     set_input_message_pump(nullptr);
-    g_viewer_playing = 0;
+    g_viewer.playing = 0;
 }
 
 TEST_F(LongJumpEvent, ReplayOfAVenueOutsideTheAthleticsVenuesIsRefused) {

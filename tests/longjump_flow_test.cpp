@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -190,7 +192,7 @@ void drive_replay() {
     if (g_cnt_before < 0) return;
     if (g_drive.frame == 5) plat::input_on_mouse_motion(258 - 320, 0);
     if (g_drive.frame == 6) plat::input_on_mouse_button(0, true);
-    if (g_viewer_playing && cnt_frame >= g_num_frames - 1 && !g_drive.podium_seen) {
+    if (g_viewer.playing && cnt_frame >= g_num_frames - 1 && !g_drive.podium_seen) {
         plat::input_on_mouse_motion(442 - 258, 0);
         g_drive.podium_seen = true;
         g_drive.angle_hold = g_drive.frame;
@@ -422,31 +424,147 @@ namespace {
 
 void nothing() {}
 
+// Esc now and then once the replay's viewer runs.
+void esc_in_viewer() {
+    plat::input_reset();
+    if (g_screen_loop == attempt_loop && !g_live && g_frame_count % 4 == 0) plat::input_on_key(kEsc, true);
+}
+
+void put_float(std::vector<uint8_t>& frames, size_t at, float v) { std::memcpy(frames.data() + at, &v, 4); }
+
 TEST_F(LongJumpFlow, ReplaysThatCannotBePlayedAreRefused) {
     std::vector<uint8_t> frames(36 * 10, 0);
     const int other_event = write_replay("LANZAMIENTO DE PESO/X/1.00m", 9, 1, frames.data(), 10, 36);
     const int empty = write_replay("SALTO DE LONGITUD/X/1.00m", 5, 1, frames.data(), 0, 36);
-    ASSERT_GE(other_event, 0);
-    ASSERT_GE(empty, 0);
+    const int hall = write_replay("SALTO DE LONGITUD/X/1.00m", 5, 11, frames.data(), 10, 36);
+    std::vector<uint8_t> bad = frames;
+    put_float(bad, 36 * 3 + 4, std::nanf(""));  // record 3's x
+    const int nan_x = write_replay("SALTO DE LONGITUD/X/1.00m", 5, 1, bad.data(), 10, 36);
+    bad = frames;
+    put_float(bad, 36 * 5 + 32, 1e30f);  // record 5's mark z
+    const int far_mark = write_replay("SALTO DE LONGITUD/X/1.00m", 5, 1, bad.data(), 10, 36);
+    // Replays whose jumper names a model and a skin that exist nowhere, or a
+    // model that is no archive: the athlete check puts the first model or
+    // the country's skin in their place and the replay plays.
+    const competition_state kept = MiVPartida;
+    auto name_all = [](const char* model, const char* skin) {
+        for (team_record& t : MiVPartida.e)
+            for (athlete_record& a : t.p) {
+                std::snprintf(a.model, sizeof a.model, "%s", model);
+                std::snprintf(a.skin, sizeof a.skin, "%s", skin);
+            }
+    };
+    name_all("models\\nadie9.dat", "h99_9.bmp");
+    const int nowhere = write_replay("SALTO DE LONGITUD/X/1.00m", 5, 1, frames.data(), 10, 36);
+    std::ofstream(user_dir + "/setup.ini") << "[GLOBAL]\r\nCONTROL=1\r\n";
+    name_all("setup.ini", "h01_1.bmp");
+    const int not_archive = write_replay("SALTO DE LONGITUD/X/1.00m", 5, 1, frames.data(), 10, 36);
+    MiVPartida = kept;
+    for (int n : {other_event, empty, hall, nan_x, far_mark, nowhere, not_archive}) ASSERT_GE(n, 0);
     struct c {
         const char* name;
         int number;
-    } cases[] = {{"another event's replay", other_event}, {"no frames", empty}, {"a missing file", 77}};
+        bool plays;
+        const char* logged;
+    } cases[] = {{"another event's replay", other_event, false, "no valida para"},
+                 {"no frames", empty, false, "no valida para"},
+                 {"a missing file", 77, false, "no valida para"},
+                 {"the weightlifting hall", hall, false, "no valida para"},
+                 {"a NaN position", nan_x, false, "la imagen 3 no es valida"},
+                 {"a mark 1e30 away", far_mark, false, "la imagen 5 no es valida"},
+                 {"a model and a skin that exist nowhere", nowhere, true, "la piel \"h99_9.bmp\" no existe"},
+                 {"a model that is no archive", not_archive, true, "el modelo \"setup.ini\" no existe"}};
     for (const c& k : cases) {
         SCOPED_TRACE(k.name);
+        debug_log_restart();
         MiVPartida.best_marks[5] = 0;
         game_mode = 7;
         current_event = 5;
         replay_mode = 1;
         replay_number = k.number;
         g_flow = flow_seen{};
-        ASSERT_LT(run(300, nothing, nothing), 300);
-        EXPECT_NE(log().find("no valida para"), std::string::npos) << "the long jump never saw the replay";
+        ASSERT_LT(run(300, k.plays ? esc_in_viewer : nothing, nothing), 300);
+        EXPECT_NE(log().find(k.logged), std::string::npos) << log();
         EXPECT_TRUE(g_flow.final_reached);
         EXPECT_EQ(MiVPartida.best_marks[5], 0.0f);
-        EXPECT_EQ(log().find("InitSaltoL P15"), std::string::npos) << "a replay that cannot be played was played";
+        if (k.plays) {
+            EXPECT_NE(log().find("InitSaltoL P15"), std::string::npos) << "the replay was not played";
+            EXPECT_NE(log().find("no existe: se toma"), std::string::npos);
+        } else {
+            EXPECT_NE(log().find("no valida para"), std::string::npos) << "the long jump never saw the replay";
+            EXPECT_EQ(log().find("InitSaltoL P15"), std::string::npos) << "a replay that cannot be played was played";
+        }
     }
     replay_mode = 0;
+}
+
+
+// A world record on the third attempt, after the reaction, with marks
+// 7.00, 7.00 and 8.95 against a record of 8.80.
+struct record_run {
+    int angle_hold[4] = {};
+    bool reaction = false;
+    bool viewer = false;
+    bool viewer_pictures = false;
+    int viewer_frames = 0;
+    bool esc_sent = false;
+} g_rec;
+
+const float k_record_marks[4] = {0, 7.00f, 7.00f, 8.95f};
+
+bool shown(int sprite) {
+    return sprite >= 0 && sprite < sys->MAX_SPRITES && (sys->sprites[sprite].state & 3) == 3;
+}
+
+void drive_record() {
+    drive_live();
+    if (g_screen_loop != attempt_loop || !g_scene.athlete) return;
+    const int s = g_attempt_state;
+    // attempt 2 takes off too, instead of running through the board
+    if (g_live && s == 6 && g_attempt == 2 && g_scene.athlete->x > 1180.0f && ++g_rec.angle_hold[2] <= 20)
+        plat::input_on_key(kAngle, true);
+    // the marks of the row, once each jump has landed
+    if (g_live && s == 8 && g_scene.athlete->frame > 55 && g_attempt >= 1 && g_attempt <= 3)
+        MiVPartida.e[0].results[g_attempt] = k_record_marks[g_attempt];
+    if (!g_live && g_record_view && g_rec.viewer_frames >= 10 && !g_rec.esc_sent) {
+        plat::input_reset();
+        plat::input_on_key(kEsc, true);
+        g_rec.esc_sent = true;
+    }
+}
+
+void observe_record() {
+    if (g_screen_loop != attempt_loop) return;
+    if (g_attempt_state == 11 && g_live) g_rec.reaction = true;
+    if (!g_live && g_record_view) {
+        g_rec.viewer = true;
+        ++g_rec.viewer_frames;
+        g_rec.viewer_pictures = shown(g_viewer.bar_sprite) && shown(g_viewer.cursor_sprite) &&
+                                shown(g_viewer.pause_sprite) && g_viewer.banner_item >= 0;
+    }
+}
+
+TEST_F(LongJumpFlow, RecordOnTheThirdAttemptAfterTheReactionSurvivesEsc) {
+    game_mode = 0;
+    event_mode = 1;
+    current_event = 5;
+    team_sex = 0;
+    world_records_men[5] = 8.80f;
+    MiVPartida.best_marks[5] = 0;
+    for (int& m : MiVPartida.medals[5]) m = 0;
+    g_rec = record_run{};
+    ASSERT_LT(run(8000, drive_record, observe_record), 8000) << "the event waited for a frame that never came";
+    ASSERT_TRUE(g_flow.final_reached);
+    EXPECT_TRUE(g_rec.reaction) << "the third attempt had no reaction";
+    ASSERT_TRUE(g_rec.viewer) << "no record viewer after the third attempt";
+    EXPECT_TRUE(g_rec.viewer_pictures) << "the record viewer opened without its bar, cursor, pause sign or banner";
+    EXPECT_TRUE(g_rec.esc_sent);
+    EXPECT_EQ(MiVPartida.e[0].results[3], 8.95f);
+    // Esc in the record viewer leaves with the attempts booked
+    EXPECT_EQ(world_records_men[5], 8.95f) << "the record was lost";
+    EXPECT_EQ(MiVPartida.best_marks[5], 8.95f) << "the best mark was lost";
+    EXPECT_EQ(MiVPartida.medals[5][0], 1) << "the gold was lost";
+    EXPECT_NE(log().find("salida del visor del record"), std::string::npos);
 }
 
 }  // namespace

@@ -96,16 +96,16 @@ TEST(LongJumpRules, FrameRecordIsLittleEndianFieldByField) {
     EXPECT_EQ(g.anim, 4);
     EXPECT_EQ(g.frame, 50);
     EXPECT_EQ(g.mark_z, -5496.0f);
-    // a damaged float from a file reads as 0, never NaN
+    // a damaged float reads as it is stored; the frame-record rule refuses it
     const uint32_t nan = 0x7FC00000u;
     std::memcpy(b + 4, &nan, 4);
-    EXPECT_EQ(read_frame(b).x, 0.0f);
+    EXPECT_FALSE(replay_value_sane(read_frame(b).x));
 }
 
 TEST(AttemptViewer, ButtonUnderTheCursor) {
     struct c {
         int x, button;
-    } cases[] = {{141, 0}, {155, 0}, {156, 0}, {201, 0}, {202, 1}, {477, 6}, {478, 7}, {479, 7}, {499, 7}};
+    } cases[] = {{141, 0}, {155, 0}, {156, 0}, {201, 0}, {202, 1}, {477, 6}, {478, -1}, {479, -1}, {499, -1}};
     for (const c& k : cases) {
         SCOPED_TRACE(k.x);
         EXPECT_EQ(viewer_button(k.x), k.button);

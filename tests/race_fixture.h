@@ -102,13 +102,13 @@ protected:
         mouse_pending_up_ = true;
     }
     // The cursor of the replay viewer to x (its y stays on the bar).
-    static void viewer_cursor_to(int x) { mouse_motion(x - race_viewer.viewer_cursor_x, 0); }
+    static void viewer_cursor_to(int x) { mouse_motion(x - g_viewer.cursor_x, 0); }
     // One step of leaving the replay viewer: the cursor to its leave button,
     // then a click. Events reach the game one frame after they are queued,
     // so every other frame only waits.
     void leave_viewer() {
         if (++viewer_step_ % 2) return;
-        if (race_viewer_button(race_viewer.viewer_cursor_x) != 6)
+        if (viewer_button(g_viewer.cursor_x) != 6)
             viewer_cursor_to(450);
         else
             click();

@@ -92,8 +92,8 @@ protected:
                 r.heading[i] = 1.5708f + 0.001f * i;
             }
         }
-        race_state.g_num_frames = static_cast<int16_t>(frames);
-        std::snprintf(race_state.g_event_title, sizeof race_state.g_event_title, "100 METROS");
+        g_num_frames = static_cast<int16_t>(frames);
+        std::snprintf(g_event_title, sizeof g_event_title, "100 METROS");
         race_state.runner_time_min[0] = 0;
         race_state.runner_time_sec[0] = 9;
         race_state.runner_time_cs[0] = 87;
@@ -144,7 +144,7 @@ TEST_F(RaceReplay, FileLayoutAndRoundTrip) {
     std::memset(g_frames_velocidad, 0x55, 3 * sizeof(velocidad_frame));
     browser_flags(0);
     ASSERT_TRUE(race_replay_load(nullptr));
-    EXPECT_EQ(race_state.g_num_frames, 3);
+    EXPECT_EQ(g_num_frames, 3);
     EXPECT_EQ(g_estadio, 4);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(g_frames_velocidad[0].x[i], first.x[i]);
@@ -168,7 +168,7 @@ TEST_F(RaceReplay, TitleTimeAndCut) {
          "UN TITULO MUY LARGO PARA UNA PRUEBA DE ATLETISMO/EQ"},
     };
     for (const row& r : rows) {
-        std::snprintf(race_state.g_event_title, sizeof race_state.g_event_title, "%s", r.title);
+        std::snprintf(g_event_title, sizeof g_event_title, "%s", r.title);
         std::snprintf(MiVPartida.e[0].name, sizeof MiVPartida.e[0].name, "%s", r.team);
         race_state.runner_time_min[0] = static_cast<int16_t>(r.min);
         race_state.runner_time_sec[0] = static_cast<int16_t>(r.sec);
@@ -196,6 +196,11 @@ TEST_F(RaceReplay, HostileFilesThroughTheInit) {
         {"other_event", false, "de la prueba 5, no de la 0"},
         {"bad_number", false, "la imagen 1 no es valida"},
         {"not_an_archive_model", true, "el modelo \"setup.ini\" no existe"},
+        // a hall (11), the pool (10) and a range (14) are no venue of a race
+        {"venue_hall", false, "en el estadio 11, que no es de la prueba 0"},
+        {"venue_pool", false, "en el estadio 10, que no es de la prueba 0"},
+        {"venue_range", false, "en el estadio 14, que no es de la prueba 0"},
+        {"far_position", false, "la imagen 2 no es valida"},
     };
     const std::string good = known_replay(4);
     const float world_100 = world_records_men[0];
@@ -215,6 +220,13 @@ TEST_F(RaceReplay, HostileFilesThroughTheInit) {
             for (size_t k = 0; k < 32; ++k) f[athlete + 69 + k] = k < std::strlen(model) ? model[k] : 0;
             const char skin[] = "h99_9.bmp";
             for (size_t k = 0; k < 35; ++k) f[athlete + 101 + k] = k < sizeof skin ? skin[k] : 0;
+        } else if (n == "venue_hall" || n == "venue_pool" || n == "venue_range") {
+            put32(f, 60, n == "venue_hall" ? 11 : n == "venue_pool" ? 10 : 14);
+        } else if (n == "far_position") {
+            const float far = 3e38f;
+            uint32_t u;
+            std::memcpy(&u, &far, 4);
+            put32(f, kReplayFramesOffset + 2 * 128 + 32, u);
         } else if (n == "truncated") {
             f.resize(kReplayFramesOffset - 10);
         } else if (n == "other_event") {
@@ -230,20 +242,20 @@ TEST_F(RaceReplay, HostileFilesThroughTheInit) {
         debug_log_restart();
         browser_flags(0);
         g_returned = false;
-        velocidad.end_ran = 0;
         bool viewed = false;
         const int frames = run(launch_event, 300, [&](int) {
-            if (g_screen_loop == Loopvelocidad && !race_state.g_live) {
+            if (g_screen_loop == Loopvelocidad && !g_live) {
                 viewed = true;
                 leave_viewer();
             }
         }, [] { return g_returned; });
         EXPECT_LT(frames, 300);
         EXPECT_TRUE(g_returned);
-        EXPECT_EQ(velocidad.end_ran, 1);
+        EXPECT_EQ(velocidad.archive, nullptr) << "the race's End never freed its archive";
+        EXPECT_EQ(race_state.runner_body[0], nullptr);
         EXPECT_EQ(viewed, r.plays);
         EXPECT_TRUE(logged(r.logged)) << log();
-        if (n == "count_above_present" && viewed) EXPECT_EQ(race_state.g_num_frames, 4);
+        if (n == "count_above_present" && viewed) EXPECT_EQ(g_num_frames, 4);
         if (n == "model_and_skin_of_nothing") EXPECT_TRUE(logged("la piel \"h99_9.bmp\" no existe"));
         EXPECT_EQ(world_records_men[0], world_100) << "the game's records come back";
     }
@@ -255,7 +267,7 @@ TEST(RaceViewerButtons, ByCursorX) {
     const std::pair<int, int> table[] = {{141, 0}, {155, 0}, {201, 0}, {202, 1}, {247, 1}, {248, 2},
                                          {293, 2}, {294, 3}, {339, 3}, {340, 4}, {385, 4}, {386, 5},
                                          {431, 5}, {432, 6}, {477, 6}, {478, -1}, {499, -1}};
-    for (const auto& [x, b] : table) EXPECT_EQ(race_viewer_button(x), b) << "x " << x;
+    for (const auto& [x, b] : table) EXPECT_EQ(viewer_button(x), b) << "x " << x;
 }
 
 // The action of each button on one frame, from frame 5 of 10, paused.
@@ -275,17 +287,17 @@ TEST_F(RaceReplay, ViewerButtonActions) {
     game_mode = 7;
     for (const row& r : rows) {
         SCOPED_TRACE(r.x);
-        race_state.g_num_frames = 10;
+        g_num_frames = 10;
         race_viewer_open(&archive, true);
-        race_state.cnt_frame = 5;
-        race_viewer.viewer_cursor_x = r.x;
-        race_viewer.viewer_cam_hold = 500;
+        cnt_frame = 5;
+        g_viewer.cursor_x = r.x;
+        g_viewer.cam_hold = 500;
         g_input->mouse_dx = g_input->mouse_dy = 0;
         g_input->mouse_buttons = 1;
         g_frame_delta = 0;
         EXPECT_EQ(race_viewer_frame(), r.stays);
-        EXPECT_EQ(race_state.cnt_frame, r.frame);
-        EXPECT_EQ(race_viewer.viewer_playing, r.playing);
+        EXPECT_EQ(cnt_frame, r.frame);
+        EXPECT_EQ(g_viewer.playing, r.playing);
         EXPECT_EQ(race_state.cam1_mode, r.cam_mode);
         sys->remove_all_texts();
         sys->remove_all_sprites();
@@ -293,8 +305,8 @@ TEST_F(RaceReplay, ViewerButtonActions) {
     }
     // the camera needs its 500 ms: no change before, one after
     race_viewer_open(&archive, true);
-    race_viewer.viewer_cursor_x = 400;
-    race_viewer.viewer_cam_hold = 0;
+    g_viewer.cursor_x = 400;
+    g_viewer.cam_hold = 0;
     g_input->mouse_buttons = 1;
     int changes = 0, last_mode = race_state.cam1_mode;
     std::vector<int> modes;
@@ -336,17 +348,17 @@ TEST_F(RaceReplay, ViewerOnAFile) {
     enum { to_step, step_down, after_step, to_drag, drag, after_drag, to_play, play, done_play } stage = to_step;
     int stage_frames = 0, at_start = -1, step_moved = -1, drag_moved = -1, held_last = 0, blinks = 0, prev_mark = 0;
     const int frames = run(launch_event, 400, [&](int) {
-        if (g_screen_loop != Loopvelocidad || race_state.g_live) return;
+        if (g_screen_loop != Loopvelocidad || g_live) return;
         ++stage_frames;
-        if (race_viewer.mark_shown != prev_mark) {
+        if (g_viewer.mark_shown != prev_mark) {
             ++blinks;
-            prev_mark = race_viewer.mark_shown;
+            prev_mark = g_viewer.mark_shown;
         }
         switch (stage) {
             case to_step:  // the cursor onto the step-forward button
                 if (stage_frames == 1) viewer_cursor_to(300);
                 if (stage_frames == 3) {
-                    at_start = race_state.cnt_frame;
+                    at_start = cnt_frame;
                     g_hold = 4;
                     g_pumped = 0;
                     mouse_button(true);
@@ -356,7 +368,7 @@ TEST_F(RaceReplay, ViewerOnAFile) {
                 break;
             case step_down:
                 if (stage_frames == 5) {
-                    step_moved = race_state.cnt_frame - at_start;
+                    step_moved = cnt_frame - at_start;
                     stage = to_drag;
                     stage_frames = 0;
                 }
@@ -364,12 +376,12 @@ TEST_F(RaceReplay, ViewerOnAFile) {
             case to_drag:
                 if (stage_frames == 1) viewer_cursor_to(360);
                 if (stage_frames == 3) {
-                    at_start = race_state.cnt_frame;
+                    at_start = cnt_frame;
                     mouse_button(true);
                 }
                 if (stage_frames == 8) mouse_button(false);  // five frames held
                 if (stage_frames == 10) {
-                    drag_moved = race_state.cnt_frame - at_start;
+                    drag_moved = cnt_frame - at_start;
                     stage = to_play;
                     stage_frames = 0;
                 }
@@ -380,14 +392,14 @@ TEST_F(RaceReplay, ViewerOnAFile) {
                     g_hold = 1;
                     g_pumped = 0;
                     blinks = 0;
-                    prev_mark = race_viewer.mark_shown;
+                    prev_mark = g_viewer.mark_shown;
                     click();
                     stage = play;
                     stage_frames = 0;
                 }
                 break;
             case play:
-                if (race_state.cnt_frame == race_state.g_num_frames - 1) ++held_last;
+                if (cnt_frame == g_num_frames - 1) ++held_last;
                 if (stage_frames == 80) {
                     stage = done_play;
                     stage_frames = 0;
@@ -433,19 +445,19 @@ TEST_F(RaceReplay, RecorderCapAndFalseStart) {
         }
         if (velocidad.runner_state[0] == RS_FALSE_START) {
             // as if runners had left the blocks before the recall
-            race_state.g_recording = 1;
-            race_state.cnt_frame = 77;
+            g_recording = 1;
+            cnt_frame = 77;
         }
         if (early && !reset_seen && phase == PH_TO_MARKS && race_state.false_starts[0] == 1) {
             reset_seen = true;
-            EXPECT_EQ(race_state.cnt_frame, 0);
-            EXPECT_EQ(race_state.g_recording, 0);
+            EXPECT_EQ(cnt_frame, 0);
+            EXPECT_EQ(g_recording, 0);
         }
-        if (phase == PH_RUNNING && race_state.g_recording && !jumped) {
-            race_state.cnt_frame = 4900;  // a long race
+        if (phase == PH_RUNNING && g_recording && !jumped) {
+            cnt_frame = 4900;  // a long race
             jumped = true;
         }
-        if (phase == PH_RUNNING && race_state.cnt_frame == 4999 && x_4998 == 0) x_4998 = g_frames_velocidad[4998].x[0];
+        if (phase == PH_RUNNING && cnt_frame == 4999 && x_4998 == 0) x_4998 = g_frames_velocidad[4998].x[0];
         if (phase == PH_CLOSING) {
             if (!closing_seen) {
                 closing_seen = true;
@@ -459,8 +471,8 @@ TEST_F(RaceReplay, RecorderCapAndFalseStart) {
     EXPECT_LT(frames, 3000);
     EXPECT_TRUE(reset_seen);
     ASSERT_TRUE(jumped);
-    EXPECT_EQ(race_state.g_num_frames, 5000);
-    EXPECT_EQ(race_state.g_recording, 0);
+    EXPECT_EQ(g_num_frames, 5000);
+    EXPECT_EQ(g_recording, 0);
     EXPECT_FALSE(recorded_in_close) << "nothing is recorded after the close's first frame";
     EXPECT_EQ(g_frames_velocidad[4998].x[0], x_4998) << "frame 4998 is kept";
     EXPECT_GE(closing_last.x[0], kFinishX) << "the last record is past the line";
@@ -494,12 +506,13 @@ TEST_P(ReplayRoundTrip, RaceFileAndViewer) {
     if (c.rep_blocked) std::ofstream(user_dir + "/rep") << "not a folder";
     bool viewer_seen = false, banner = false;
     int shots = 0, viewer_frames = 0;
-    velocidad.end_ran = 0;
+    bool raced = false;
     const int frames = run(launch_event, 3000, [&](int n) {
         if (g_screen_loop != Loopvelocidad) return;
-        if (!race_state.g_live) {
+        raced = true;
+        if (!g_live) {
             viewer_seen = true;
-            banner |= race_viewer.banner_item >= 0 && std::strcmp(race_viewer.banner_text, "NUEVO RECORD MUNDIAL") == 0;
+            banner |= g_viewer.banner_item >= 0 && std::strcmp(g_viewer.banner_text, "NUEVO RECORD MUNDIAL") == 0;
             // play for a while, a screenshot, then leave
             ++viewer_frames;
             if (viewer_frames == 2) mouse_motion(-50, 0);
@@ -516,7 +529,7 @@ TEST_P(ReplayRoundTrip, RaceFileAndViewer) {
         if (race_state.photo_finish_shown && n % 10 == 0) tap(plat::KEY_SPACE);
         const int every = c.player_loses ? 4 : 2;
         if (phase == PH_RUNNING && n % every == 0) tap(cfg_keys_one[2 + (n / every) % 2]);
-    }, [] { return velocidad.end_ran == 1; });
+    }, [&] { return raced && g_screen_loop != Loopvelocidad && velocidad.archive == nullptr; });
     end_running_screen();  // the ceremony that came next
     ASSERT_LT(frames, 3000);
     if (c.player_loses) {
@@ -536,7 +549,7 @@ TEST_P(ReplayRoundTrip, RaceFileAndViewer) {
         EXPECT_TRUE(logged("La repeticion no se ha guardado"));
         return;
     }
-    const int n = race_state.g_num_frames;
+    const int n = g_num_frames;
     ASSERT_GT(n, 100);
     ASSERT_EQ(file.size(), kReplayFramesOffset + static_cast<size_t>(n) * 128);
     EXPECT_EQ(le32(file, 52), 0u);
@@ -553,7 +566,7 @@ TEST_P(ReplayRoundTrip, RaceFileAndViewer) {
     g_returned = false;
     int shown = -1, compared = 0, mismatches = 0, held = 0, stage = 0, players = 0;
     const int frames2 = run(launch_event, 3000, [&](int) {
-        if (g_screen_loop != Loopvelocidad || race_state.g_live) return;
+        if (g_screen_loop != Loopvelocidad || g_live) return;
         players = n_play;
         if (shown >= 0) {
             for (int i = 0; i < n_play; ++i) {
@@ -565,14 +578,14 @@ TEST_P(ReplayRoundTrip, RaceFileAndViewer) {
                     ++mismatches;
             }
         }
-        shown = race_state.cnt_frame;
+        shown = cnt_frame;
         if (stage == 0) {
             mouse_motion(-50, 0);  // from (320,444) to x 270: play
             stage = 1;
         } else if (stage == 1) {
             click();
             stage = 2;
-        } else if (stage == 2 && race_state.cnt_frame == race_state.g_num_frames - 1) {
+        } else if (stage == 2 && cnt_frame == g_num_frames - 1) {
             if (++held > 5) stage = 3;
         } else if (stage == 3) {
             leave_viewer();

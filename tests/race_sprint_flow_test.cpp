@@ -46,7 +46,6 @@ TEST_P(SprintFlow, RunsToTheReturn) {
     int arrived = 0;
     const float best_before = MiVPartida.best_marks[c.event];
     g_returned = false;
-    velocidad.end_ran = 0;
 
     int early_left = c.early_taps;
     int phase_seen_false = 0;
@@ -62,7 +61,7 @@ TEST_P(SprintFlow, RunsToTheReturn) {
         }
         if (g_screen_loop != Loopvelocidad) return;
         // A world record opens the replay viewer: leave it by its button.
-        if (!race_state.g_live) {
+        if (!g_live) {
             leave_viewer();
             return;
         }
@@ -109,7 +108,8 @@ TEST_P(SprintFlow, RunsToTheReturn) {
             for (int i = 0; i < n_play; ++i) after_gun_timed |= race_state.runner_arrived[i] != 0;
     }, [] { return g_returned; });
     EXPECT_LT(frames, kBudget) << "the race never returned";
-    EXPECT_EQ(velocidad.end_ran, 1);
+    EXPECT_EQ(velocidad.archive, nullptr) << "the race's End never freed its archive";
+    EXPECT_EQ(race_state.runner_body[0], nullptr);
     EXPECT_NE(log().find("RetornaPrueba INIT"), std::string::npos);
     EXPECT_EQ(log().find("se ha quedado algo sin borrar"), std::string::npos);
     EXPECT_FALSE(after_gun_timed) << "a runner was timed at the start";

@@ -54,7 +54,7 @@ protected:
     }
     void racing() {
         velocidad.race_phase = PH_RUNNING;
-        race_state.g_foul = 0;
+        g_foul = 0;
         race_state.step_count = 0;
         for (int i = 0; i < 8; ++i) race_state.runner_arrived[i] = 0;
         // every runner far from the line, standing still

@@ -142,9 +142,9 @@ TEST_F(StartMachine, ComputerFalseStartsOncePerStart) {
     for (int k = 0; k < 10 && velocidad.race_phase == PH_PRESENTATION; ++k) frame({cfg_keys_one[4]}), frame();
     std::vector<int> offenders;
     for (int n = 0; n < 9000 && offenders.size() < 3; ++n) {
-        const bool had = race_state.g_foul;
+        const bool had = g_foul;
         if (!frame()) break;
-        if (!had && race_state.g_foul) {
+        if (!had && g_foul) {
             int count = 0;
             for (int i = 0; i < n_play; ++i) count += velocidad.runner_state[i] == RS_FALSE_START;
             EXPECT_EQ(count, 1);
@@ -220,7 +220,7 @@ TEST_F(StartMachine, TutorialBoxPausesTheRace) {
     EXPECT_EQ(g_cpu_plays, 1);
     EXPECT_EQ(tutorial_text_count, 3);
     EXPECT_STREQ(tutorial_title, "100 METROS");
-    EXPECT_STREQ(race_state.g_event_title, "100 METROS");
+    EXPECT_STREQ(g_event_title, "100 METROS");
     EXPECT_GE(tutorial_box_sprite, 0);
     int pauses = 0, paused_frames = 0, n = 0;
     bool stayed = true;

@@ -32,6 +32,7 @@
 #include "events/common/radar.h"
 #include "events/common/reaction.h"
 #include "events/common/replay_file.h"
+#include "events/common/replay_viewer.h"
 #include "events/common/sound_banks.h"
 #include "events/common/venue.h"
 #include "events/races/race_state.h"
@@ -40,14 +41,8 @@
 #include "platform/random.h"
 
 int32_t g_attempt_state = 0;
-int32_t g_live = 1;
-int32_t g_recording = 0;
-int16_t cnt_frame = 0;
-int16_t g_num_frames = 0;
 int32_t g_record_view = 0;
-int32_t g_viewer_playing = 0;
 int32_t g_camera_mode = 13;
-int32_t g_camera_locked = 0;
 float g_cpu_angulo = 0, g_cpu_ajuste = 0;
 float g_ini_len_jump = 1000.0f, g_ini_ang_init = 0.3491f, g_ini_vel_velocimetro = 0.35f;
 float g_ini_max_fuerza_cpu = 30.0f, g_ini_cpu_angulo = 0, g_ini_cpu_maxdis = 0;
@@ -66,7 +61,6 @@ std::vector<uint8_t> g_frame_buffer;
 namespace {
 
 constexpr int kEsc = 0x01, kSpace = 0x39, kF1 = 0x3B, kF12 = 0x58;
-const int k_viewer_cameras[4] = {46, 1, 2, 47};
 int32_t g_title_texts[16];
 int g_title_text_count = 0;
 std::unique_ptr<pack> g_model_pack;
@@ -99,10 +93,6 @@ int sprite_of(const char* file, pack* p, int x, int y, int anchor, int* bitmap =
     return s;
 }
 
-void show(int sprite, int on) {
-    if (sprite >= 0) sys->show_sprite(sprite, on);
-}
-
 void add_title_text(int x, int y, const char* text, int font, int flags) {
     const int t = sys->add_text(x, y, text, font, flags);
     if (t >= 0 && g_title_text_count < 16) g_title_texts[g_title_text_count++] = t;
@@ -120,20 +110,16 @@ const float* olympic_records() { return team_sex ? olympic_records_women : olymp
 
 void set_live_pictures(int on) {
     const bool human = on && !g_cpu_plays;
-    show(g_scene.spr_flag, on);
-    for (int k = 0; k < 3; ++k) show(g_scene.spr_marker[k], on);
-    show(g_scene.spr_power, human);
-    show(g_scene.spr_angle1, human);
-    show(g_scene.spr_angle2, human);
-    if (!on) show(g_scene.spr_foul, 0);
+    show_picture(g_scene.spr_flag, on);
+    for (int k = 0; k < 3; ++k) show_picture(g_scene.spr_marker[k], on);
+    show_picture(g_scene.spr_power, human);
+    show_picture(g_scene.spr_angle1, human);
+    show_picture(g_scene.spr_angle2, human);
+    if (!on) show_picture(g_scene.spr_foul, 0);
     if (g_radar) g_radar->show(human && use_teclado == 0 ? 1 : 0);
 }
 
-void set_viewer_pictures(int on) {
-    show(g_scene.spr_bar, on);
-    show(g_scene.spr_cursor, on);
-    show(g_scene.spr_sign, on);
-    show(g_scene.spr_pause, on && !g_viewer_playing);
+void viewer_extras(int on) {
     if (g_event->viewer_extras) g_event->viewer_extras(on);
 }
 
@@ -168,8 +154,6 @@ float best_upto(int i, int last) {
     for (int k = 1; k <= last && k <= 3; ++k) b = std::fmax(b, mark_of(i, k));
     return b;
 }
-
-bool key_edge(int scan) { return scan > 0 && scan < 256 && g_keys[scan] && !g_keys_prev[scan]; }
 
 bool attempt_over_input() {
     const bool mouse = g_input && g_input->mouse_buttons != 0;
@@ -283,12 +267,12 @@ void clear_standings() {
     for (auto& row : g_standing_marks)
         for (auto& m : row) std::snprintf(m, sizeof m, " ");
     if (g_scene.results_panel) g_scene.results_panel->clear();
-    show(g_scene.spr_standings, 0);
+    show_picture(g_scene.spr_standings, 0);
 }
 }  // namespace
 
 void attempt_results_table() {
-    if (g_foul) show(g_scene.spr_foul, 0);
+    if (g_foul) show_picture(g_scene.spr_foul, 0);
     clear_standings();
     if (g_scene.results_panel) {
         vertex v[4] = {};
@@ -301,7 +285,7 @@ void attempt_results_table() {
         g_scene.results_panel->add_triangle(&v[0], &v[1], &v[2]);
         g_scene.results_panel->add_triangle(&v[0], &v[2], &v[3]);
     }
-    show(g_scene.spr_standings, 1);
+    show_picture(g_scene.spr_standings, 1);
     const int n = n_play < 1 ? 1 : n_play > 8 ? 8 : n_play;
     const int last = g_attempt < 1 ? 1 : g_attempt > 3 ? 3 : g_attempt;
     float best[8];
@@ -353,10 +337,9 @@ int attempt_save_replay() {
 void attempt_setup() {
     g_clap_interval = 1000;
     g_clap_timer = 0;
-    g_scene.cursor_x = 320;
-    g_scene.cursor_y = 444;
-    g_scene.blink = 0;
     g_record_view = 0;
+    // the runners behind the pit head for one key of their lanes
+    if (iFigurantes) scatter_background_runners();
     if (g_attempt > 1 && !network_game && !split_mode) clear_standings();
     attempt_title_panel();
     complex2* models[4] = {g_scene.athlete, g_scene.twin, g_scene.judge, g_scene.judge_shadow};
@@ -369,7 +352,7 @@ void attempt_setup() {
     if (g_scene.judge) g_scene.judge->set_visible(iFigurantes ? 1 : 0);
     if (g_scene.judge_shadow) g_scene.judge_shadow->set_visible(iFigurantes && cfg_shadows ? 1 : 0);
     if (g_scene.twin) g_scene.twin->set_visible(cfg_shadows ? 1 : 0);
-    show(g_scene.spr_foul, 0);
+    show_picture(g_scene.spr_foul, 0);
     if (g_event->place) g_event->place();
     g_angulo = g_ini_ang_init;
     std::snprintf(g_angle_text, sizeof g_angle_text, "%02d", static_cast<int>(g_angulo * 28.6478f));
@@ -416,6 +399,10 @@ void attempt_action_end() {
 
 // ------------------------------------------------------------------ viewer
 
+namespace {
+int leave_viewer();
+}  // namespace
+
 void attempt_enter_viewer() {
     g_live = 0;
     for (int i = 0; i < g_title_text_count; ++i) sys->remove_text(g_title_texts[i]);
@@ -424,7 +411,6 @@ void attempt_enter_viewer() {
     if (g_scene.txt_angle >= 0) sys->remove_text(g_scene.txt_angle);
     g_scene.txt_angle = -1;
     set_live_pictures(0);
-    set_viewer_pictures(1);
     if (g_record_view) {
         // The record's replay starts on a black screen, over the whole display.
         const int32_t clearing = sys->clearing_enabled;
@@ -438,91 +424,51 @@ void attempt_enter_viewer() {
         if (g_pipeline1)
             g_pipeline1->set_clip(0.0f, 0.0f, 1.0f, static_cast<float>(sys->width), static_cast<float>(sys->height),
                                   1.0f);
-        g_scene.txt_record = sys->add_text(292, 30, "NUEVO RECORD MUNDIAL", 1, 64);
     }
-    cnt_frame = 0;
+    // The viewer's pictures are made now: a reaction before a record has
+    // removed every sprite.
+    replay_viewer_hooks hooks;
+    hooks.apply = [](int frame) {
+        if (g_event->apply && !g_frame_buffer.empty())
+            g_event->apply(g_frame_buffer.data() + static_cast<size_t>(frame) * g_event->record_size);
+    };
+    hooks.leave = leave_viewer;
+    hooks.camera_mode = &g_camera_mode;
+    hooks.capacity = g_event->cap;
+    replay_viewer_open(g_scene.event_pack, hooks, replay_mode != 0, 64);
+    viewer_extras(1);
 }
 
 namespace {
 void leave_viewer_to_live() {
-    g_viewer_playing = 0;
     g_live = 1;
-    set_viewer_pictures(0);
+    replay_viewer_close();
+    viewer_extras(0);
     set_live_pictures(1);
-    if (g_scene.txt_record >= 0) sys->remove_text(g_scene.txt_record);
-    g_scene.txt_record = -1;
     if (g_scene.txt_angle < 0 && !g_cpu_plays) g_scene.txt_angle = sys->add_text(564, 424, g_angle_text, 3, 0);
     g_attempt_state = 0;
     cnt_frame = 0;
     if (!g_camera_locked) g_camera_mode = 13;
 }
-}  // namespace
 
-int viewer_frame() {
-    const int n = g_num_frames < 1 ? 1 : g_num_frames;
-    if (cnt_frame < 0) cnt_frame = 0;
-    if (cnt_frame > n - 1) cnt_frame = static_cast<int16_t>(n - 1);
-    if (g_event->apply && !g_frame_buffer.empty())
-        g_event->apply(g_frame_buffer.data() + static_cast<size_t>(cnt_frame) * g_event->record_size);
-    if (g_input) {
-        g_scene.cursor_x += g_input->mouse_dx;
-        g_scene.cursor_y += g_input->mouse_dy;
+// Button 6: a replay file ends the event; the record view goes on to the
+// next attempt, or ends the event after the third.
+int leave_viewer() {
+    if (replay_mode) {
+        leave_event();
+        return 0;
     }
-    g_scene.cursor_x = g_scene.cursor_x < 141 ? 141 : g_scene.cursor_x > 499 ? 499 : g_scene.cursor_x;
-    g_scene.cursor_y = g_scene.cursor_y < 408 ? 408 : g_scene.cursor_y > 479 ? 479 : g_scene.cursor_y;
-    if (g_scene.spr_cursor >= 0) sys->move_sprite(g_scene.spr_cursor, g_scene.cursor_x, g_scene.cursor_y, 0);
-    if (g_viewer_playing) {
-        if (cnt_frame < n - 1) ++cnt_frame;
-        if (++g_scene.blink % 12 == 0) show(g_scene.spr_sign, (g_scene.blink / 12) % 2 == 0);
+    ++g_attempt;
+    if (g_attempt >= 4) {
+        leave_event();
+        return 0;
     }
-    g_scene.viewer_camera_timer += static_cast<int32_t>(g_frame_delta);
-    if (g_scene.viewer_camera_timer > 500) g_scene.viewer_camera_timer = 500;
-    if (g_input && (g_input->mouse_buttons & 1)) {
-        switch (viewer_button(g_scene.cursor_x)) {
-        case 0:
-            if (cnt_frame > 0) --cnt_frame;
-            break;
-        case 1:
-            if (cnt_frame > 0) --cnt_frame;
-            g_input->wait_buttons_up();
-            break;
-        case 2:
-            g_viewer_playing = !g_viewer_playing;
-            show(g_scene.spr_pause, !g_viewer_playing);
-            g_input->wait_buttons_up();
-            break;
-        case 3:
-            if (cnt_frame < n - 1) ++cnt_frame;
-            g_input->wait_buttons_up();
-            break;
-        case 4:
-            if (cnt_frame < n - 1) ++cnt_frame;
-            break;
-        case 5:
-            if (g_scene.viewer_camera_timer >= 500) {
-                g_scene.viewer_camera = (g_scene.viewer_camera + 1) % 4;
-                g_camera_mode = k_viewer_cameras[g_scene.viewer_camera];
-                g_scene.viewer_camera_timer = 0;
-            }
-            break;
-        case 6:
-            if (replay_mode) {
-                leave_event();
-                return 0;
-            }
-            ++g_attempt;
-            if (g_attempt >= 4) {
-                leave_event();
-                return 0;
-            }
-            leave_viewer_to_live();
-            break;
-        default:
-            break;
-        }
-    }
+    leave_viewer_to_live();
     return 1;
 }
+}  // namespace
+
+int attempt_viewer_frame() { return replay_viewer_frame(); }
 
 // ------------------------------------------------------------------ Init
 
@@ -535,7 +481,10 @@ int attempt_init(const attempt_event& ev) {
         std::vector<uint8_t> frames;
         const bool ok = read_replay(replay_number, ev.record_size, ev.cap, &h, &frames);
         const int count = static_cast<int>(frames.size() / static_cast<size_t>(ev.record_size));
-        if (!ok || h.event != ev.event_id || h.venue_in_file < 0 || h.venue_in_file > 9 || count < 1) {
+        char name[32];
+        replay_name(replay_number, name, sizeof name);
+        if (!ok || h.event != ev.event_id || !replay_venue_fits(ev.event_id, h.venue_in_file) || count < 1 ||
+            !replay_records_accepted(frames.data(), count, static_cast<size_t>(ev.record_size), ev.valid, name)) {
             debug_log("repeticion %d no valida para %s", replay_number, ev.word);
             // nothing is loaded: the first frame returns without booking
             g_scene = attempt_scene{};
@@ -556,15 +505,18 @@ int attempt_init(const attempt_event& ev) {
     trace("Init", 2);
     g_scene = attempt_scene{};
     g_live = 1;
-    g_viewer_playing = 0;
+    g_viewer.playing = 0;
+    g_viewer.cam_hold = 0;
     g_clap_interval = 1000;
     g_clap_timer = 0;
     g_event_record = world_records()[ev.event_id];
     open_loading_bar();
-    if (replay_mode)
+    if (replay_mode) {
         set_venue(h.venue);
-    else
+        replay_check_athletes(1);
+    } else {
         choose_venue();
+    }
     if (iFigurantes) create_background_runners(4);
     g_camera_locked = 0;
     g_scene.results_panel = new polylist(12);
@@ -647,12 +599,8 @@ int attempt_init(const attempt_event& ev) {
         g_scene.bmp_invalid = scoreboard_pack ? keep_bitmap(sys->load_bmp("invalido.bmp", scoreboard_pack, 0)) : -1;
         for (int k = 0; k < 3; ++k) {
             g_scene.spr_marker[k] = sprite_of("vacio.bmp", scoreboard_pack, 2, ys[k], 4, k == 0 ? &g_scene.bmp_empty : nullptr);
-            show(g_scene.spr_marker[k], 1);
+            show_picture(g_scene.spr_marker[k], 1);
         }
-        g_scene.spr_bar = sprite_of("moviola.bmp", g_scene.event_pack, 140, 408, 0);
-        g_scene.spr_pause = sprite_of("Pause.bmp", g_scene.event_pack, 257, 434, 0);
-        g_scene.spr_cursor = sprite_of("cursor.bmp", g_scene.event_pack, 320, 444, 0);
-        g_scene.spr_sign = sprite_of("r.bmp", g_scene.event_pack, 0, 0, 0);
     }
     draw_loading_bar(0.8f);
     if (!g_cpu_plays) g_scene.txt_angle = sys->add_text(564, 424, g_angle_text, 3, 0);
@@ -667,7 +615,6 @@ int attempt_init(const attempt_event& ev) {
     close_loading_bar();
     if (replay_mode) {
         g_camera_mode = 1;
-        g_scene.viewer_camera = 1;
         attempt_enter_viewer();
     }
     trace("Init", 15);
@@ -678,7 +625,14 @@ int attempt_init(const attempt_event& ev) {
 
 int attempt_loop() {
     // 1. abort
-    if (key_edge(kEsc) || juego_abortado) {
+    if (key_map_pressed(kEsc) || juego_abortado) {
+        if (!juego_abortado && !g_live && g_record_view && !replay_mode) {
+            // The record is made: Esc in its viewer leaves with every attempt
+            // so far booked, as the exit button after the third would.
+            debug_log("%s: salida del visor del record", g_event->word);
+            leave_event();
+            return 0;
+        }
         event_aborted = 1;
         if (split_mode) juego_abortado = 1;
         if (network_game) {
@@ -695,13 +649,12 @@ int attempt_loop() {
     }
     const bool in_reaction = g_attempt_state == 11;
     // 2. cameras and the screenshot key
-    const int f_cams[4] = {46, 1, 2, 47};
     for (int k = 0; k < 4; ++k)
-        if (key_edge(kF1 + k)) {
+        if (key_map_pressed(kF1 + k)) {
             g_camera_locked = 1;
-            g_camera_mode = f_cams[k];
+            g_camera_mode = k_viewer_cameras[k];
         }
-    if (key_edge(kF12)) sys->request_screenshot();
+    if (key_map_pressed(kF12)) sys->request_screenshot();
     update_small_scoreboard(nullptr, nullptr);
     // 3. HUD bands
     if (g_live && !in_reaction) {
@@ -709,7 +662,7 @@ int attempt_loop() {
         if (g_scene.results_panel) g_scene.results_panel->draw();
     }
     // 4. pause
-    if (key_edge(kSpace) && !in_reaction) event_paused = !event_paused;
+    if (key_map_pressed(kSpace) && !in_reaction) event_paused = !event_paused;
     if (event_paused) {
         if (g_camera_mode == 64 || g_camera_mode == 4) place_camera(g_camera1, g_camera_mode, g_scene.athlete);
         return 1;
@@ -782,7 +735,7 @@ int attempt_loop() {
     }
     // 9. viewer
     if (!g_live) {
-        if (!viewer_frame()) return 0;
+        if (!attempt_viewer_frame()) return 0;
         place_camera(g_camera1, g_camera_mode, g_scene.athlete);
     }
     // 10. shadows, dial, judge
@@ -808,6 +761,7 @@ void attempt_end() {
     }
     if (g_sound && g_scene.sand_sound >= 0) g_sound->unload(g_scene.sand_sound);
     if (iFigurantes) free_background_runners();
+    replay_viewer_close();
     sys->remove_all_texts();
     sys->remove_all_sprites();
     for (int i = 0; i < g_bitmap_count; ++i) sys->unload_bmp(g_bitmaps[i]);

@@ -1,30 +1,27 @@
 // The skeleton every attempt-based field event runs on: the Init sequence,
 // the common frame loop around the event's own state step, the end of the
 // action, the standings between attempts, the HUD panels and title, the
-// frame recorder and the seven-button replay viewer, the replay file and
-// End. An event describes itself with one constant row and a few hooks.
+// frame recorder, the shared replay viewer (replay_viewer.h) on the
+// event's records, the replay file and End. An event describes itself with
+// one constant row and a few hooks.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "events/common/event_launch.h"  // best_place: the one ranking rule
+#include "events/common/replay_viewer.h"
 
 class animlib;
 class complex2;
 class pack;
 class polylist;
 
-// What the skeleton shares with the events (besides attempt_state.h).
+// What the skeleton shares with the events (besides attempt_state.h and
+// the recorder's and viewer's state of replay_viewer.h).
 extern int32_t g_attempt_state;
-extern int32_t g_live;        // 1 live attempt, 0 the replay viewer runs
-extern int32_t g_recording;   // the current attempt is recorded
-extern int16_t cnt_frame;     // recorder and viewer frame
-extern int16_t g_num_frames;  // frames recorded in the current attempt
 extern int32_t g_record_view; // the viewer shows a world record
-extern int32_t g_viewer_playing;
 extern int32_t g_camera_mode;
-extern int32_t g_camera_locked;
 extern float g_cpu_angulo, g_cpu_ajuste;
 extern float g_ini_len_jump, g_ini_ang_init, g_ini_vel_velocimetro;
 extern float g_ini_max_fuerza_cpu, g_ini_cpu_angulo, g_ini_cpu_maxdis;
@@ -50,14 +47,10 @@ struct attempt_scene {
     polylist* hud_panels = nullptr;
     int32_t spr_standings = -1, spr_flag = -1, spr_power = -1, spr_foul = -1;
     int32_t spr_attempt[3] = {-1, -1, -1}, spr_marker[3] = {-1, -1, -1};
-    int32_t spr_angle1 = -1, spr_angle2 = -1, spr_bar = -1, spr_pause = -1, spr_cursor = -1, spr_sign = -1;
+    int32_t spr_angle1 = -1, spr_angle2 = -1;
     int32_t bmp_empty = -1, bmp_valid = -1, bmp_invalid = -1;
-    int32_t txt_angle = -1, txt_record = -1;
+    int32_t txt_angle = -1;
     int32_t sand_sound = -1;
-    int cursor_x = 320, cursor_y = 444;
-    int blink = 0;
-    int32_t viewer_camera_timer = 0;
-    int viewer_camera = 1;
     int meter_running = 0;
 };
 extern attempt_scene g_scene;
@@ -89,6 +82,7 @@ struct attempt_event {
     void (*step)();                     // the state machine, one frame
     void (*capture)(uint8_t* record);   // the frame record of this frame
     void (*apply)(const uint8_t* record);
+    bool (*valid)(const uint8_t* record, int frame);  // record `frame` of a file may be played
     void (*viewer_extras)(int viewer);  // objects the viewer hides or shows
 };
 
@@ -114,11 +108,7 @@ char* attempt_text(int attempt);
 void format_mark(char* out, size_t size, const char* format, float mark);
 // Best of attempts 1..last of competitor i.
 float best_upto(int i, int last);
-// Which viewer button the cursor's x names: (x - 156) / 46 toward zero.
-inline int viewer_button(int x) { return (x - 156) / 46; }
 // Key slots the end of an attempt waits for, and the viewer's mouse.
 bool attempt_over_input();
-// The viewer's one frame (cursor, buttons); 0 when it called RetornaPrueba.
-int viewer_frame();
-// Edge of a key of the keyboard state.
-bool key_edge(int scan);
+// The shared viewer's one frame on the event; 0 when it called RetornaPrueba.
+int attempt_viewer_frame();

@@ -48,13 +48,9 @@ const char* const k_judge_clips[] = {"fajuez.o3d", "fajuez.o3d", "fajuez.o3d", "
 
 // ---- little-endian fields ----
 using le_fields::get16;
+using le_fields::getf;
 using le_fields::put16;
 using le_fields::putf;
-// A stored NaN or infinity reads as 0.
-float getf(const uint8_t*& p) {
-    const float v = le_fields::getf(p);
-    return std::isfinite(v) ? v : 0.0f;
-}
 
 void play(int slot, int loop = 0) {
     if (g_sound && slot >= 0) g_sound->play(slot, loop);
@@ -416,6 +412,15 @@ void apply(const uint8_t* in) {
     }
 }
 
+// A record of a file is played only when every position in it is one
+// (the shared frame-record rule).
+bool valid(const uint8_t* in, int) {
+    const SaltoL_frame f = read_frame(in);
+    for (float v : {f.x, f.z, f.splash_x, f.splash_z, f.mark_x, f.mark_z})
+        if (!replay_value_sane(v)) return false;
+    return true;
+}
+
 void viewer_extras(int viewer) {
     if (viewer && g_splash) g_splash->speed = 0;
     if (!viewer && g_splash) g_splash->speed = 0.4f;
@@ -424,7 +429,7 @@ void viewer_extras(int viewer) {
 const attempt_event k_long_jump = {
     "SaltoL", 5, "longjump.dat", "LONGITUD", "LONGJUMP", 1, 36, kCap, 1, 6, 130.0f, 0.0f, 0, 1, "%.2fm", 51,
     k_athlete_clips, 7, k_judge_clips, 5,
-    load_scenery, free_scenery, place, SaltoL_Step, capture, apply, viewer_extras,
+    load_scenery, free_scenery, place, SaltoL_Step, capture, apply, valid, viewer_extras,
 };
 
 }  // namespace

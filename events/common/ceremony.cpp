@@ -47,7 +47,7 @@ const char* shooting_archive(int e) { return e == 28 ? "arco.dat" : e == 29 ? "p
 
 // A fresh Esc (down now, up in the previous frame) or a mouse button held.
 bool leave_pressed() {
-    const bool esc = g_keys[1] && !g_keys_prev[1];
+    const bool esc = key_map_pressed(1);
     const bool mouse = g_input && (g_input->mouse_buttons & 3);
     return esc || mouse;
 }
@@ -129,13 +129,10 @@ void ceremony_camera(float radius, float look_y_x, float look_y, float look_z) {
     g_camera1->look_at(look_y_x, look_y, look_z, 1.0f);
 }
 
-// The end of both ceremonies: 60 frames per second, the menu session, the
-// results screen.
-void go_to_results() {
-    if (sys) sys->set_fps(60);
-    GOpenMenu();
-    g_screen_init = results_screen(current_event);
-}
+// The end of both ceremonies: the results screen after the menu session,
+// which opens only once the ceremony's End has freed the venue and the
+// models (their textures belong to the renderer the menu replaces).
+void go_to_results() { reopen_menu_then(results_screen(current_event)); }
 
 }  // namespace
 
@@ -259,7 +256,6 @@ int Looppodium() {
     debug_log("Looppodium INIT");
     const int e = current_event;
     if (leave_pressed()) {
-        debug_log("Pone frames a 0");
         go_to_results();
         return 0;
     }
@@ -379,7 +375,6 @@ int Loop_Record() {
     complex2* first = record_photographers[0];
     const float body_end = ceremony_stop_frame(body, kRecordEnd);
     if (leave_pressed() || (first && frame_of(first) >= ceremony_stop_frame(first, kRecordEnd))) {
-        debug_log("Pone frames a 0");
         go_to_results();
         return 0;
     }

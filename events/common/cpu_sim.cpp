@@ -7,9 +7,10 @@
 #include "engine/core/shell.h"
 #include "engine/files/inifile.h"
 #include "engine/files/pack.h"
+#include "events/common/hud.h"
+#include "game/career.h"
 #include "game/competition.h"
 #include "game/game_state.h"
-#include "game/career.h"
 #include "platform/random.h"
 
 namespace {
@@ -39,7 +40,7 @@ float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 int stat_draw(float x) {
     if (!std::isfinite(x) || std::fabs(x) >= 2147483647.0f) return 0;
-    const int t = static_cast<int>(x);
+    const int t = int_of(x);
     return t != 0 ? plat::random15() % t : 0;
 }
 
@@ -68,7 +69,7 @@ void simulate_cpu_jumps(int event, int first) {
         const athlete_record& a = MiVPartida.e[t].p[2];
         for (int n = 1; n <= 3; ++n) {
             const float b = static_cast<float>(stat_draw(a.e_fuerza));
-            const int c = static_cast<int>(0.2f * a.e_concentracion);
+            const int c = int_of(0.2f * a.e_concentracion);
             float a1;
             if (c != 0)
                 a1 = static_cast<float>(plat::random15() % c) - a.e_concentracion;

@@ -32,8 +32,6 @@ const country_file k_files[] = {{"ESP", "esp.ini"}, {"ALE", "ale.ini"}, {"BRA", 
                                 {"USA", "usa.ini"}, {"FRA", "fra.ini"}, {"GBR", "gbr.ini"}, {"KEN", "ken.ini"},
                                 {"ITA", "ita.ini"}, {"JAP", "jap.ini"}};
 
-bool fresh_press(int32_t code) { return key_map_pressed(code); }
-
 // One press of key alternation for a runner.
 void tap(int32_t& armed, int runner, bool first_key, bool second_key) {
     if (runner < 0 || runner >= 8) return;
@@ -130,12 +128,12 @@ void apply_speed_gain(float& speed, float gain) {
 
 void speed_tap_player1() {
     const bool joy = g_input && g_input->joystick_present && (g_input->device_mask & INPUT_JOYSTICK);
-    const bool k1 = fresh_press(cfg_keys_one[2]) || (joy && g_input->joy_press0);
-    const bool k2 = fresh_press(cfg_keys_one[3]) || (joy && g_input->joy_press1);
+    const bool k1 = key_map_pressed(cfg_keys_one[2]) || (joy && g_input->joy_press0);
+    const bool k2 = key_map_pressed(cfg_keys_one[3]) || (joy && g_input->joy_press1);
     tap(tap_armed_p1, pla_one, k1, k2);
 }
 
-void speed_tap_player2() { tap(tap_armed_p2, pla_two, fresh_press(cfg_keys_two[2]), fresh_press(cfg_keys_two[3])); }
+void speed_tap_player2() { tap(tap_armed_p2, pla_two, key_map_pressed(cfg_keys_two[2]), key_map_pressed(cfg_keys_two[3])); }
 
 void speed_press_player1(int a, int b, const radar* dial) {
     const bool held = iControl == 1 ? key_map_held(cfg_keys_one[2]) : shift_held();

@@ -1,5 +1,6 @@
 #include "events/common/hud.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -15,6 +16,17 @@ int32_t loading_bar_sprite = -1;
 int32_t race_minutes = 0, race_seconds = 0, race_hundredths = 0, race_rest = 0;
 int32_t small_scoreboard_tick = 0;
 
+void show_picture(int32_t sprite, int on) {
+    if (sys && sprite >= 0) sys->show_sprite(sprite, on);
+}
+
+int32_t int_of(float v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483648.0f) return INT32_MAX;
+    if (v <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
 namespace {
 int32_t g_bar_bitmap = -1;
 
@@ -23,9 +35,9 @@ int bar_crop(float fraction) {
     int width = kLoadingBarLength;
     if (sys && sys->rend && g_bar_bitmap >= 0)
         if (plat::Surface* b = sys->rend->bitmap(g_bar_bitmap)) width = b->width();
-    if (fraction < 0.0f) fraction = 0.0f;
+    if (!(fraction >= 0.0f)) fraction = 0.0f;
     if (fraction > 1.0f) fraction = 1.0f;
-    return static_cast<int>((1.0f - fraction) * static_cast<float>(width));
+    return int_of((1.0f - fraction) * static_cast<float>(width));
 }
 }  // namespace
 
@@ -70,21 +82,21 @@ void close_loading_bar() {
 
 void split_race_clock() {
     const float t = race_time;
-    race_minutes = static_cast<int32_t>(t * (1.0f / 60000.0f));
+    race_minutes = int_of(t * (1.0f / 60000.0f));
     float r = t - static_cast<float>(race_minutes) * 60000.0f;
-    race_seconds = static_cast<int32_t>(r * 0.001f);
+    race_seconds = int_of(r * 0.001f);
     r -= static_cast<float>(race_seconds) * 1000.0f;
-    race_hundredths = static_cast<int32_t>(r * 0.1f);
-    race_rest = static_cast<int32_t>((r - static_cast<float>(race_hundredths) * 10.0f) * 10.0f);
+    race_hundredths = int_of(r * 0.1f);
+    race_rest = int_of((r - static_cast<float>(race_hundredths) * 10.0f) * 10.0f);
 }
 
 int format_race_time(char* buf, size_t size, float ms) {
     if (!buf || size == 0) return 0;
-    const int32_t m = static_cast<int32_t>(ms * (1.0f / 60000.0f));
+    const int32_t m = int_of(ms * (1.0f / 60000.0f));
     float r = ms - static_cast<float>(m) * 60000.0f;
-    const int32_t s = static_cast<int32_t>(r * 0.001f);
+    const int32_t s = int_of(r * 0.001f);
     r -= static_cast<float>(s) * 1000.0f;
-    const int32_t h = static_cast<int32_t>(r * 0.1f);
+    const int32_t h = int_of(r * 0.1f);
     const int n = std::snprintf(buf, size, "%02d.%02d.%02d", m, s, h);
     if (n < 0) return 0;
     return static_cast<size_t>(n) < size ? n : static_cast<int>(size - 1);

@@ -27,3 +27,9 @@ void split_time(int32_t ms, int32_t* minutes, int32_t* seconds, int32_t* hundred
 // Every fifth call: the back buffer into the board texture "marcp.bmp" and
 // the two lines (either may be null) in font 5.
 void update_small_scoreboard(const char* line1, const char* line2);
+
+// A sprite shown (on 1) or hidden; nothing for -1 or without a display.
+void show_picture(int32_t sprite, int on);
+// A float as an int, truncated toward zero; NaN is 0 and a value beyond the
+// int range takes the nearest end (a cast would be undefined there).
+int32_t int_of(float v);

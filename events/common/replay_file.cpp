@@ -1,15 +1,18 @@
 #include "events/common/replay_file.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "engine/core/debug_log.h"
+#include "engine/files/pack.h"
+#include "events/common/venue.h"
+#include "game/athlete_db.h"
 #include "game/competition.h"
 #include "game/game_state.h"
-#include "game/athlete_db.h"
 #include "platform/files.h"
 
 namespace {
@@ -55,10 +58,22 @@ struct reader {
         left -= 4;
         return static_cast<int32_t>(u);
     }
+    // Every float of the block (statistics, records, marks) is brought into
+    // +-kBlockFloatLimit: NaN and infinities read as 0, larger values take
+    // the nearest bound. `bounded` counts them for the log.
+    int bounded = 0;
     float f32() {
         const int32_t i = i32();
         float f;
         std::memcpy(&f, &i, 4);
+        if (f != f || f == HUGE_VALF || f == -HUGE_VALF) {
+            ++bounded;
+            return 0.0f;
+        }
+        if (f > kBlockFloatLimit || f < -kBlockFloatLimit) {
+            ++bounded;
+            return f > 0 ? kBlockFloatLimit : -kBlockFloatLimit;
+        }
         return f;
     }
     void bytes(void* dst, size_t n) {
@@ -207,6 +222,51 @@ void sanitize_athlete(athlete_record& a, int sex) {
     }
 }
 
+namespace {
+// A model archive that opens and holds the body levels; a file that is not
+// an archive is refused here, before the loader would stop the program.
+bool model_usable(const char* name) {
+    if (!safe_model_name(name)) return false;
+    const std::string host = plat::resolve_read(name);
+    if (!host.empty()) {
+        std::FILE* f = std::fopen(host.c_str(), "rb");
+        char magic[4] = {};
+        const bool archive = f && std::fread(magic, 1, 4, f) == 4 && std::memcmp(magic, "PACK", 4) == 0;
+        if (f) std::fclose(f);
+        if (!archive) return false;
+    }
+    pack p(name);
+    for (const char* level : {"alta.o3d", "media.o3d", "baja.o3d", "rebaja.o3d"})
+        if (p.member_size(level) == 0) return false;
+    return true;
+}
+}  // namespace
+
+int replay_check_athletes(int skinned) {
+    int changed = 0;
+    pack skins("MODELS\\SKINS.DAT");
+    for (int i = 0; i < 8; ++i) {
+        athlete_record* a = competitor_athletes[i];
+        if (!a) continue;
+        if (!model_usable(a->model)) {
+            const char* first = team_sex == 1 ? (models_women_count > 0 ? models_women[0] : nullptr)
+                                              : (models_men_count > 0 ? models_men[0] : nullptr);
+            const char* fallback = first ? first : (team_sex == 1 ? "models\\mujer1.dat" : "models\\hombre1.dat");
+            debug_log("Repeticion: el modelo \"%s\" no existe: se toma \"%s\"", a->model, fallback);
+            copy_text(a->model, sizeof a->model, fallback);
+            ++changed;
+        }
+        if (i < skinned && (!safe_skin_name(a->skin) || skins.member_size(a->skin) == 0)) {
+            char skin[16];
+            std::snprintf(skin, sizeof skin, "%c%02d_1.bmp", team_sex == 1 ? 'm' : 'h', a->nPais);
+            debug_log("Repeticion: la piel \"%s\" no existe: se toma \"%s\"", a->skin, skin);
+            copy_text(a->skin, sizeof a->skin, skin);
+            ++changed;
+        }
+    }
+    return changed;
+}
+
 void sanitize_team(team_record& t, int sex) {
     if (terminate(t.name) | terminate(t.initials)) debug_log("Equipo con textos sin terminar: se cortan");
     for (athlete_record& a : t.p) sanitize_athlete(a, sex);
@@ -236,6 +296,7 @@ bool read_competition_state(const uint8_t* data, size_t size) {
     auto c = std::make_unique<competition_state>();
     get_competition(r, *c);
     if (!r.ok) return false;
+    if (r.bounded > 0) debug_log("Bloque de competicion: %d valores fuera de rango: se acotan", r.bounded);
     debug_log("acp 5");
     handicap = clamp_i(h, 0, 2, "handicap");
     team_sex = clamp_i(sex, 0, 1, "team_sex");

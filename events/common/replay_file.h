@@ -16,6 +16,8 @@ inline constexpr size_t kReplayFramesOffset = kReplayHeaderBytes + kBlockBytes; 
 inline constexpr size_t kOldRecordBytes = 16492;                   // the earlier save format
 inline constexpr int kReplayTitleChars = 51;
 inline constexpr int kVenueCount = 15;
+// Every float a block carries (statistics, records, marks) lies within this.
+inline constexpr float kBlockFloatLimit = 1.0e6f;
 
 struct replay_header {
     char title[52];   // "%s/%s/%s": event title, competitor, mark; at most 51 characters
@@ -30,7 +32,8 @@ struct replay_header {
 void write_competition_state(std::vector<uint8_t>& out);
 // Reads a block of `size` bytes. The data is checked and brought into range
 // (terminated texts, safe model and skin names, indexes clamped) before
-// anything is replaced; a short block replaces nothing and returns false.
+// anything is replaced; floats bounded (kBlockFloatLimit, NaN 0); a short
+// block replaces nothing and returns false.
 // On success the men's record tables take the block's copies.
 bool read_competition_state(const uint8_t* data, size_t size);
 // The block of the earlier save format: three settings and the 16,492-byte
@@ -44,6 +47,12 @@ bool read_old_competition_state(const uint8_t* data, size_t size, std::vector<ui
 // first skin), a country number in 1..10. Logged when changed.
 void sanitize_athlete(struct athlete_record& a, int sex);
 void sanitize_team(struct team_record& t, int sex);
+// Every athlete a replay's event will open exists: a model archive (or its
+// loose folder) with the body levels for each competitor, and a skin member
+// of the skins archive for the first `skinned`; a missing one takes the
+// sex's first model or the country's first skin (logged). Every family's
+// replay Init calls it. Returns the number of athletes changed.
+int replay_check_athletes(int skinned);
 // A model archive name a loader may open: relative, no "..", no drive.
 bool safe_model_name(const char* name);
 // A skin member name: 1..12 characters, no path separators.

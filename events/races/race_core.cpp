@@ -24,7 +24,7 @@
 namespace {
 // rand() % s with s the statistic cut to an integer; nothing below 1.
 float draw_part(float stat) {
-    const int s = stat >= 1.0f ? static_cast<int>(stat) : 0;
+    const int s = stat >= 1.0f ? int_of(stat) : 0;
     return s > 0 ? static_cast<float>(plat::random15() % s) : 0.0f;
 }
 }  // namespace
@@ -162,7 +162,7 @@ int race_take_arrival(int slot, const arrival_rules& rules) {
                   race_hundredths % 100, race_rest % 100);
     std::snprintf(r.arrival_reaction_text[n], sizeof r.arrival_reaction_text[n], "%.3f",
                   static_cast<double>(r.runner_reaction[slot] * 0.001f));
-    update_small_scoreboard(r.g_event_title, r.arrival_time_text[0]);
+    update_small_scoreboard(g_event_title, r.arrival_time_text[0]);
     std::snprintf(r.arrival_lane_text[n], sizeof r.arrival_lane_text[n], "%d", lane_order[slot]);
 
     const bool own = (slot == pla_one && !g_cpu_plays) || (slot == pla_two && split_mode);

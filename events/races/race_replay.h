@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "events/common/replay_viewer.h"
 #include "events/races/race_state.h"
 
 class pack;
@@ -64,41 +65,18 @@ void velocidad_SaveReplay();
 
 // Reads replay `replay_number` into the codec's records: g_num_frames and
 // cnt_frame set, g_estadio from the header. False (logged) when the file is
-// missing, short, has no frame, or a record is refused.
+// missing, short, of another event, has no frame, names a venue the event
+// is not held at, or a record is refused.
 bool race_replay_load(replay_header* header);
 // The same on a whole file in memory (`name` for the log).
 bool race_replay_parse(const uint8_t* data, size_t size, const char* name, replay_header* header);
-// Every athlete a replay's race will open exists: a model archive (or its
-// loose folder) with the body levels, and a skin member of the skins
-// archive; a missing one takes the sex's first model or the country's first
-// skin (logged). Returns the number of athletes changed.
-int race_replay_check_athletes();
-
 // ---- viewer ----
 
-struct race_viewer_t {
-    int32_t viewer_cursor_x = 320, viewer_cursor_y = 444;
-    int32_t viewer_playing = 0;    // 0 paused
-    int32_t viewer_cam_index = 1;  // 0..3 in the camera cycle
-    float viewer_cam_hold = 0;     // ms since the last camera change, at most 500
-    int32_t viewer_blink_count = 0;
-    int32_t from_file = 0;         // 1 a replay file, 0 the record race just run
-    int32_t mark_shown = 0;        // "r.bmp" in its blink
-    int32_t bar_bitmap = -1, pause_bitmap = -1, cursor_bitmap = -1, mark_bitmap = -1;
-    int32_t bar_sprite = -1, pause_sprite = -1, cursor_sprite = -1, mark_sprite = -1;
-    int32_t banner_item = -1;
-    char banner_text[32] = {};
-};
-extern race_viewer_t race_viewer;
-
-// The camera modes of the viewer's cycle by viewer_cam_index.
-extern const int32_t k_viewer_cameras[4];
-
-// Opens the viewer at frame 0, paused, on the archive's pictures. A file
-// plays with camera mode 1; the record race keeps its camera and shows the
-// banner.
+// The shared viewer (replay_viewer.h) on the race: the codec poses the
+// runners, button 5 cycles camera 1's mode, button 6 leaves through
+// RetornaPrueba (the record race back to live play first). A file plays
+// with camera mode 1; the record race keeps its camera and shows the banner.
 void race_viewer_open(pack* archive, bool from_file);
-// One frame of the viewer; 1 stays, 0 after RetornaPrueba.
+// One frame of the viewer, then camera 1 on the slot cam1_target; 1 stays,
+// 0 after RetornaPrueba.
 int race_viewer_frame();
-// The button under cursor x: 0..6, or -1 (x 478..499 and outside the bar).
-int race_viewer_button(int x);

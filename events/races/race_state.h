@@ -2,11 +2,13 @@
 // (speed input, speed bars, race clock, network messages): one race runs at a
 // time, its Init fills the record, its End frees the objects in it. The
 // runner globals the framework's input and clock routines read are in
-// events/common/event_state.h.
+// events/common/event_state.h; the recorder's and viewer's counters and flags
+// are the ones every family shares (events/common/replay_viewer.h).
 #pragma once
 #include <cstdint>
 
 #include "events/common/event_state.h"
+#include "events/common/replay_viewer.h"
 
 class animlib;
 class complex2;
@@ -73,13 +75,8 @@ struct race_state_t {
     float phase_timer = 0;
     int32_t step_count = 0;
     int32_t presented_count = 0;
-    int32_t g_foul = 0;
     float blocks_timer = 0;
     int32_t recall_gun_played = 0;
-    int32_t g_live = 1;
-    int32_t g_recording = 0;
-    int16_t cnt_frame = 0;
-    int16_t g_num_frames = 0;
 
     // finish and ceremony
     int32_t photo_winner = 0;
@@ -95,11 +92,10 @@ struct race_state_t {
     // players and cameras
     int32_t cam1_mode = 0, cam2_mode = 0;
     int32_t cam1_target = 0, cam2_target = 1;
-    int32_t g_camera_locked = 0, cam2_locked = 0;
+    int32_t cam2_locked = 0;  // camera 1's lock is g_camera_locked
     float dial_angle_p1 = 0, dial_angle_p2 = 0;
 
     // sounds and HUD handles
-    char g_event_title[64] = {};
     int32_t gun_sample = -1, bip_sample = -1;
     int32_t start_sprite = -1;
     int32_t marks_bitmap = -1, set_bitmap = -1, go_bitmap = -1, false_start_bitmap = -1;

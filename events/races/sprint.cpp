@@ -28,6 +28,7 @@
 #include "events/common/net_events.h"
 #include "events/common/radar.h"
 #include "events/common/reaction.h"
+#include "events/common/replay_file.h"
 #include "events/common/sound_banks.h"
 #include "events/common/tutorial.h"
 #include "events/common/venue.h"
@@ -74,12 +75,8 @@ sprint_module& V = velocidad;
 
 int event_index() { return current_event >= 0 && current_event <= 2 ? current_event : 0; }
 float dt() { return static_cast<float>(g_frame_delta); }
-bool fresh_key(int code) { return code > 0 && code < 256 && g_keys[code] && !g_keys_prev[code]; }
 bool single_human() { return !g_cpu_plays && !split_mode && !network_game; }
 
-void show(int sprite, int on) {
-    if (sys && sprite >= 0) sys->show_sprite(sprite, on);
-}
 
 int load_picture(const char* name, pack* p) { return sys ? sys->load_bmp(name, p, 0) : -1; }
 
@@ -170,8 +167,8 @@ void remove_presentation() {
     if (sys && R.presentation_text_item >= 0) sys->remove_text(R.presentation_text_item);
     if (sys && R.presentation_line2_item >= 0) sys->remove_text(R.presentation_line2_item);
     R.presentation_text_item = R.presentation_line2_item = -1;
-    show(R.presentation_sprite, 0);
-    show(R.presentation_flag_sprite, 0);
+    show_picture(R.presentation_sprite, 0);
+    show_picture(R.presentation_flag_sprite, 0);
 }
 
 void show_card(const char* name) {
@@ -186,7 +183,7 @@ void false_start(int slot) {
     debug_log("velocidad: salida nula del corredor %d (%d)", slot, race_state.false_starts[slot] + 1);
     if (sys && R.start_sprite >= 0) {
         sys->set_sprite_bmp(R.start_sprite, R.false_start_bitmap);
-        show(R.start_sprite, tutorial_mode ? 0 : 1);
+        show_picture(R.start_sprite, tutorial_mode ? 0 : 1);
     }
     const bool human = race_is_human(slot);
     if (event_mode == 1) {
@@ -210,7 +207,7 @@ void false_start(int slot) {
         if (slot == pla_one && R.dial_p1) R.dial_p1->show(0);
         if (slot == pla_two && R.dial_p2) R.dial_p2->show(0);
     }
-    R.g_foul = 1;
+    g_foul = 1;
 }
 
 // The gun countdown, run by player 1's slot whoever runs it.
@@ -223,11 +220,11 @@ void gun_countdown() {
         R.runner_timer[pla_one] = 2000.0f;
         if (split_mode) R.runner_timer[pla_two] = 2000.0f;
     }
-    if (!R.g_foul) {
+    if (!g_foul) {
         race_play(R.gun_sample);
         if (sys && R.start_sprite >= 0) {
             sys->set_sprite_bmp(R.start_sprite, R.go_bitmap);
-            show(R.start_sprite, tutorial_mode ? 0 : 1);
+            show_picture(R.start_sprite, tutorial_mode ? 0 : 1);
         }
     }
     if (event_mode == 1) {
@@ -238,7 +235,7 @@ void gun_countdown() {
 
 void leave_blocks(int i) {
     V.runner_state[i] = RS_DRIVE;
-    R.g_recording = 1;
+    g_recording = 1;
     race_set_speed(i, 1.0f);
 }
 
@@ -252,20 +249,20 @@ void human_speed_input(int i) {
 void state_set_human(int i) {
     human_speed_input(i);
     if (g_cpu_plays && V.race_phase == PH_RUNNING) runner_speed[i] = 1.0f;
-    if (runner_speed[i] == 0.0f || R.g_foul) {
+    if (runner_speed[i] == 0.0f || g_foul) {
         if (V.race_phase == PH_RUNNING) {
             R.runner_timer[i] -= dt();
             if (R.runner_timer[i] <= 0) {
                 leave_blocks(i);
                 MiVPartida.e[i].start_reaction = 900.0f;
-                if (event_mode == 1 && !R.g_foul) race_play(race_samples[14]);
+                if (event_mode == 1 && !g_foul) race_play(race_samples[14]);
             }
         }
     } else if (V.race_phase == PH_RUNNING) {
         leave_blocks(i);
         const float rest = R.runner_timer[i];
         MiVPartida.e[i].start_reaction = (2000.0f - rest) * 0.5f;
-        if (event_mode == 1 && !R.g_foul) {
+        if (event_mode == 1 && !g_foul) {
             const int c = rest > 1750 ? 11 : rest > 1700 ? 12 : rest > 1600 ? 10 : rest > 1500 ? 13 : 14;
             race_play(race_samples[c]);
         }
@@ -305,17 +302,17 @@ void player_panels() {
     race_name_text(R.name_text_p1, pla_one);
     if (R.flag_sprite_p1 >= 0) {
         sys->set_sprite_bmp(R.flag_sprite_p1, R.runner_flag_bitmap[pla_one]);
-        show(R.flag_sprite_p1, 1);
+        show_picture(R.flag_sprite_p1, 1);
     }
-    if (!g_cpu_plays) show(R.dial_sprite_p1, 1);
+    if (!g_cpu_plays) show_picture(R.dial_sprite_p1, 1);
     std::snprintf(R.clock_text_p1, sizeof R.clock_text_p1, "00.00");
     if (split_mode) {
         race_name_text(R.name_text_p2, pla_two);
         if (R.flag_sprite_p2 >= 0) {
             sys->set_sprite_bmp(R.flag_sprite_p2, R.runner_flag_bitmap[pla_two]);
-            show(R.flag_sprite_p2, 1);
+            show_picture(R.flag_sprite_p2, 1);
         }
-        show(R.dial_sprite_p2, 1);
+        show_picture(R.dial_sprite_p2, 1);
         std::snprintf(R.clock_text_p2, sizeof R.clock_text_p2, "00.00");
         sys->set_split(1, 1);
     }
@@ -333,7 +330,7 @@ void run_runner_state(int i) {
                 race_play(R.bip_sample);
                 if (sys && R.start_sprite >= 0) {
                     sys->set_sprite_bmp(R.start_sprite, R.marks_bitmap);
-                    show(R.start_sprite, tutorial_mode ? 0 : 1);
+                    show_picture(R.start_sprite, tutorial_mode ? 0 : 1);
                 }
                 if (event_mode == 1) race_play(race_samples[1]);
                 R.step_count = 0;
@@ -354,12 +351,12 @@ void run_runner_state(int i) {
                 race_play(R.bip_sample);
                 if (sys && R.start_sprite >= 0) {
                     sys->set_sprite_bmp(R.start_sprite, R.set_bitmap);
-                    show(R.start_sprite, tutorial_mode ? 0 : 1);
+                    show_picture(R.start_sprite, tutorial_mode ? 0 : 1);
                 }
                 if (event_mode == 1) race_play(race_samples[2]);
-                if (split_mode) show(R.divider_sprite, 1);
+                if (split_mode) show_picture(R.divider_sprite, 1);
                 R.step_count = 0;
-                if (!R.g_camera_locked) R.cam1_mode = 1;
+                if (!g_camera_locked) R.cam1_mode = 1;
                 if (!R.cam2_locked) R.cam2_mode = 39;
                 player_panels();
                 V.race_phase = PH_SET;
@@ -391,7 +388,7 @@ void run_runner_state(int i) {
             }
             for (int j = 0; j < n_play; ++j) {
                 if (race_is_human(j)) continue;
-                if (!R.g_foul && !tutorial_mode && R.false_starts[j] == 0 &&
+                if (!g_foul && !tutorial_mode && R.false_starts[j] == 0 &&
                     plat::random15() % 100 < V.cpu_false_start_chance) {
                     false_start(j);
                     break;
@@ -422,7 +419,7 @@ void run_runner_state(int i) {
             if (st == RS_DRIVE) {
                 split_race_clock();
                 if (race_row(i) == kRowStart && race_frame(i) >= kDriveEndFrame) {
-                    show(R.start_sprite, 0);
+                    show_picture(R.start_sprite, 0);
                     V.runner_state[i] = RS_RUNNING;
                     race_set_row(i, kRowRun, 0, 1.0f);
                     if (++R.step_count >= n_play) R.step_count = 0;
@@ -438,7 +435,7 @@ void run_runner_state(int i) {
                         }
                     }
                 }
-                if (!R.g_foul) split_race_clock();
+                if (!g_foul) split_race_clock();
             }
             break;
         }
@@ -489,11 +486,11 @@ int run_false_start(int i) {
 
 void start_presentation_item(int r) {
     start_orbit_at(r);
-    show(R.presentation_sprite, 1);
+    show_picture(R.presentation_sprite, 1);
     if (sys && R.presentation_flag_sprite >= 0) {
         sys->set_sprite_bmp(R.presentation_flag_sprite, R.runner_flag_bitmap[r]);
         sys->move_sprite(R.presentation_flag_sprite, 122, 406, -1);
-        show(R.presentation_flag_sprite, 1);
+        show_picture(R.presentation_flag_sprite, 1);
     }
     const athlete_record* a = competitor_athletes[r];
     char initials[4] = {}, name[64] = {};
@@ -608,7 +605,7 @@ int phase_handler() {
         case PH_FINISHED:
             split_race_clock();
             V.race_phase = PH_CLOSING;
-            R.g_num_frames = static_cast<int16_t>(R.cnt_frame + 1);
+            g_num_frames = static_cast<int16_t>(cnt_frame + 1);
             R.phase_timer = 6000.0f;
             return 1;
         case PH_CLOSING:
@@ -653,7 +650,6 @@ int refused_replay_loop() {
 
 void refused_replay_end() {
     tutorial_mode = 0;
-    V.end_ran = 1;
 }
 
 }  // namespace
@@ -670,7 +666,6 @@ void velocidad_LoadIni() {
 
 int Initvelocidad() {
     const int e = event_index();
-    V.end_ran = 0;
     race_replay_use(&velocidad_codec);
     if (replay_mode && !race_replay_load(nullptr)) {
         // Nothing is loaded: the event leaves at once, as abandoned.
@@ -681,8 +676,8 @@ int Initvelocidad() {
     open_loading_bar();
     R.race_end_sent = R.reaction_loaded = R.recall_gun_played = 0;
     R.photo_finish = R.photo_finish_shown = R.record_set = 0;
-    R.g_camera_locked = R.cam2_locked = 0;
-    race_viewer.viewer_cam_hold = 0;
+    g_camera_locked = R.cam2_locked = 0;
+    g_viewer.cam_hold = 0;
     R.reaction_running = 1;
     R.start_sprite = R.marks_bitmap = R.set_bitmap = R.go_bitmap = R.false_start_bitmap = -1;
     R.card_bitmap = R.card_sprite = R.presentation_bitmap = R.presentation_sprite = -1;
@@ -701,7 +696,7 @@ int Initvelocidad() {
     V.archive = new pack(k_archives[e]);
     if (replay_mode) {
         set_venue(g_estadio);
-        race_replay_check_athletes();
+        replay_check_athletes(n_play);
     } else {
         choose_venue();
     }
@@ -797,7 +792,7 @@ int Initvelocidad() {
     if (scoreboard_pack) R.final_board_bitmap = load_picture("finalcar.bmp", scoreboard_pack);
     if (sys && R.marks_bitmap >= 0) {
         R.start_sprite = sys->add_sprite(R.marks_bitmap, 320, 100, 0x40);
-        show(R.start_sprite, 0);
+        show_picture(R.start_sprite, 0);
     }
     R.phase_timer = 0;
 
@@ -805,14 +800,14 @@ int Initvelocidad() {
     reset_frame_timer();
     const char* title = tutorial_mode && tutorial_title[0] ? tutorial_title : nullptr;
     if (!title && language_ini) title = language_ini->get_string(k_event_keys[e], "TITULO");
-    std::snprintf(R.g_event_title, sizeof R.g_event_title, "%s", title ? title : "");
+    std::snprintf(g_event_title, sizeof g_event_title, "%s", title ? title : "");
     if (sys) {
-        sys->add_text(16, 15, R.g_event_title, 0, 0);
+        sys->add_text(16, 15, g_event_title, 0, 0);
         if (scoreboard_pack) {
             R.presentation_bitmap = load_picture("presind.bmp", scoreboard_pack);
             if (R.presentation_bitmap >= 0) {
                 R.presentation_sprite = sys->add_sprite(R.presentation_bitmap, 101, 386, 0);
-                show(R.presentation_sprite, 0);
+                show_picture(R.presentation_sprite, 0);
             }
         }
         std::snprintf(R.name_text_p1, sizeof R.name_text_p1, " ");
@@ -827,8 +822,8 @@ int Initvelocidad() {
         if (any_flag >= 0) {
             R.flag_sprite_p1 = sys->add_sprite(any_flag, 16, 406, 0);
             R.flag_sprite_p2 = sys->add_sprite(any_flag, 336, 406, 0);
-            show(R.flag_sprite_p1, 0);
-            show(R.flag_sprite_p2, 0);
+            show_picture(R.flag_sprite_p1, 0);
+            show_picture(R.flag_sprite_p2, 0);
         }
         std::snprintf(R.presentation_line2, sizeof R.presentation_line2, " ");
         std::snprintf(R.presentation_text, sizeof R.presentation_text, " ");
@@ -837,7 +832,7 @@ int Initvelocidad() {
         const int first_flag = R.runner_flag_bitmap[first_presented()];
         if (first_flag >= 0) {
             R.presentation_flag_sprite = sys->add_sprite(first_flag, 122, 406, 0);
-            show(R.presentation_flag_sprite, 0);
+            show_picture(R.presentation_flag_sprite, 0);
         }
     }
     draw_loading_bar(0.88f);
@@ -871,7 +866,7 @@ int Initvelocidad() {
         R.divider_bitmap = load_picture("separad.bmp", scoreboard_pack);
         if (R.divider_bitmap >= 0) {
             R.divider_sprite = sys->add_sprite(R.divider_bitmap, 317, 0, 0);
-            show(R.divider_sprite, 0);
+            show_picture(R.divider_sprite, 0);
         }
     }
 
@@ -887,9 +882,9 @@ int Initvelocidad() {
         pla_two = 1;
     }
     cameras_follow_players();
-    R.g_live = 1;
-    R.g_recording = 0;
-    R.cnt_frame = 0;
+    g_live = 1;
+    g_recording = 0;
+    cnt_frame = 0;
     V.speed_step_counter = 0;
     tap_armed_p1 = tap_armed_p2 = 0;
     for (int i = 0; i < kRunners; ++i) R.runner_finish_anim[i] = R.runner_arrived[i] = 0;
@@ -905,7 +900,7 @@ int Initvelocidad() {
     draw_loading_bar(1.0f);
     close_loading_bar();
 
-    R.g_foul = 0;
+    g_foul = 0;
     R.false_start_marker = new complex2("radar_m2.o3d", data_pack, 2);
     R.false_start_marker->set_visible(0);
     R.dial_angle_p1 = R.dial_angle_p2 = 0;
@@ -946,14 +941,14 @@ int Initvelocidad() {
         R.bar_bitmap_p1 = load_picture("barrita2.bmp", V.archive);
         if (R.dial_bitmap >= 0) {
             R.dial_sprite_p1 = sys->add_sprite(R.dial_bitmap, 590, 220, 0);
-            show(R.dial_sprite_p1, 0);
+            show_picture(R.dial_sprite_p1, 0);
         }
         if (R.bar_bitmap_p1 >= 0) R.bar_sprite_p1 = sys->add_sprite(R.bar_bitmap_p1, 602, 258, 0);
         if (split_mode) {
             R.bar_bitmap_p2 = load_picture("barrita2.bmp", V.archive);
             if (R.dial_bitmap >= 0) {
                 R.dial_sprite_p2 = sys->add_sprite(R.dial_bitmap, 5, 220, 0);
-                show(R.dial_sprite_p2, 0);
+                show_picture(R.dial_sprite_p2, 0);
             }
             if (R.bar_bitmap_p2 >= 0) R.bar_sprite_p2 = sys->add_sprite(R.bar_bitmap_p2, 17, 258, 0);
         }
@@ -985,16 +980,16 @@ void velocidad_ResetRace() {
     R.step_count = 0;
     hide_dials();
     if (sys) sys->set_split(0, 0);
-    show(R.flag_sprite_p1, 0);
-    show(R.flag_sprite_p2, 0);
+    show_picture(R.flag_sprite_p1, 0);
+    show_picture(R.flag_sprite_p2, 0);
     std::snprintf(R.name_text_p1, sizeof R.name_text_p1, " ");
     std::snprintf(R.name_text_p2, sizeof R.name_text_p2, " ");
     std::snprintf(R.clock_text_p1, sizeof R.clock_text_p1, " ");
     std::snprintf(R.clock_text_p2, sizeof R.clock_text_p2, " ");
-    show(R.start_sprite, 0);
-    show(R.dial_sprite_p1, 0);
-    show(R.dial_sprite_p2, 0);
-    show(R.divider_sprite, 0);
+    show_picture(R.start_sprite, 0);
+    show_picture(R.dial_sprite_p1, 0);
+    show_picture(R.dial_sprite_p2, 0);
+    show_picture(R.divider_sprite, 0);
 
     std::memset(net_event_flags, 0, sizeof net_event_flags);
     for (int i = 0; i < kRunners; ++i) {
@@ -1005,13 +1000,13 @@ void velocidad_ResetRace() {
     race_time = 0;
     race_minutes = race_seconds = race_hundredths = race_rest = 0;
 
-    R.g_live = 1;
-    R.g_recording = 0;
-    R.cnt_frame = 0;
+    g_live = 1;
+    g_recording = 0;
+    cnt_frame = 0;
     V.speed_step_counter = 0;
     cameras_follow_players();
     tap_armed_p1 = tap_armed_p2 = 0;
-    R.g_foul = 0;
+    g_foul = 0;
     if (R.false_start_marker) R.false_start_marker->set_visible(0);
     R.dial_angle_p1 = R.dial_angle_p2 = 0;
     release_guard_p1 = release_guard_p2 = 1;
@@ -1037,7 +1032,7 @@ int Loopvelocidad() {
         V.speed_step_counter = 0;
         if (V.race_phase > PH_MARKS) velocidad_UpdateSpeeds();
     }
-    if (fresh_key(plat::KEY_ESCAPE)) {
+    if (key_map_pressed(plat::KEY_ESCAPE)) {
         event_aborted = 1;
         if (split_mode) juego_abortado = 1;
         event_paused = 0;
@@ -1046,45 +1041,45 @@ int Loopvelocidad() {
     }
     static const int kF1[4] = {46, 1, 2, 47}, kF5[4] = {46, 39, 2, 47};
     for (int k = 0; k < 4; ++k) {
-        if (fresh_key(plat::KEY_F1 + k)) {
+        if (key_map_pressed(plat::KEY_F1 + k)) {
             R.cam1_mode = kF1[k];
-            R.g_camera_locked = 1;
+            g_camera_locked = 1;
         }
-        if (fresh_key(plat::KEY_F1 + 4 + k)) {
+        if (key_map_pressed(plat::KEY_F1 + 4 + k)) {
             R.cam2_mode = kF5[k];
             R.cam2_locked = 1;
         }
     }
-    if (fresh_key(plat::KEY_F10)) R.cam1_mode = 64;
-    if (fresh_key(plat::KEY_F12) && sys) sys->request_screenshot();
+    if (key_map_pressed(plat::KEY_F10)) R.cam1_mode = 64;
+    if (key_map_pressed(plat::KEY_F12) && sys) sys->request_screenshot();
 
     if (V.race_phase != PH_PRESENTATION) place_cameras();
     update_small_scoreboard(nullptr, nullptr);
-    if (R.g_live && V.race_phase > PH_MARKS && !R.reaction_loaded && !tutorial_mode) race_hud_panels_draw();
+    if (g_live && V.race_phase > PH_MARKS && !R.reaction_loaded && !tutorial_mode) race_hud_panels_draw();
 
-    if (fresh_key(plat::KEY_SPACE) && !tutorial_mode && !R.photo_finish_shown && !R.reaction_loaded)
+    if (key_map_pressed(plat::KEY_SPACE) && !tutorial_mode && !R.photo_finish_shown && !R.reaction_loaded)
         event_paused = !event_paused;
     if (event_paused) {
         if (R.photo_finish_shown &&
-            ((fresh_key(plat::KEY_SPACE)) || (g_input && (g_input->controls & CTL_SHIFT)))) {
+            ((key_map_pressed(plat::KEY_SPACE)) || (g_input && (g_input->controls & CTL_SHIFT)))) {
             event_paused = 0;
             R.photo_finish_shown = 0;
             RetornaPrueba();
             return 0;
         }
         if (tutorial_mode) {
-            update_small_scoreboard(R.g_event_title, R.scoreboard_clock_text);
+            update_small_scoreboard(g_event_title, R.scoreboard_clock_text);
             advance_tutorial_pause();
         }
         return 1;
     }
     place_cameras();
-    if (!R.g_live) return race_viewer_frame();
+    if (!g_live) return race_viewer_frame();
 
     if (!phase_handler()) return 0;
     if (V.race_phase == PH_CLOSING && R.photo_finish_shown) return 1;
 
-    if (V.race_phase == PH_RUNNING && !R.g_foul && !tutorial_mode) {
+    if (V.race_phase == PH_RUNNING && !g_foul && !tutorial_mode) {
         race_time += dt();
         if (!R.runner_arrived[pla_one] || g_cpu_plays)
             std::snprintf(R.clock_text_p1, sizeof R.clock_text_p1, "%02d.%02d", race_seconds % 100,
@@ -1113,14 +1108,14 @@ int Loopvelocidad() {
     }
     draw_speed_bars(R.bar_full_bitmap, R.bar_bitmap_p1, R.bar_bitmap_p2);
 
-    if (R.g_recording) {
-        race_replay_codec_in_use()->record(R.cnt_frame);
+    if (g_recording) {
+        race_replay_codec_in_use()->record(cnt_frame);
         // The frame g_num_frames counts last is the first of the close: the
         // recording ends with it, so a capped race keeps its last arrival.
         if (V.race_phase == PH_CLOSING)
-            R.g_recording = 0;
-        else if (R.cnt_frame < kReplayLastFrame)
-            ++R.cnt_frame;
+            g_recording = 0;
+        else if (cnt_frame < kReplayLastFrame)
+            ++cnt_frame;
     }
     if (event_mode == 1 && !replay_mode) play_random_ambient();
     return 1;
@@ -1132,14 +1127,12 @@ int Loopvelocidad_client() { return Loopvelocidad(); }
 // ---------------------------------------------------------------- movement
 
 void velocidad_UpdateRace() {
-    const int e = event_index();
-    (void)e;
     for (int i = 0; i < n_play && i < kRunners; ++i) {
         complex2* b = R.runner_body[i];
         if (!b) continue;
         const int row = b->current_anim;
         const bool straight = row == kRowFinish || row == kRowWalk || (R.runner_finish_anim[i] && row == R.runner_finish_anim[i]);
-        if (!straight && !R.g_foul && R.lane_path[i]) {
+        if (!straight && !g_foul && R.lane_path[i]) {
             const int k = R.lane_path[i]->follow(b->x, b->y, b->z);
             float tx, ty, tz;
             R.lane_path[i]->get_point(k, &tx, &ty, &tz);
@@ -1149,7 +1142,7 @@ void velocidad_UpdateRace() {
         b->move(0);
         const float d1 = kFinishX - b->x;
         if (V.runner_state[i] == RS_RUNNING) {
-            if (race_line_crossed(d0, d1) && V.race_phase == PH_RUNNING && !R.g_foul) {
+            if (race_line_crossed(d0, d1) && V.race_phase == PH_RUNNING && !g_foul) {
                 arrival_rules rules;
                 rules.photo_finish_possible = event_mode == 1 && n_play > 1 && single_human();
                 rules.record_possible = !g_cpu_plays && !split_mode;
@@ -1184,7 +1177,7 @@ void velocidad_UpdateRace() {
                       race_hundredths % 100, race_rest % 100);
     else
         std::snprintf(R.scoreboard_clock_text, sizeof R.scoreboard_clock_text, "%.11s", R.arrival_time_text[0]);
-    update_small_scoreboard(R.g_event_title, R.scoreboard_clock_text);
+    update_small_scoreboard(g_event_title, R.scoreboard_clock_text);
 }
 
 void velocidad_UpdateSpeeds() {
@@ -1223,6 +1216,7 @@ void Endvelocidad() {
     delete R.race_animlib;
     R.race_animlib = nullptr;
     free_model(R.false_start_marker);
+    replay_viewer_close();
     if (sys) {
         sys->remove_all_texts();
         sys->remove_all_sprites();
@@ -1247,7 +1241,6 @@ void Endvelocidad() {
     free_race_sounds();
     tutorial_mode = 0;
     event_paused = 0;
-    V.end_ran = 1;
 }
 
 void register_sprint_module() {

@@ -40,7 +40,6 @@ struct sprint_module {
     // Percent chance per computer runner per start of a false start (2 in
     // a game; tests set 0 or 100).
     int32_t cpu_false_start_chance = 2;
-    int32_t end_ran = 0;  // set by Endvelocidad (tests look at it)
 };
 extern sprint_module velocidad;
 
