@@ -34,7 +34,8 @@ void Arcade_Genera_Partida() {
     // cannot be made, so the game ends here too rather than play on with
     // the previous one.
     if (country_count < kTeamCount)
-        data_error("Arcade_Genera_Partida: %d paises, hacen falta %d", country_count, kTeamCount);
+        data_error("Arcade_Genera_Partida: %d paises, hacen falta %d",
+                   "the data has %d countries, a competition needs %d", country_count, kTeamCount);
     std::memset(&MiVPartida, 0, sizeof MiVPartida);
     const bool women = team_sex == 1;
     const char* const stats_file = women ? "mujeres.ini" : "hombres.ini";

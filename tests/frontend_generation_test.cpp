@@ -213,7 +213,7 @@ TEST_F(Generation, FewerThanTenCountriesEndsTheGame) {
                     country_count = 9;
                     Arcade_Genera_Partida();
                 }),
-                testing::ExitedWithCode(1), "9 paises, hacen falta 10");
+                testing::ExitedWithCode(1), "the data has 9 countries, a competition needs 10");
     EXPECT_EQ(country_count, 10) << "the death ran in a child";
 }
 
