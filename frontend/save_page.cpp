@@ -1,6 +1,7 @@
 #include "frontend/save_page.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "engine/core/debug_log.h"
@@ -31,6 +32,14 @@ void select_row(int n) {
 void start_title_edit() {
     label* l = g_view.title[g_view.selected];
     if (!l) return;
+    // An empty slot's "Vacio" is not part of the new title: the label shows
+    // the cleared title from its next update, and the edit starts then.
+    if (!g_view.edit_pending && std::strcmp(slot_titles[g_view.selected], "Vacio") == 0) {
+        slot_titles[g_view.selected][0] = 0;
+        g_view.edit_pending = true;
+        return;
+    }
+    g_view.edit_pending = false;
     l->start_edit();
     // The Enter that may have started the edit is still held: its character
     // must not end the edit at the label's next update.
@@ -90,6 +99,10 @@ int Loop_Grabar() {
             return to_options();
         }
         if (key_pressed(KEY_ESC)) return to_options();
+        return 1;
+    }
+    if (g_view.edit_pending) {
+        start_title_edit();
         return 1;
     }
     for (int n = 0; n < SAVE_SLOTS; ++n)

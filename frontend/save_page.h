@@ -18,5 +18,6 @@ struct save_page_view {
     label* title[8] = {};
     int selected = -1;
     bool editing = false;
+    bool edit_pending = false;  // an empty slot's title is cleared first
 };
 const save_page_view& save_page_widgets();
