@@ -61,13 +61,6 @@ public:
     void update() override { arm_athlete_under_mouse(); }
 };
 
-// The options page is not in the game yet: the icon remembers where to come
-// back to and the page stays.
-void open_options(screen_init_fn page) {
-    options_return_screen = page;
-    debug_log("Opciones: pagina no disponible");
-}
-
 // The shown event within the table: the women's 3000 m (32) is event 15 on
 // this page, anything else outside 0..30 shows the first event.
 void clamp_current_event() {
@@ -156,7 +149,10 @@ int Loop_FreePlay() {
         g_screen_init = Init_FreePlayHelp;
         return 0;
     }
-    if (clicked(g_view.options)) open_options(Init_FreePlay);
+    if (clicked(g_view.options)) {
+        open_options_page(Init_FreePlay);
+        return 0;
+    }
     for (int i = 0; i < FREE_PLAY_COUNTRIES; ++i) {
         for (int sex = 0; sex < 2; ++sex) {
             if (!clicked(sex ? g_view.woman[i] : g_view.man[i])) continue;
@@ -247,7 +243,10 @@ int Loop_FreePlay2() {
         g_screen_init = Init_FreePlay2Help;
         return 0;
     }
-    if (clicked(g_view2.options)) open_options(Init_FreePlay2);
+    if (clicked(g_view2.options)) {
+        open_options_page(Init_FreePlay2);
+        return 0;
+    }
     if (clicked(g_view2.exit)) {
         g_screen_init = Init_MainMenu;
         return 0;

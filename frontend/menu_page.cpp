@@ -13,6 +13,7 @@
 #include "engine/menu/widgets.h"
 #include "engine/menu/window.h"
 #include "frontend/menu_data.h"
+#include "frontend/options.h"
 
 screen_init_fn options_return_screen = nullptr;
 screen_init_fn dialog_yes_screen = nullptr;
@@ -21,6 +22,11 @@ int32_t options_slot_buttons = 0;
 int32_t bCargado = 0;
 int32_t save_kind = 0;
 int32_t creator_keep = 0;
+
+void open_options_page(screen_init_fn back) {
+    options_return_screen = back;
+    g_screen_init = Init_MConfiguracion;
+}
 
 // ---- the page pattern ------------------------------------------------------------
 

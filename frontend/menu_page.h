@@ -36,6 +36,9 @@ extern int32_t save_kind;
 // The athlete creator keeps its choices while this is set.
 extern int32_t creator_keep;
 
+// A page's options icon: the options page comes next and goes back to `back`.
+void open_options_page(screen_init_fn back);
+
 // Curtain, the page's music (null keeps the current track) and GBeginScreen.
 void begin_page(const char* track);
 // A page's End before it frees its widgets: the page repainted without the

@@ -260,4 +260,61 @@ bool remove_file(std::string_view name) {
     return ok;
 }
 
+namespace {
+
+// The on-disk path of a game name in the user directory; "" when missing or refused.
+std::string find_user(std::string_view name) {
+    std::vector<std::string> parts;
+    bool media = false;
+    if (!split_name(name, parts, media) || media) return "";
+    return find_under(g_dirs.user, parts);
+}
+
+}  // namespace
+
+bool rename_file(std::string_view from, std::string_view to) {
+    const std::string src = find_user(from);
+    if (src.empty() || !is_file(src)) {
+        log("cannot rename %.200s: no such file", std::string(from).c_str());
+        return false;
+    }
+    if (!find_user(to).empty()) {
+        log("cannot rename %.200s: %.200s exists", std::string(from).c_str(), std::string(to).c_str());
+        return false;
+    }
+    const std::string dst = resolve_write(to);
+    if (dst.empty()) return false;
+    // A hard link cannot replace an existing name: the target is never lost,
+    // even when one appears between the check and the rename.
+    bool ok = ::link(src.c_str(), dst.c_str()) == 0;
+    if (ok) {
+        if (::unlink(src.c_str()) != 0) {
+            ::unlink(dst.c_str());
+            ok = false;
+        }
+    } else if (errno != EEXIST) {
+        std::error_code ec;
+        ok = !fs::exists(dst, ec) && ::rename(src.c_str(), dst.c_str()) == 0;
+    }
+    if (!ok) log("cannot rename %s to %s", src.c_str(), dst.c_str());
+    invalidate_file_index();
+    return ok;
+}
+
+bool directory_exists(std::string_view game_dir) {
+    const std::string p = find_user(game_dir);
+    std::error_code ec;
+    return !p.empty() && fs::is_directory(p, ec);
+}
+
+bool remove_directory(std::string_view game_dir) {
+    const std::string p = find_user(game_dir);
+    std::error_code ec;
+    if (p.empty() || !fs::is_directory(p, ec)) return false;
+    const bool ok = ::rmdir(p.c_str()) == 0;
+    if (!ok) log("cannot remove the folder %s", p.c_str());
+    invalidate_file_index();
+    return ok;
+}
+
 }  // namespace plat

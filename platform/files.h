@@ -42,5 +42,13 @@ void invalidate_file_index();
 // Names of the entries of a game directory ("rep", "sav"), as stored on disk.
 std::vector<std::string> list_directory(std::string_view game_dir);
 bool remove_file(std::string_view game_name);
+// Gives a file of the user directory a new name there; never replaces a
+// file: false (logged) when the target exists or the rename fails.
+bool rename_file(std::string_view from, std::string_view to);
+// A folder of the user directory.
+bool directory_exists(std::string_view game_dir);
+// Removes an empty folder of the user directory; false when it is missing,
+// not empty or cannot be removed.
+bool remove_directory(std::string_view game_dir);
 
 }  // namespace plat

@@ -17,11 +17,11 @@ cmake --build "$NORMAL" --target mkdata >/dev/null
 
 cmake -S . -B "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_FUZZ=ON \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DVELMORA_BENCH=OFF >/dev/null
-cmake --build "$OUT" --target fuzz_pack fuzz_bmp fuzz_ini fuzz_o3d fuzz_map fuzz_mp3 fuzz_wav fuzz_replay fuzz_race_replay >/dev/null
+cmake --build "$OUT" --target fuzz_pack fuzz_bmp fuzz_ini fuzz_o3d fuzz_map fuzz_mp3 fuzz_wav fuzz_replay fuzz_race_replay fuzz_save_slot >/dev/null
 
 SEEDS="$OUT/seeds"
 rm -rf "$SEEDS" "$OUT/corpus" "$OUT/artifacts"
-mkdir -p "$SEEDS" "$OUT/corpus/pack" "$OUT/corpus/bmp" "$OUT/corpus/ini" "$OUT/corpus/o3d" "$OUT/corpus/map" "$OUT/corpus/mp3" "$OUT/corpus/wav" "$OUT/corpus/replay" "$OUT/corpus/race_replay" "$OUT/artifacts" "$OUT/data"
+mkdir -p "$SEEDS" "$OUT/corpus/pack" "$OUT/corpus/bmp" "$OUT/corpus/ini" "$OUT/corpus/o3d" "$OUT/corpus/map" "$OUT/corpus/mp3" "$OUT/corpus/wav" "$OUT/corpus/replay" "$OUT/corpus/race_replay" "$OUT/corpus/save_slot" "$OUT/artifacts" "$OUT/data"
 "$NORMAL/tools/mkdata" "$OUT/data" --seeds "$SEEDS"
 shopt -s nullglob nocaseglob
 for f in "$SEEDS"/*__; do cp "$f" "$OUT/corpus/pack/"; done
@@ -58,16 +58,21 @@ import struct, sys
 d = open(sys.argv[1], 'rb').read()
 rec = struct.pack('<8h8h', *([2] * 8 + list(range(8)))) + struct.pack('<24f', *([-7755.0] * 8 + [-4400.0] * 8 + [1.57] * 8))
 sys.stdout.buffer.write(d[:52] + struct.pack('<3i', 0, 2, 4) + d[64:28396] + rec * 2)" "$OUT/corpus/replay/seed.sav" >"$OUT/corpus/race_replay/seed.sav"
+# A save slot seed: the replay seed's competition block.
+python3 -c "
+import sys
+d = open(sys.argv[1], 'rb').read()
+sys.stdout.buffer.write(d[64:28396])" "$OUT/corpus/replay/seed.sav" >"$OUT/corpus/save_slot/seed.sav"
 
 pids=()
-for t in pack bmp ini o3d map mp3 wav replay race_replay; do
+for t in pack bmp ini o3d map mp3 wav replay race_replay save_slot; do
   "$OUT/fuzz/fuzz_$t" "$OUT/corpus/$t" -max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 \
     -artifact_prefix="$OUT/artifacts/$t-" -print_final_stats=1 >"$OUT/fuzz_$t.log" 2>&1 &
   pids+=($!)
 done
 status=0
 i=0
-for t in pack bmp ini o3d map mp3 wav replay race_replay; do
+for t in pack bmp ini o3d map mp3 wav replay race_replay save_slot; do
   if wait "${pids[$i]}"; then
     echo "fuzz_$t: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$OUT/fuzz_$t.log" | grep -o '[0-9]*$') runs, no failure"
   else

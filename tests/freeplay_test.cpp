@@ -4,6 +4,8 @@
 // the results screen and back to the event page.
 #include <gtest/gtest.h>
 
+#include "frontend/options.h"
+
 #include <cstring>
 #include <vector>
 
@@ -383,20 +385,23 @@ TEST_F(FreePlay, LeavingTheEventPage) {
     }
 }
 
-// Until the options page is in the game, the icon only remembers the page.
-TEST_F(FreePlay, TheOptionsIconsRememberTheirPage) {
+// The options icons open the options panel, which goes back to their page.
+TEST_F(FreePlay, TheOptionsIconsOpenTheOptionsPanel) {
     options_return_screen = nullptr;
     open_athletes();
     click_widget(free_play_widgets().options);
-    step(2);
-    EXPECT_EQ(g_screen_loop, Loop_FreePlay);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(g_screen_loop, Loop_MConfiguracion);
     EXPECT_EQ(options_return_screen, Init_FreePlay);
+    key(KEY_ESC);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(g_screen_loop, Loop_FreePlay);
     end_running_screen();
     GEndMenu();
     open_events(0, 2);
     click_widget(free_play2_widgets().options);
-    step(2);
-    EXPECT_EQ(g_screen_loop, Loop_FreePlay2);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(g_screen_loop, Loop_MConfiguracion);
     EXPECT_EQ(options_return_screen, Init_FreePlay2);
     EXPECT_EQ(free_play_launch_flag(), 0);
 }
