@@ -10,7 +10,9 @@
 #include "engine/scene/complex2.h"
 #include "events/common/game_state.h"
 #include "frontend/config.h"
+#include "frontend/credits.h"
 #include "frontend/free_play.h"
+#include "frontend/team_menu.h"
 #include "frontend/menu_data.h"
 #include "frontend/menu_page.h"
 #include "platform/random.h"
@@ -18,8 +20,8 @@
 // Filled by the modes' pages as they come into the game:
 //   0 Init_TeamMenu, 1 Init_Creador, 2 Init_FreePlay, 3 Init_ModoJuego,
 //   4 Init_Tutorial, 5 Init_Creditos, 6 Init_Configuracion, 7 Init_Replays.
-screen_init_fn main_menu_pages[GAME_MODES] = {nullptr, nullptr, Init_FreePlay, nullptr,
-                                              nullptr, nullptr, nullptr, nullptr};
+screen_init_fn main_menu_pages[GAME_MODES] = {Init_TeamMenu, nullptr, Init_FreePlay, nullptr,
+                                              nullptr, Init_Creditos, nullptr, nullptr};
 
 namespace {
 

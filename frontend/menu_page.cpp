@@ -76,6 +76,13 @@ button* page_icon_button(page_widgets& w, pack& archive, const char* file, int x
     return b;
 }
 
+void open_options_page(screen_init_fn back) {
+    options_return_screen = back;
+    debug_log("Opciones: pagina no disponible");
+}
+
+void read_slot_titles() {}
+
 bool clicked(const widget* w) {
     return w && (w->get_state() & ST_PRESSED) != 0 && (w->get_prev_state() & ST_PRESSED) == 0;
 }

@@ -84,6 +84,13 @@ button* page_picture(page_widgets& w, pack& archive, const char* file, int x, in
 // picture, which it keeps while pressed.
 button* page_icon_button(page_widgets& w, pack& archive, const char* file, int x, int y);
 
+// The options icon of a page: stores back as the options page's return
+// screen. The options page is not in the game yet, so the page stays.
+void open_options_page(screen_init_fn back);
+// Reads the titles of the save slots of save_kind (empty until the save
+// slots are in the game).
+void read_slot_titles();
+
 // A widget pressed in this frame and not in the previous one.
 bool clicked(const widget* w);
 // A key down in this frame and not in the previous one.

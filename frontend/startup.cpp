@@ -24,26 +24,6 @@ pack* sounds_pack = nullptr;
 pack* language_pack = nullptr;
 inifile* language_ini = nullptr;
 
-namespace {
-
-// The intro is not in the game yet: its screen goes straight on to the main
-// menu on its first frame (no menu session of its own).
-int loop_animacion() {
-    g_screen_init = Init_MainMenu;
-    return 0;
-}
-
-void end_animacion() { debug_log("init_animacion END"); }
-
-}  // namespace
-
-int init_animacion() {
-    debug_log("init_animacion INIT");
-    g_screen_loop = loop_animacion;
-    g_screen_end = end_animacion;
-    return 1;
-}
-
 void go_return_screen() { g_screen_init = return_screen; }
 
 void load_blend_table() {
