@@ -46,7 +46,9 @@ int Init_Creditos() {
 }
 
 int Loop_Creditos() {
-    if (g_mouse_buttons != 0) {
+    // This frame's buttons: the kit's copy is only refreshed by gloopmenu.
+    const int32_t held = g_input ? g_input->mouse_buttons : g_mouse_buttons;
+    if (held != 0) {
         if (sys) sys->set_fps(30);
         const int32_t dy = g_input ? g_input->mouse_dy : 0;
         g_speed = dy != 0 ? -dy : 1;
