@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/files/pack.h"
 #include "engine/menu/window.h"
 #include "events/common/catalogue.h"
 #include "freeplay_fixture.h"
@@ -23,6 +24,9 @@ class Arcade : public FreePlayFixture {
 protected:
     void SetUp() override {
         FreePlayFixture::SetUp();
+        // The bonuses and the event names the main menu's first visit reads.
+        pack base("manager\\base.dat");
+        read_menu_base_data(base);
         game_mode = 0;
         bCargado = 0;
         medal_code = 0;
@@ -294,10 +298,10 @@ TEST_F(Arcade, EventMenuModeResetGivesQualification) {
     open_page(Init_PruebaMenu);
     EXPECT_EQ(event_mode, 0);
     EXPECT_EQ(event_mode_reset, 0);
-    EXPECT_STREQ(event_mode_text, "CLASIFICACI\xD3N");
+    EXPECT_STREQ(event_mode_text, "CLASIFICAR");
     click_widget(event_menu_widgets().compete);
     EXPECT_EQ(event_mode, 1);
-    EXPECT_STREQ(event_mode_text, "COMPETICI\xD3N");
+    EXPECT_STREQ(event_mode_text, "COMPETIR");
     close_page();
 }
 
@@ -509,7 +513,7 @@ TEST_F(Arcade, SummaryLaunchesOrGoesBack) {
         click_widget(event_menu_widgets().next_page);
         settle();
         ASSERT_EQ(g_screen_loop, Loop_Correct);
-        EXPECT_STREQ(summary_text(0), "COMPETICI\xD3N") << "after the event menu's End";
+        EXPECT_STREQ(summary_text(0), "COMPETIR") << "after the event menu's End";
         EXPECT_STREQ(summary_text(1), country_names[0]);
         EXPECT_STREQ(summary_text(2), event_name(0, 0));
         EXPECT_STREQ(summary_text(3), min_mark_text);

@@ -302,7 +302,7 @@ Bytes event_texts() {
         .key("OPC_SIGUIENTE", "Prueba siguiente")
         .key("OPC_MARCMIN", kit::cp1252("Marca mínima para clasificarse"))
         .key("OPC_MARCMAX", "Tu mejor marca");
-    w.section("MODALIDAD").key("CLASIFICARSE", kit::cp1252("CLASIFICACIÓN")).key("COMPETIR", kit::cp1252("COMPETICIÓN"));
+    w.section("MODALIDAD").key("CLASIFICARSE", "CLASIFICAR").key("COMPETIR", "COMPETIR");
     help_lines(w, {"Con las flechas pasas de una prueba abierta a otra.",
                    "En clasificación corres solo: supera la marca mínima para poder competir.",
                    "En competición te enfrentas a los demás equipos por las medallas.",
@@ -429,7 +429,7 @@ const kit::Table arcade_table({
     {kSummary, "ico3.bmp", [] { return bmp(ms::icon_image(ms::Icon::Exit)); }},
     {kSummary, "ico4.bmp", [] { return bmp(ms::icon_image(ms::Icon::PreviousPage)); }},
     {kSummary, "ico5.bmp", [] { return bmp(ms::icon_image(ms::Icon::NextPage)); }},
-    {kSummary, "arroyo32.bmp", [] { return font("DejaVuSansCondensed-Bold.ttf", 20, kMenuTable, 0xFFFFFF); }},
+    {kSummary, "arroyo32.bmp", [] { return font("DejaVuSansCondensed-Bold.ttf", 17, kMenuTable, 0xFFFFFF); }},
     {kSummary, "spanish.ini", summary_texts},
 });
 
