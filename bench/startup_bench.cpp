@@ -2,7 +2,8 @@
 // set, by the wall clock. Start-up happens once per run, so every sample is
 // a fresh process: this program runs itself with --child five times and
 // prints the median, with the shares of InitSys, the athlete database, the
-// blend table and the main menu (its Init and first frame).
+// blend table, the flyover's load and the main menu (its Init and first
+// frame); the intro's two screens are skipped by Space presses.
 //
 //   build/bench/startup_bench [--runs N]
 #include <algorithm>
@@ -18,9 +19,11 @@
 #include "engine/core/shell.h"
 #include "engine/core/sys.h"
 #include "engine/menu/menu.h"
+#include "frontend/intro.h"
 #include "game/athlete_db.h"
 #include "frontend/startup.h"
 #include "platform/display.h"
+#include "platform/input.h"
 #include "platform/platform.h"
 
 namespace {
@@ -30,7 +33,7 @@ using clock_type = std::chrono::steady_clock;
 double since(clock_type::time_point t) { return std::chrono::duration<double>(clock_type::now() - t).count(); }
 
 struct Sample {
-    double total = 0, initsys = 0, database = 0, blend = 0, menu = 0;
+    double total = 0, initsys = 0, database = 0, blend = 0, menu = 0, flyover = 0;
 };
 
 // One start-up in this process; the figures go to stdout.
@@ -52,13 +55,22 @@ int child(clock_type::time_point start) {
     auto t = clock_type::now();
     if (!InitSys()) return 1;
     s.initsys = since(t);
-    // The intro's frame, then the main menu's Init and its first frame.
+    // The intro video and the flyover skipped as the program tests do
+    // (Space in iterations 2 and 5), then the main menu's Init and its first
+    // frame; the flyover's load is timed on its own.
     t = clock_type::now();
     g_active = 1;
     run_first_screen();
-    while (!g_quit && !g_menu_open) main_loop_iteration();
+    for (int i = 1; !g_quit && !g_menu_open && i < 100; ++i) {
+        if (i == 2 || i == 5) plat::input_on_key(57, true);
+        if (i == 3 || i == 6) plat::input_on_key(57, false);
+        const bool video = g_screen_loop == loop_animacion;
+        const auto f = clock_type::now();
+        main_loop_iteration();
+        if (video && g_screen_loop == Loop_Exterior) s.flyover = since(f);
+    }
     main_loop_iteration();
-    s.menu = since(t);
+    s.menu = since(t) - s.flyover;
     s.total = since(start);
     if (!g_menu_open) {
         std::fprintf(stderr, "startup_bench: the main menu never opened\n");
@@ -79,7 +91,7 @@ int child(clock_type::time_point start) {
     plat::stop();
     std::error_code ec;
     std::filesystem::remove_all(user, ec);
-    std::printf("%.6f %.6f %.6f %.6f %.6f\n", s.total, s.initsys, s.database, s.blend, s.menu);
+    std::printf("%.6f %.6f %.6f %.6f %.6f %.6f\n", s.total, s.initsys, s.database, s.blend, s.menu, s.flyover);
     return 0;
 }
 
@@ -102,7 +114,7 @@ int main(int argc, char** argv) {
         }
         Sample s;
         std::ifstream in(out);
-        if (!(in >> s.total >> s.initsys >> s.database >> s.blend >> s.menu)) {
+        if (!(in >> s.total >> s.initsys >> s.database >> s.blend >> s.menu >> s.flyover)) {
             std::fprintf(stderr, "startup_bench: run %d gave no figures\n", i + 1);
             return 1;
         }
@@ -120,6 +132,7 @@ int main(int argc, char** argv) {
     std::printf("InitSys            %.3f s (%.0f%%)\n", median(&Sample::initsys), 100 * median(&Sample::initsys) / total);
     std::printf("  athlete database %.3f s (%.0f%%)\n", median(&Sample::database), 100 * median(&Sample::database) / total);
     std::printf("  blend table      %.3f s (%.0f%%)\n", median(&Sample::blend), 100 * median(&Sample::blend) / total);
+    std::printf("flyover load       %.3f s (%.0f%%)\n", median(&Sample::flyover), 100 * median(&Sample::flyover) / total);
     std::printf("main menu Init     %.3f s (%.0f%%, with its first frame)\n", median(&Sample::menu),
                 100 * median(&Sample::menu) / total);
     std::printf("startup_to_main_menu: %.2f s (median of %d), goal 0.50 s\n", total, runs);

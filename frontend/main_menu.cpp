@@ -8,12 +8,14 @@
 #include "engine/menu/widgets.h"
 #include "engine/menu/window.h"
 #include "engine/scene/complex2.h"
-#include "game/game_state.h"
-#include "game/config.h"
+#include "frontend/credits.h"
 #include "frontend/free_play.h"
 #include "frontend/options.h"
 #include "frontend/replays.h"
+#include "frontend/team_menu.h"
 #include "frontend/tutorial.h"
+#include "game/config.h"
+#include "game/game_state.h"
 #include "frontend/menu_data.h"
 #include "frontend/menu_page.h"
 #include "platform/random.h"
@@ -21,8 +23,8 @@
 // Filled by the modes' pages as they come into the game:
 //   0 Init_TeamMenu, 1 Init_Creador, 2 Init_FreePlay, 3 Init_ModoJuego,
 //   4 Init_Tutorial, 5 Init_Creditos, 6 Init_Configuracion, 7 Init_Replays.
-screen_init_fn main_menu_pages[GAME_MODES] = {nullptr,       nullptr, Init_FreePlay,      nullptr,
-                                              Init_Tutorial, nullptr, Init_Configuracion, Init_Replays};
+screen_init_fn main_menu_pages[GAME_MODES] = {Init_TeamMenu, nullptr,       Init_FreePlay,      nullptr,
+                                              Init_Tutorial, Init_Creditos, Init_Configuracion, Init_Replays};
 
 namespace {
 

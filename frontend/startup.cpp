@@ -22,26 +22,6 @@
 #include "frontend/results_screens.h"
 #include "platform/random.h"
 
-namespace {
-
-// The intro is not in the game yet: its screen goes straight on to the main
-// menu on its first frame (no menu session of its own).
-int loop_animacion() {
-    g_screen_init = Init_MainMenu;
-    return 0;
-}
-
-void end_animacion() { debug_log("init_animacion END"); }
-
-}  // namespace
-
-int init_animacion() {
-    debug_log("init_animacion INIT");
-    g_screen_loop = loop_animacion;
-    g_screen_end = end_animacion;
-    return 1;
-}
-
 void register_with_events() {
     register_event_modules();
     register_results_screens(Init_ResSaltos, Init_ResCarreras);

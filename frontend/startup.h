@@ -13,8 +13,8 @@ void register_with_events();
 // Installs return_screen as the next screen's Init.
 void go_return_screen();
 
-// The first screen, the intro: until it is in the game, one frame that goes
-// on to the main menu.
+// The first screen: the intro video, then the flyover and the main menu
+// (frontend/intro.cpp).
 int init_animacion();
 
 // Loads the blend table for the display depth ("shad15.dat" at 15 bits per

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine_fixture.h"
+#include "intro_skip.h"
 
 namespace {
 
@@ -40,9 +41,10 @@ public:
         add(frame + held, "key_up " + std::to_string(key));
     }
     void write(const std::string& path) const {
-        std::ofstream out(path);
+        std::ostringstream text;
         for (const auto& [frame, lines] : lines_)
-            for (const std::string& l : lines) out << frame << " " << l << "\n";
+            for (const std::string& l : lines) text << frame << " " << l << "\n";
+        std::ofstream(path) << test::after_intro(text.str());
     }
 
 private:
@@ -125,7 +127,7 @@ TEST_F(FreePlayProgram, A100mFromTheMainMenuAndBackToTheEventPage) {
     s.tap(results + 30, kEnter);
     s.tap(results + 130, kF12);
     s.write(dir + "/script.txt");
-    ASSERT_EQ(run(results + 200), 0);
+    ASSERT_EQ(run(results + 200 + test::kIntroSkipFrames), 0);
 
     const std::string l = log();
     expect_in_order(l, {"Init_MainMenu", "Init_FreePlay", "Init_FreePlay2", "Juego libre: lanza la prueba 0", "RetornaPrueba END",
@@ -161,7 +163,7 @@ TEST_F(FreePlayProgram, ALongJumpFromTheMainMenuAndBackToTheEventPage) {
     s.tap(play_end + 130, kEnter);
     s.tap(play_end + 230, kF12);  // the event page again
     s.write(dir + "/script.txt");
-    ASSERT_EQ(run(play_end + 300), 0);
+    ASSERT_EQ(run(play_end + 300 + test::kIntroSkipFrames), 0);
 
     const std::string l = log();
     expect_in_order(l, {"Init_MainMenu", "Init_FreePlay", "Init_FreePlay2", "RetornaPrueba END", "Init_ResSaltos",

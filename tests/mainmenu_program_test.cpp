@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "engine_fixture.h"
+#include "intro_skip.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ protected:
 };
 
 TEST_F(MainMenuProgram, TheFrameLimitEndsThePageAndTheSessionFirst) {
-    ASSERT_EQ(run("--frames 200 --seed 3"), 0);
+    std::ofstream(dir + "/script.txt") << test::intro_skip_prefix();
+    ASSERT_EQ(run("--frames 210 --seed 3 --script " + dir + "/script.txt"), 0);
     const std::string l = log();
     expect_in_order(l, {"Init_MainMenu", "GOpenMenu END", "End_MainMenu", "GEndMenu END", "LOG: Fin"});
     EXPECT_EQ(l.find("Init_Exit"), std::string::npos);
@@ -50,7 +52,7 @@ TEST_F(MainMenuProgram, TheFrameLimitEndsThePageAndTheSessionFirst) {
 
 TEST_F(MainMenuProgram, WholeFlowThroughTheCarouselAndTheExitDialog) {
     // Each move and click after the transition before it has ended.
-    std::ofstream(dir + "/script.txt") << "# onto the right arrow, two clicks\n"
+    std::ofstream(dir + "/script.txt") << test::after_intro("# onto the right arrow, two clicks\n"
                                           "60 mouse_move 140 11\n70 mouse_down 0\n72 mouse_up 0\n"
                                           "100 mouse_down 0\n102 mouse_up 0\n"
                                           "# onto the left arrow, one click\n"
@@ -63,7 +65,7 @@ TEST_F(MainMenuProgram, WholeFlowThroughTheCarouselAndTheExitDialog) {
                                           "250 key_down 88\n251 key_up 88\n"
                                           "260 key_down 1\n261 key_up 1\n"
                                           "300 key_down 1\n301 key_up 1\n"
-                                          "340 key_down 28\n341 key_up 28\n";
+                                          "340 key_down 28\n341 key_up 28\n");
     ASSERT_EQ(run("--seed 3 --frames 3000 --script " + dir + "/script.txt --sound-wav " + dir + "/mix.wav"), 0);
     const std::string l = log();
     expect_in_order(l, {"Init_MainMenu", "Modo 1: pagina no disponible", "Init_Exit", "Init_MainMenu", "Init_Exit",

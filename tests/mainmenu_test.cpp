@@ -90,6 +90,8 @@ TEST_F(MainMenu, TurnsBothWaysAndWraps) {
 }
 
 TEST_F(MainMenu, PressesThatDoNotTurn) {
+    // The press below starts over the ball: the ball's page stays out of it.
+    main_menu_pages[0] = nullptr;
     // Held while the page appears: nothing until released and pressed again.
     plat::input_on_mouse_button(0, true);
     open(Init_MainMenu);

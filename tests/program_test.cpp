@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine_fixture.h"
+#include "intro_skip.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ TEST_F(Program, HeadlessRunOf300FramesExitsCleanly) {
 TEST_F(Program, ScriptEscAndEnterLeaveTheGame) {
     // Esc opens the exit dialog on the main menu, Enter answers yes: the run
     // ends there, long before the frame limit.
-    std::ofstream(dir + "/input.txt") << "# Esc on frame 5, Enter on 40\n5 key_down 1\n6 key_up 1\n40 key_down 28\n41 key_up 28\n";
+    std::ofstream(dir + "/input.txt") << test::after_intro("# Esc on frame 5, Enter on 40\n5 key_down 1\n6 key_up 1\n40 key_down 28\n41 key_up 28\n");
     ASSERT_EQ(run_velmora("--headless --frames 100000 --log --script " + dir + "/input.txt --user " + dir), 0);
     const std::string log = slurp(dir + "/debug.txt");
     EXPECT_NE(log.find("init_animacion END"), std::string::npos);

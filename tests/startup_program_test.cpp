@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine_fixture.h"
+#include "intro_skip.h"
 #include "tools/kit/players_writer.h"
 
 namespace {
@@ -18,8 +19,8 @@ class StartUpProgram : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = test::make_temp_dir("startup");
-        std::ofstream(dir + "/script.txt") << "# F12 at frame 10, Esc at frame 20, Enter at 30\n10 key_down 88\n11 key_up 88\n"
-                                              "20 key_down 1\n21 key_up 1\n30 key_down 28\n31 key_up 28\n";
+        std::ofstream(dir + "/script.txt") << test::after_intro("# F12 at frame 10, Esc at frame 20, Enter at 30\n10 key_down 88\n11 key_up 88\n"
+                                                              "20 key_down 1\n21 key_up 1\n30 key_down 28\n31 key_up 28\n");
     }
     void TearDown() override {
         std::error_code ec;

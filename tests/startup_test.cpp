@@ -22,6 +22,7 @@
 #include "engine/draw2d/font_tables.h"
 #include "engine/menu/menu.h"
 #include "frontend/menu_link.h"
+#include "frontend/intro.h"
 #include "frontend/startup.h"
 #include "frontend_fixture.h"
 #include "platform/files.h"
@@ -118,10 +119,11 @@ TEST_F(StartUp, BlendTable555) {
 TEST_F(StartUp, FirstScreenAndTheTextSwitch) {
     boot(plat::PixelFormat::RGB565);
     ASSERT_EQ(InitSys(), 1);
-    // The intro goes straight on to the main menu, without a menu session.
+    // Without the video in the media folder the intro goes straight on to
+    // the flyover, without a menu session.
     ASSERT_EQ(init_animacion(), 1);
     EXPECT_EQ(g_screen_loop(), 0);
-    EXPECT_EQ(g_screen_init, Init_MainMenu);
+    EXPECT_EQ(g_screen_init, Init_Exterior);
     EXPECT_EQ(g_menu_open, 0);
     g_screen_end();
     EXPECT_NE(log().find("init_animacion END"), std::string::npos);

@@ -13,6 +13,7 @@
 #include "tools/kit/menu_style.h"
 #include "tools/kit/registry.h"
 #include "tools/mkdata/countries.h"
+#include "tools/mkdata/event_art.h"
 #include "tools/mkdata/event_names.h"
 
 namespace {
@@ -478,3 +479,5 @@ struct NumberedRows {
 const NumberedRows numbered_rows;
 
 }  // namespace
+
+kit::Image24 mkdata::event_picture(int entry) { return ::event_picture(entry); }
