@@ -377,10 +377,10 @@ void attempt_setup() {
 void attempt_action_end() {
     if (g_scene.athlete) g_scene.athlete->set_speed(0);
     if (g_scene.twin) g_scene.twin->set_speed(0);
-    g_attempt_state = 9;
     g_num_frames = static_cast<int16_t>(cnt_frame + g_event->end_frame_offset);
     if (g_num_frames < 1) g_num_frames = 1;
     if (g_num_frames > g_event->cap) g_num_frames = static_cast<int16_t>(g_event->cap);
+    g_attempt_state = g_event->over_state;
     g_recording = 0;
     if (!human_local_attempt()) return;
     if (event_mode == 1 && g_attempt == 3) {
@@ -389,7 +389,7 @@ void attempt_action_end() {
             load_reaction(g_scene.athlete_anims, g_scene.athlete, g_scene.twin, g_event->reaction_slot, r,
                           g_event->reaction_look, g_event->reaction_cam, g_event->reaction_placement,
                           g_event->reaction_variant);
-            g_attempt_state = 11;
+            g_attempt_state = g_event->reaction_state;
             if (g_radar) g_radar->show(0);
             return;
         }
@@ -436,6 +436,8 @@ void attempt_enter_viewer() {
     hooks.camera_mode = &g_camera_mode;
     hooks.capacity = g_event->cap;
     replay_viewer_open(g_scene.event_pack, hooks, replay_mode != 0, 64);
+    if (g_record_view && !replay_mode && g_event->record_first_frame < g_num_frames)
+        cnt_frame = static_cast<int16_t>(g_event->record_first_frame);
     viewer_extras(1);
 }
 
@@ -576,6 +578,9 @@ int attempt_init(const attempt_event& ev) {
     trace("Init", 12);
     load_jump_sounds();
     if (team_sex == 1 && g_sound && jump_common_samples[4] >= 0) g_sound->set_frequency(jump_common_samples[4], 35000);
+    if (team_sex == 1 && g_sound && ev.women_fast_sample >= 0 && ev.women_fast_sample < 8 &&
+        jump_common_samples[ev.women_fast_sample] >= 0)
+        g_sound->set_frequency(jump_common_samples[ev.women_fast_sample], 35000);
     trace("Init", 13);
     g_attempt_state = 0;
     cnt_frame = replay_mode ? cnt_frame : 0;
@@ -647,7 +652,7 @@ int attempt_loop() {
         leave_event();
         return 0;
     }
-    const bool in_reaction = g_attempt_state == 11;
+    const bool in_reaction = g_attempt_state == g_event->reaction_state;
     // 2. cameras and the screenshot key
     for (int k = 0; k < 4; ++k)
         if (key_map_pressed(kF1 + k)) {
@@ -689,8 +694,8 @@ int attempt_loop() {
     }
     // 7. the attempt is over
     bool over = false;
-    if (g_live && g_attempt_state == 9 && attempt_over_input()) over = true;
-    if (g_live && g_attempt_state == 11) {
+    if (g_live && g_attempt_state == g_event->over_state && attempt_over_input()) over = true;
+    if (g_live && g_attempt_state == g_event->reaction_state) {
         const int running = update_reaction(g_scene.athlete, g_scene.twin);
         if (!running || attempt_over_input()) over = true;
     }
@@ -713,7 +718,7 @@ int attempt_loop() {
                 if (leading) attempt_save_replay();
             }
         }
-        if (g_attempt_state == 11) free_reaction();
+        if (g_attempt_state == g_event->reaction_state) free_reaction();
         if (g_record_view)
             attempt_enter_viewer();
         else

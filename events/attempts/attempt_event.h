@@ -84,6 +84,11 @@ struct attempt_event {
     void (*apply)(const uint8_t* record);
     bool (*valid)(const uint8_t* record, int frame);  // record `frame` of a file may be played
     void (*viewer_extras)(int viewer);  // objects the viewer hides or shows
+    // Grown for the triple jump; the defaults are the long jump's.
+    int over_state = 9;                 // the attempt is over, waiting for a key
+    int reaction_state = 11;            // the reaction after the third attempt
+    int record_first_frame = 0;         // the record viewer's first frame
+    int women_fast_sample = -1;         // a further common jump sample at 35,000 Hz for women
 };
 
 // The running event's row and its frame buffer.

@@ -14,6 +14,7 @@
 #include "events/attempts/attempt_event.h"
 #include "events/attempts/attempt_routines.h"
 #include "events/attempts/attempt_state.h"
+#include "events/attempts/runway_jumps.h"
 #include "events/common/le_fields.h"
 #include "game/competition.h"
 #include "events/common/event_camera.h"
@@ -30,16 +31,13 @@
 namespace saltol {
 
 float g_jump_factor = 0.35f;
-int32_t g_meter_running = 0;
+int32_t& g_meter_running = g_scene.meter_running;
 int32_t g_angle_button = 0;
-Bitmap3d* g_splash = nullptr;
-Bitmap3d* g_trough = nullptr;
+Bitmap3d*& g_splash = runway::g_splash;
+Bitmap3d*& g_trough = runway::g_trough;
 
 namespace {
 
-complex2* g_board = nullptr;
-Bitmap3d* g_zone = nullptr;
-complex2* g_figures[2] = {};
 bool g_landed = false;
 
 const char* const k_athlete_clips[] = {"antesal.o3d", "antesal.o3d", "antesal.o3d", "carrera.o3d",
@@ -52,75 +50,32 @@ using le_fields::getf;
 using le_fields::put16;
 using le_fields::putf;
 
-void play(int slot, int loop = 0) {
-    if (g_sound && slot >= 0) g_sound->play(slot, loop);
-}
-void stop(int slot) {
-    if (g_sound && slot >= 0) g_sound->stop(slot);
-}
+using runway::judge_anim;
+using runway::my_mark;
+using runway::play;
+using runway::set_both;
+using runway::set_marker;
+using runway::stop;
 
-void set_both(int anim) {
-    g_scene.athlete->set_anim(anim, 0);
-    g_scene.athlete->set_frame(0);
-    g_scene.athlete->set_speed(1.0f);
-    g_scene.athlete->last_motion_frame = -1;
-    g_scene.twin->set_anim(anim, 0);
-    g_scene.twin->set_speed(1.0f);
-}
-
-void judge_anim(int anim) {
-    if (!g_scene.judge) return;
-    g_scene.judge->set_anim(anim, 0);
-    g_scene.judge->set_frame(0);
-    g_scene.judge->set_speed(1.0f);
-    if (g_scene.judge_shadow) g_scene.judge_shadow->set_anim(anim, 0);
-}
-
-void set_marker(int bitmap) {
-    const int k = g_attempt < 1 ? 0 : g_attempt > 3 ? 2 : g_attempt - 1;
-    if (g_scene.spr_marker[k] >= 0 && bitmap >= 0) sys->set_sprite_bmp(g_scene.spr_marker[k], bitmap);
-}
-
-float& my_mark() {
-    static float none = 0;
-    if (pla_one < 0 || pla_one >= kTeamCount || g_attempt < 1 || g_attempt > 3) return none;
-    return MiVPartida.e[pla_one].results[g_attempt];
-}
+const runway::runway_spec k_runway = {
+    kBoard, kStartDistance, 112, 88, kFoulLine, 154.0f, kPitEdge, 0, "long678.o3d", 5, 10, update_power_meter,
+    SaltoL_Inicializa,
+};
 
 void commit_foul() {
-    std::snprintf(attempt_text(g_attempt), 16, "%.15s", g_foul_text);
-    if (g_scene.spr_foul >= 0) sys->show_sprite(g_scene.spr_foul, 1);
-    g_foul = 1;
-    my_mark() = 0;
+    runway::mark_foul();
     set_both(5);
     g_attempt_state = 10;
-    set_marker(g_scene.bmp_invalid);
-    judge_anim(2);
 }
 
 // The angle input of state 6; true while it is held.
 bool angle_input() {
-    if (use_teclado == 0) {
-        const bool held = iControl == 0 ? (g_input && (g_input->controls & CTL_CTRL)) : key_map_held(cfg_keys_one[3]);
-        g_angle_button = held ? 1 : 0;
-        if (held) {
-            if (g_meter_running && g_radar) g_radar->show(0);
-            g_meter_running = 0;
-        }
-        return held;
-    }
-    if (bTurno) return key_map_held(cfg_keys_two[4]);
-    const bool joy = g_input && g_input->joystick_present && g_input->joy_down;
-    if (joy) g_joy_angle = 1;
-    if (g_joy_angle) return joy;
-    return key_map_held(cfg_keys_one[4]) || joy;
+    const bool held = runway::angle_input();
+    if (use_teclado == 0) g_angle_button = held ? 1 : 0;
+    return held;
 }
 
-void raise_angle() {
-    g_angulo += g_ini_ang_velocidad;
-    if (g_angulo > 6.2832f) g_angulo = 6.2832f;
-    std::snprintf(g_angle_text, sizeof g_angle_text, "%02d", angle_display(g_angulo));
-}
+void raise_angle() { runway::raise_angle(); }
 
 void take_off(float factor) {
     g_jump_factor = factor;
@@ -219,25 +174,9 @@ float mark_from(float x, bool foul) {
     return m > 0 ? m : 0;  // a landing behind the board books nothing
 }
 
-int crowd_sample(float distance_cm) {
-    const int m = static_cast<int>(std::trunc(distance_cm * 0.01f));
-    if (m < 1) return 14;
-    switch (m) {
-    case 1: return 11;
-    case 2: return 9;
-    case 3: return 10;
-    case 4: return 12;
-    case 5:
-    case 6: return 16;
-    default: return 15;
-    }
-}
+int crowd_sample(float distance_cm) { return runway::crowd_sample(k_runway, distance_cm); }
 
-float trough_window(float x) {
-    if (!(x + 154.0f > kPitEdge)) return 0;
-    const float f = (x + 154.0f - kPitEdge) / 192.0f;
-    return f > 1.0f ? 1.0f : f;
-}
+float trough_window(float x) { return runway::trough_window(k_runway, x); }
 
 int angle_display(float angle) { return static_cast<int>(std::trunc(angle * 28.6478f)); }
 
@@ -279,86 +218,13 @@ SaltoL_frame read_frame(const uint8_t* in) {
 
 namespace {
 
-void load_scenery() {
-    pack* p = g_scene.event_pack;
-    g_board = new complex2("liston.o3d", p, 10);
-    g_board->set_flag(2);
-    g_board->set_position(kBoard, 1.0f, -5495.438f);
-    sys->add_object(g_board);
-    g_zone = new Bitmap3d(180, g_ini_len_jump > 0 ? g_ini_len_jump : 1000.0f, "cuadro.bmp", p, 256, 2056);
-    g_zone->set_flags(128);
-    g_zone->angle_x = -1.5708f, g_zone->angle_y = 0, g_zone->angle_z = -1.5708f;
-    g_zone->set_position(kBoard, 3.0f, -5494.0f);
-    sys->add_object(g_zone);
-    g_trough = new Bitmap3d(192, 128, "marca.bmp", p, 4352, 2112);
-    g_trough->set_flags(128);
-    g_trough->angle_x = -1.5708f, g_trough->angle_y = 0, g_trough->angle_z = 3.1416f;
-    g_trough->set_visible(0);
-    sys->add_object(g_trough);
-    static char names[18][16];
-    bitmap3d_frame list[19];
-    for (int k = 0; k < 18; ++k) {
-        std::snprintf(names[k], sizeof names[k], "arena%02d.bmp", k + 2);
-        list[k] = {names[k], p, 256};
-    }
-    list[18] = {nullptr, nullptr, 0};
-    g_splash = new Bitmap3d(192, 192, list, 64);
-    g_splash->set_speed(0.4f);
-    g_splash->set_visible(0);
-    sys->add_object(g_splash);
-    if (cfg_furniture) {
-        g_scene.furniture = new complex2("long678.o3d", p, 10);
-        sys->add_object(g_scene.furniture);
-    }
-    if (iFigurantes) {
-        pack figures("figurant.dat");
-        char name[16];
-        std::snprintf(name, sizeof name, "figuand%d.o3d", plat::random15() % 6);
-        const char* files[2] = {name, "pistsalt.o3d"};
-        for (int i = 0; i < 2; ++i)
-            if (figures.member_size(files[i]) > 0) {
-                g_figures[i] = new complex2(files[i], &figures, 10);
-                sys->add_object(g_figures[i]);
-            } else {
-                debug_log("sin figurantes %s", files[i]);
-            }
-    }
-}
+void load_scenery() { runway::load_scenery(k_runway); }
 
-void free_scenery() {
-    complex2** models[4] = {&g_board, &g_figures[0], &g_figures[1], nullptr};
-    for (complex2** m : models)
-        if (m && *m) {
-            sys->remove_object(*m);
-            delete *m;
-            *m = nullptr;
-        }
-    Bitmap3d** boards[3] = {&g_zone, &g_trough, &g_splash};
-    for (Bitmap3d** b : boards)
-        if (*b) {
-            sys->remove_object(*b);
-            delete *b;
-            *b = nullptr;
-        }
-}
+void free_scenery() { runway::free_scenery(); }
 
 void place() {
-    complex2& a = *g_scene.athlete;
-    const float s = a.root_motion_scale;
-    a.set_position(kBoard - s * kStartDistance, 0, kRunwayZ);
-    a.set_rotation(0, 1.5708f, 0);
-    a.set_scale(1, 1, 1);
-    a.last_motion_frame = -1;
-    if (g_scene.judge) g_scene.judge->set_position(kBoard, 0, -5300.438f);
-    if (g_trough) g_trough->set_visible(0);
-    if (g_splash) g_splash->set_visible(0);
+    runway::place(k_runway);
     g_landed = false;
-    g_meter_running = 0;
-    g_joy_angle = 0;
-    g_foul = 0;
-    // the rail of camera modes 13 and 5: on the stands' side of the walk-in, 2 m up
-    cam_rail = {a.x + 350.0f, 200.0f, -5850.0f};
-    cam_rail_count = 0;
 }
 
 void capture(uint8_t* out) {
@@ -438,55 +304,8 @@ const attempt_event k_long_jump = {
 
 void SaltoL_Step() {
     complex2& a = *g_scene.athlete;
+    if (runway::run_up_step(k_runway)) return;
     switch (g_attempt_state) {
-    case 0:
-        if (g_estadio == 0)
-            play(jump_common_samples[1], 1);
-        else
-            play(jump_common_samples[0]);
-        cnt_frame = 0;
-        if (g_attempt == 1) {
-            a.set_speed(1.0f);
-            g_scene.twin->set_speed(1.0f);
-        } else {
-            SaltoL_Inicializa();
-        }
-        if (g_attempt >= 1 && g_attempt <= 3 && g_scene.spr_attempt[g_attempt - 1] >= 0)
-            sys->show_sprite(g_scene.spr_attempt[g_attempt - 1], 1);
-        if (g_estadio > 0) play(jump_samples[g_attempt - 1]);
-        g_needle_angle = 0;
-        g_attempt_state = 2;
-        break;
-    case 2:
-        if (a.frame >= 112) {
-            a.set_speed(0);
-            g_scene.twin->set_speed(0);
-            if (!g_camera_locked) g_camera_mode = 5;
-            g_attempt_state = 3;
-        }
-        break;
-    case 3:
-        if (g_estadio > 0) play(jump_common_samples[1]);
-        update_power_meter();
-        set_both(2);
-        for (int k = 0; k < 3; ++k)
-            if (g_scene.spr_attempt[k] >= 0) sys->show_sprite(g_scene.spr_attempt[k], 0);
-        g_attempt_state = 4;
-        break;
-    case 4:
-        update_power_meter();
-        if (a.frame >= 88) {
-            set_both(3);
-            g_attempt_state = 5;
-        }
-        break;
-    case 5:
-        update_power_meter();
-        if (a.x > kBoard - g_ini_len_jump) {
-            g_meter_running = 1;
-            g_attempt_state = 6;
-        }
-        break;
     case 6: {
         if (g_meter_running) update_power_meter();
         const bool held = angle_input();
@@ -511,7 +330,6 @@ void SaltoL_Step() {
     default:
         break;
     }
-    g_scene.meter_running = g_meter_running;
 }
 
 void SaltoL_Landing() {
@@ -520,21 +338,7 @@ void SaltoL_Landing() {
     const float m = mark_from(a.x, g_foul != 0);
     my_mark() = m;
     debug_log("vale nuevo mivpart:%f con intento :%d:", static_cast<double>(m), g_attempt);
-    if (g_splash) {
-        g_splash->set_position(a.x + 50, 0, a.z);
-        g_splash->set_visible(1);
-        g_splash->set_frame(0);
-        g_splash->speed = 0.4f;
-    }
-    if (g_estadio > 0 && !g_foul) play(jump_samples[crowd_sample(d)]);
-    const float w = trough_window(a.x);
-    if (w > 0 && g_trough) {
-        g_trough->set_position(a.x + 50, 3.0f, a.z);
-        g_trough->set_window(0, 0, w, 1);
-        g_trough->set_visible(1);
-        play(g_scene.sand_sound);
-    }
-    std::snprintf(g_angle_text, sizeof g_angle_text, "%02d", angle_display(g_angulo));
+    runway::landing_show(k_runway, d);
     if (d > 0) {
         char t[24];
         format_mark(t, sizeof t, "%.2fm", d * 0.01f);

@@ -33,10 +33,10 @@ inline constexpr float kRunwayZ = -5496.0f;
 inline constexpr int kCap = 1800;
 
 extern float g_jump_factor;
-extern int32_t g_meter_running;
+extern int32_t& g_meter_running;  // the run-up's power meter runs
 extern int32_t g_angle_button;
-extern Bitmap3d* g_splash;
-extern Bitmap3d* g_trough;
+extern Bitmap3d*& g_splash;
+extern Bitmap3d*& g_trough;
 
 // The rules, as plain functions.
 float jump_factor(float angle, float power);       // sin(angle) x power, at least 0.35

@@ -1,6 +1,8 @@
 // The long jump's clips as the data set makes them: their lengths and the
 // athlete's forward steps, so the tests can drive a run-up by the clips.
 #pragma once
+#include "tools/kit/athlete.h"
+#include "tools/kit/bytes.h"
 
 namespace long_jump_data {
 
@@ -20,5 +22,11 @@ constexpr float kMaxMen = 3.13f, kMaxWomen = 2.77f;  // the power ceilings
 constexpr float start_step(int f) {
     return kStartFirstStep + (kStartLastStep - kStartFirstStep) * static_cast<float>(f) / (kStartFrames - 1);
 }
+
+// The clips the triple jump takes as they are: the walk-in and the run cycle;
+// and a running pose of the cycle at frame f with a forward step.
+kit::Bytes walk_in_clip();
+kit::Bytes run_cycle_clip();
+athlete::frame_pose run_pose(int f, float step);
 
 }  // namespace long_jump_data
