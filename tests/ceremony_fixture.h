@@ -169,6 +169,7 @@ protected:
         for (uint8_t& k : g_keys_prev) k = 0;
     }
     void TearDown() override {
+        end_running_screen();  // the results screen a ceremony went on to
         event_paused = 0;
         tutorial_mode = 0;
         event_test::EventFramework::TearDown();

@@ -70,16 +70,15 @@ void replay_viewer_open(pack* archive, const replay_viewer_hooks& hooks, bool fr
     debug_log("Visor de repeticion: %d imagenes%s", g_num_frames, from_file ? " (fichero)" : " (record)");
 }
 
-void replay_viewer_close(bool unload) {
+void replay_viewer_close() {
     replay_viewer_t& v = g_viewer;
     v.playing = 0;
     if (sys) {
         if (v.banner_item >= 0) sys->remove_text(v.banner_item);
         for (int32_t s : {v.bar_sprite, v.pause_sprite, v.cursor_sprite, v.mark_sprite})
             if (s >= 0) sys->remove_sprite(s);
-        if (unload)
-            for (int32_t b : {v.bar_bitmap, v.pause_bitmap, v.cursor_bitmap, v.mark_bitmap})
-                if (b >= 0) sys->unload_bmp(b);
+        for (int32_t b : {v.bar_bitmap, v.pause_bitmap, v.cursor_bitmap, v.mark_bitmap})
+            if (b >= 0) sys->unload_bmp(b);
     }
     v.banner_item = -1;
     v.bar_bitmap = v.pause_bitmap = v.cursor_bitmap = v.mark_bitmap = -1;

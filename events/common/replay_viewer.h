@@ -58,9 +58,9 @@ extern replay_viewer_t g_viewer;
 void replay_viewer_open(pack* archive, const replay_viewer_hooks& hooks, bool from_file, int banner_flags);
 // One frame of the viewer; 1 stays, 0 when the hook's leave left the event.
 int replay_viewer_frame();
-// The banner and the viewer's pictures removed and unloaded (the bitmaps
-// only while `unload` is set: an End that unloads every bitmap passes false).
-void replay_viewer_close(bool unload = true);
+// The banner and the viewer's pictures removed and unloaded; every End of
+// an event that may have opened the viewer calls it.
+void replay_viewer_close();
 
 // ---- frame records read from a file ----
 
