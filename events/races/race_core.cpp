@@ -181,7 +181,7 @@ int race_take_arrival(int slot, const arrival_rules& rules) {
     if (r.step_count == n_play) {
         r.phase_timer = 5000.0f;
     }
-    r.runner_finish_anim[slot] = r.step_count == 1 ? 8 : 9;
+    r.runner_finish_anim[slot] = r.step_count == 1 ? rules.winner_row : rules.others_row;
     return n + 1;
 }
 
