@@ -47,7 +47,7 @@ void race_load_tuning(pack* archive, const race_tuning& t) {
     r.show_record_replay = 0;
     r.impulse_scale = ini.get_float("BASE", "IMPULSO");
     r.g_ini_vel_velocimetro = ini.get_float("BASE", "VEL_VELOCIMETRO");
-    if (game_mode == 1) {
+    if (game_mode == 1 && t.career_scaling) {
         const float f = career.acceleration * 0.01f;
         max_velocidad *= f;
         r.cpu_speed_scale *= f;

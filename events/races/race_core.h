@@ -17,6 +17,7 @@ struct race_tuning {
     const char* ini_name = "basicos.ini";
     const char* event_key = "100M";   // section of the country tuning
     bool tutorial_forces_cpu = true;  // the tutorial lets the computer run
+    bool career_scaling = true;       // a career scales the values by the athlete's acceleration
 };
 // The [BASE] keys, the country tuning of competitor 0, the caps by sex, the
 // career scaling and the per-runner draws (max, impulse, reaction per slot).
@@ -109,6 +110,7 @@ struct race_module {
     bool clock_with_rest;   // the clock shows "%02d.%02d.%02d"
     bool camera_f10;
     bool uses_tutorial;
+    bool career_scaling;
     const char* tutorial_box;
     bool presentation_always;  // phase 1 in qualification too (passed in one frame)
     bool assistants_in_competition_only;

@@ -757,6 +757,7 @@ int race_module_init(const race_module& m) {
         race_tuning t;
         t.event_key = M.tuning_key(e);
         t.tutorial_forces_cpu = M.uses_tutorial;
+        t.career_scaling = M.career_scaling;
         race_load_tuning(V.archive, t);
     }
 

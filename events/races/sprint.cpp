@@ -65,6 +65,7 @@ race_module make_row() {
     m.clock_with_rest = false;
     m.camera_f10 = true;
     m.uses_tutorial = true;
+    m.career_scaling = true;
     m.tutorial_box = "VELOCIDAD";
     m.presentation_always = false;
     m.assistants_in_competition_only = false;
