@@ -28,6 +28,7 @@ struct hurdles_case {
     bool jumps;
     int budget;
     float min_s, max_s;  // player 1's time
+    bool cpu_plays = false;  // set after the Init, as "USE_CPU" 1 would
 };
 
 class HurdlesFlow : public RaceFixture, public ::testing::WithParamInterface<hurdles_case> {
@@ -67,6 +68,7 @@ TEST_P(HurdlesFlow, RunsToTheReturn) {
             return;
         }
         if (g_screen_loop != Loopvallas) return;
+        if (c.cpu_plays) g_cpu_plays = 1;
         if (!g_live) {
             leave_viewer();
             return;
@@ -101,7 +103,7 @@ TEST_P(HurdlesFlow, RunsToTheReturn) {
         if (!set_shot && phase == PH_SET && race_state.phase_timer < 1000 && race_state.phase_timer > 0) {
             tap(plat::KEY_F12);
             set_shot = true;
-        } else if (!over_hurdle_shot && st == HS_JUMP && race_frame(0) >= 6) {
+        } else if (!over_hurdle_shot && st == HS_JUMP && race_frame(0) >= 6 && !c.cpu_plays) {
             tap(plat::KEY_F12);
             over_hurdle_shot = true;
         } else if (!down_shot && st == HS_HIT && race_frame(0) >= 20) {
@@ -109,6 +111,7 @@ TEST_P(HurdlesFlow, RunsToTheReturn) {
             down_shot = true;
         }
     }, [] { return g_returned; });
+    g_cpu_plays = 0;
     if (frames >= c.budget) {
         std::string why = "phase " + std::to_string(vallas.race_phase) + " arrived " + std::to_string(race_state.step_count);
         for (int i = 0; i < n_play; ++i) {
@@ -142,7 +145,10 @@ TEST_P(HurdlesFlow, RunsToTheReturn) {
             if (col == own) own_down += down_at_end[n][col];
             else if (!(split_mode && col == own2)) EXPECT_EQ(down_at_end[n][col], 0) << "hurdle " << n << " column " << col;
         }
-    if (c.jumps) {
+    if (c.cpu_plays) {
+        EXPECT_EQ(own_down, 0) << "the computer clears every hurdle";
+        for (int i = 0; i < n_play; ++i) EXPECT_GT(MiVPartida.e[i].results[0], 0.0f) << "slot " << i;
+    } else if (c.jumps) {
         EXPECT_EQ(own_down, 0) << "a player who jumps in the band clears every hurdle";
         EXPECT_GE(player_clearances, kHurdles);
     } else {
@@ -150,6 +156,14 @@ TEST_P(HurdlesFlow, RunsToTheReturn) {
         EXPECT_TRUE(stumbled);
     }
     EXPECT_EQ(cpu_jumps_past_last, 0);
+    if (split_mode) {
+        const float t2 = MiVPartida.e[1].results[0] / 1000.0f;
+        EXPECT_GE(t2, c.min_s) << "player 2 ran";
+        EXPECT_LE(t2, c.max_s);
+        int down2 = 0;
+        for (int n = 0; n < kHurdles; ++n) down2 += down_at_end[n][own2];
+        EXPECT_EQ(down2, 0) << "player 2 cleared his hurdles";
+    }
     if (c.event == 4) {
         if (c.jumps) EXPECT_EQ(log().find("Colision con la valla"), std::string::npos);
     }
@@ -161,6 +175,9 @@ const hurdles_case k_cases[] = {
     {"men_110_never_jumps", 3, 0, 0, false, 3500, 13.0f, 30.0f},
     {"women_100_jumps", 3, 1, 0, true, 3000, 11.0f, 16.0f},
     {"hurdles_400_jumps", 4, 0, 0, true, 5000, 45.0f, 60.0f},
+    {"women_100_split", 3, 1, 1, true, 3000, 11.0f, 16.0f},
+    // the speed steps count only in the player's drive and stumbles then: a slow race
+    {"hurdles_400_cpu_plays", 4, 0, 0, false, 5000, 45.0f, 120.0f, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Races, HurdlesFlow, ::testing::ValuesIn(k_cases),
