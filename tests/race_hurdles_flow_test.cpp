@@ -143,7 +143,9 @@ TEST_P(HurdlesFlow, RunsToTheReturn) {
     for (int n = 0; n < kHurdles; ++n)
         for (int col = 0; col < kHurdleColumns; ++col) {
             if (col == own) own_down += down_at_end[n][col];
-            else if (!(split_mode && col == own2)) EXPECT_EQ(down_at_end[n][col], 0) << "hurdle " << n << " column " << col;
+            else if (!(split_mode && col == own2)) {
+                EXPECT_EQ(down_at_end[n][col], 0) << "hurdle " << n << " column " << col;
+            }
         }
     if (c.cpu_plays) {
         EXPECT_EQ(own_down, 0) << "the computer clears every hurdle";
@@ -165,7 +167,9 @@ TEST_P(HurdlesFlow, RunsToTheReturn) {
         EXPECT_EQ(down2, 0) << "player 2 cleared his hurdles";
     }
     if (c.event == 4) {
-        if (c.jumps) EXPECT_EQ(log().find("Colision con la valla"), std::string::npos);
+        if (c.jumps) {
+            EXPECT_EQ(log().find("Colision con la valla"), std::string::npos);
+        }
     }
     keep_hurdle_shots(c.name);
 }

@@ -10,6 +10,7 @@
 #include "engine/scene/path.h"
 #include "events/common/net_events.h"
 #include "events/common/replay_file.h"
+#include "events/common/venue.h"
 #include "events/races/hurdles.h"
 #include "race_fixture.h"
 
@@ -184,7 +185,9 @@ TEST_F(Hurdles, ShortRaceBandsAndHits) {
         EXPECT_EQ(vallas_JumpWindowShort(0), r.band) << "D " << r.d;
         int n = -1;
         EXPECT_EQ(vallas_HitHurdleShort(0, &n), r.hit) << "D " << r.d;
-        if (r.hit) EXPECT_EQ(n, 3);
+        if (r.hit) {
+            EXPECT_EQ(n, 3);
+        }
     }
     put(0, vallas_short_x(0) - 800.0f);  // none within 750
     EXPECT_EQ(vallas_JumpWindowShort(0), 0);
@@ -276,7 +279,9 @@ TEST_F(Hurdles, HitsKnockDownAndStumbleOrFall) {
     // no other column went down
     for (int n = 0; n < kHurdles; ++n)
         for (int c = 0; c < kHurdleColumns; ++c)
-            if (c != col) EXPECT_EQ(hurdle_down[n][c], 0);
+            if (c != col) {
+                EXPECT_EQ(hurdle_down[n][c], 0);
+            }
 }
 
 // ---------------------------------------------------------------- network input
@@ -349,6 +354,58 @@ TEST_F(Hurdles, ReplayRecordRoundTripAndRefusals) {
         bad[o + 1] = o >= 288 ? 0x00 : 0xFF;  // frame -1; down flag 255
         EXPECT_FALSE(vallas_codec.decode(bad.data(), 3)) << "offset " << o;
     }
+}
+
+TEST_F(Hurdles, ReplayFileShowsTheHurdlesFallingWhereTheyFell) {
+    begin(3, 0);
+    g_estadio = 4;
+    // ten frames; hurdle 2 of column 4 falls at frame 3, hurdle 6 of column 1 at 6
+    for (int f = 0; f < 10; ++f) {
+        if (f == 3) vallas_KnockDown(2, 4);
+        if (f == 6) vallas_KnockDown(6, 1);
+        if (f >= 3) hurdle_knocked[2][4]->set_frame(static_cast<float>(f - 3));
+        if (f >= 6) hurdle_knocked[6][1]->set_frame(static_cast<float>(f - 6));
+        vallas_codec.record(f);
+    }
+    g_num_frames = 10;
+    race_replay_use(&vallas_codec);
+    ASSERT_EQ(race_replay_save(), 0);
+    Endvallas();
+    started_ = false;
+    {
+        const std::string file = test::slurp(user_dir + "/rep/rep00000.sav");
+        ASSERT_EQ(file.size(), kReplayFramesOffset + 10 * kVallasFrameBytes);
+        EXPECT_EQ(static_cast<uint8_t>(file[52]), 3) << "event 3";
+    }
+    std::memset(g_frames_vallas, 0, 10 * sizeof(vallas_frame));
+    // the browser's launch, after another race left a different venue
+    g_estadio = 0;
+    replay_mode = 1;
+    replay_number = 0;
+    game_mode = 7;
+    event_mode = 1;
+    ASSERT_EQ(Initvallas(), 1);
+    started_ = true;
+    EXPECT_EQ(g_estadio, 4) << "the venue comes from the file";
+    EXPECT_EQ(g_num_frames, 10);
+    for (int f = 0; f < 10; ++f) {
+        vallas_codec.play(f);
+        EXPECT_EQ(hurdle_model[2][4] == hurdle_knocked[2][4], f >= 3) << "frame " << f;
+        EXPECT_EQ(hurdle_model[6][1] == hurdle_knocked[6][1], f >= 6) << "frame " << f;
+        if (f >= 3) {
+            EXPECT_EQ(hurdle_model[2][4]->frame, static_cast<float>(f - 3));
+        }
+        EXPECT_EQ(hurdle_model[0][0], hurdle_upright[0][0]);
+    }
+    Endvallas();
+    started_ = false;
+    restore_state_after_replay();
+    // a sprint's file read as a hurdles replay is refused
+    current_event = 4;
+    ASSERT_EQ(Initvallas(), 1);
+    EXPECT_NE(log().find("rep00000"), std::string::npos);
+    EXPECT_EQ(vallas.archive, nullptr) << "refused: nothing was loaded";
+    replay_mode = 0;
 }
 
 }  // namespace

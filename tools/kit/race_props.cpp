@@ -254,9 +254,9 @@ o3d::File false_start_sign() {
 
 namespace {
 
-void hurdle_boxes(mesh& m) {
+void hurdle_boxes(mesh& m, float top) {
     const uint32_t white = 0xF4F4F4, black = 0x141414, grey = 0x808890;
-    const float top = kHurdleTop, bar = 8.0f, w = kHurdleHalfWidth;
+    const float bar = 8.0f, w = kHurdleHalfWidth;
     // the bar in five bands, black at both ends and the middle
     for (int b = 0; b < 5; ++b) {
         const float z0 = -w + 2 * w * static_cast<float>(b) / 5, z1 = -w + 2 * w * static_cast<float>(b + 1) / 5;
@@ -270,10 +270,12 @@ void hurdle_boxes(mesh& m) {
 
 }  // namespace
 
-o3d::File hurdle() { return single("VALLA", hurdle_boxes); }
+o3d::File hurdle(float top) {
+    return single("VALLA", [top](mesh& m) { hurdle_boxes(m, top); });
+}
 
-o3d::File hurdle_falling() {
-    o3d::File f = single("VALLA", hurdle_boxes);
+o3d::File hurdle_falling(float top) {
+    o3d::File f = single("VALLA", [top](mesh& m) { hurdle_boxes(m, top); });
     f.key_count = kHurdleFallKeys;
     o3d::Object& o = f.objects[0];
     o.keys.clear();

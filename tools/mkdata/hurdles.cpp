@@ -48,12 +48,13 @@ const bool hurdles_registered = [] {
         int sprint_event;  // whose lane paths
         const char* pattern;
         float step;
+        float top;  // of the hurdle's bar above its origin
     };
-    const archive archives[2] = {{"110v.dat", 0, "cam100-%d.o3d", athlete::kHurdleStep110},
-                                 {"400v.dat", 2, "cam400-%d.o3d", athlete::kHurdleStep400}};
+    const archive archives[2] = {{"110v.dat", 0, "cam100-%d.o3d", athlete::kHurdleStep110, race_props::kHurdleTop},
+                                 {"400v.dat", 2, "cam400-%d.o3d", athlete::kHurdleStep400, race_props::kHurdleTop400}};
     for (const archive& ar : archives) {
         const std::string a = ar.name;
-        const float step = ar.step;
+        const float step = ar.step, top = ar.top;
         kit::add_row({a, "basicos.ini", basicos_ini});
         kit::add_row({a, "estatico.o3d", [] { return o3d(athlete::idle()); }});
         kit::add_row({a, "antesala.o3d", [] { return o3d(athlete::start_sequence()); }});
@@ -72,8 +73,8 @@ const bool hurdles_registered = [] {
         kit::add_row({a, "anda.o3d", [] { return o3d(athlete::walk_cycle()); }});
         kit::add_row({a, "topes.o3d", [] { return o3d(race_props::blocks()); }});
         kit::add_row({a, "conos.o3d", [] { return o3d(race_props::cones()); }});
-        kit::add_row({a, "valla.o3d", [] { return o3d(race_props::hurdle()); }});
-        kit::add_row({a, "vallpaf.o3d", [] { return o3d(race_props::hurdle_falling()); }});
+        kit::add_row({a, "valla.o3d", [top] { return o3d(race_props::hurdle(top)); }});
+        kit::add_row({a, "vallpaf.o3d", [top] { return o3d(race_props::hurdle_falling(top)); }});
         const int e = ar.sprint_event;
         for (int lane = 1; lane <= 8; ++lane) {
             char name[32];
