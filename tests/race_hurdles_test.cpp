@@ -1,13 +1,17 @@
 // The hurdles' parts in-process on the generated data: the grid on a loaded
 // event, the bands, hits and knock-downs, the count, the peek, the set-up and
 // tear-down, the replay record and the network receiver's checks.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/scene/complex2.h"
+#include "engine/input/input.h"
 #include "engine/scene/path.h"
+#include "events/common/event_state.h"
+#include "events/common/sound_banks.h"
 #include "events/common/net_events.h"
 #include "events/common/replay_file.h"
 #include "events/common/venue.h"
@@ -282,6 +286,64 @@ TEST_F(Hurdles, HitsKnockDownAndStumbleOrFall) {
             if (c != col) {
                 EXPECT_EQ(hurdle_down[n][c], 0);
             }
+}
+
+std::vector<int32_t> g_heard;
+void hear(int32_t sample) { g_heard.push_back(sample); }
+
+TEST_F(Hurdles, HitSoundsOnlyInACompetitionAndAJumpInTheHitFrame) {
+    for (int mode : {0, 1}) {
+        begin(3, 0, mode);
+        vallas_random = stub_random;
+        g_stub_draw = 50;
+        vallas.race_phase = PH_RUNNING;
+        g_heard.clear();
+        race_sample_listener = hear;
+        put(0, vallas_short_x(2) - 20.0f);
+        loop_frames(1);
+        race_sample_listener = nullptr;
+        EXPECT_EQ(vallas.runner_state[0], HS_HIT);
+        const bool clatter = std::find(g_heard.begin(), g_heard.end(), race_samples[18]) != g_heard.end();
+        EXPECT_EQ(clatter, mode == 1) << "event_mode " << mode;
+        Endvallas();
+        started_ = false;
+    }
+    // the jump key held in the frame of the hit, 20 past the hurdle (band 0):
+    // the runner jumps, the hurdle stays down
+    begin(3, 0);
+    iControl = 1;
+    use_teclado = 1;
+    vallas_random = stub_random;
+    g_stub_draw = 50;
+    vallas.race_phase = PH_RUNNING;
+    put(0, vallas_short_x(4) + 20.0f);
+    jump_enabled_p1 = 1;
+    g_keys[cfg_keys_one[4]] = 1;
+    loop_frames(1);
+    g_keys[cfg_keys_one[4]] = 0;
+    EXPECT_EQ(vallas.runner_state[0], HS_JUMP);
+    EXPECT_EQ(hurdle_down[4][8 - lane_order[0]], 1);
+}
+
+TEST_F(Hurdles, NetworkServerStepsEverySlotNoRemoteHumanPlays) {
+    begin(4, 0);
+    for (int i = 0; i < kRunners; ++i) {
+        runner_speed[i] = 0;
+        race_state.runner_accel[i] = 0.1f;
+        race_state.runner_max_speed[i] = 0.5f;
+        net_humans[i] = i == 2 ? 1 : 0;  // a remote human in slot 2
+    }
+    pla_one = 0;
+    for (int cpu : {0, 1}) {
+        g_cpu_plays = cpu;
+        for (float& s : runner_speed) s = 0;
+        vallas_UpdateSpeeds_server();
+        EXPECT_FLOAT_EQ(runner_speed[0], cpu ? 0.1f : 0.0f) << "own runner, computer " << cpu;
+        EXPECT_FLOAT_EQ(runner_speed[1], 0.1f);
+        EXPECT_FLOAT_EQ(runner_speed[2], 0.0f) << "the remote human runs himself";
+    }
+    g_cpu_plays = 0;
+    for (int32_t& h : net_humans) h = 0;
 }
 
 // ---------------------------------------------------------------- network input

@@ -526,7 +526,8 @@ void vallas_PlayerInput1() {
     else
         jump_held = ctrl_held();
     speed_press_player1(vallas.race_phase, 13, R.dial_p1);
-    if (jump_enabled_p1 && jump_held && vallas.runner_state[slot] == HS_RUNNING) try_jump(slot);
+    // a press in the very frame of a hit still jumps (from the hit's state)
+    if (jump_enabled_p1 && jump_held) try_jump(slot);
 }
 
 void vallas_PlayerInput2() {
@@ -540,7 +541,7 @@ void vallas_PlayerInput2() {
     else
         jump_held = key_map_held(cfg_keys_one[3]);
     speed_press_player2(vallas.race_phase, 13, R.dial_p2);
-    if (jump_enabled_p2 && jump_held && vallas.runner_state[slot] == HS_RUNNING) try_jump(slot);
+    if (jump_enabled_p2 && jump_held) try_jump(slot);
 }
 
 void vallas_KnockDown(int n, int c) {
