@@ -12,6 +12,7 @@
 #include "game/game_state.h"
 #include "events/common/replay_file.h"
 #include "events/common/venue.h"
+#include "events/races/hurdles.h"
 #include "events/races/race_replay.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -60,6 +61,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!safe_model_name(competitor_athletes[i]->model) || !safe_skin_name(competitor_athletes[i]->skin))
                 __builtin_trap();
     }
+    restore_state_after_replay();
+
+    // The same bytes as a hurdles replay: 448-byte records whose hurdle
+    // fields are a frame of 0 or more and a down flag of 0 or 1.
+    current_event = 3;
+    race_replay_use(&vallas_codec);
+    if (race_replay_parse(data, size, "fuzz", &h)) {
+        const int n = g_num_frames;
+        if (n < 1 || n > kReplayFrames) __builtin_trap();
+        for (int f = 0; f < n; ++f) {
+            const vallas_frame& r = g_frames_vallas[f];
+            for (int k = 0; k < kHurdles; ++k)
+                for (int c = 0; c < kHurdleColumns; ++c)
+                    if (r.hurdle_frame[k][c] < 0 || (r.hurdle_down[k][c] != 0 && r.hurdle_down[k][c] != 1))
+                        __builtin_trap();
+            for (int i = 0; i < kRunners; ++i)
+                if (r.base.row[i] < 0 || !replay_value_sane(r.base.x[i])) __builtin_trap();
+        }
+    }
+    race_replay_use(&velocidad_codec);
     restore_state_after_replay();
     return 0;
 }

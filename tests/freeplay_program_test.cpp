@@ -182,3 +182,86 @@ TEST_F(FreePlayProgram, ALongJumpFromTheMainMenuAndBackToTheEventPage) {
 }
 
 }  // namespace
+
+// ---- the hurdles from the main menu ----
+
+namespace {
+
+void keep_hurdle_screenshots(const std::string& dir, const std::string& prefix, int count) {
+    const std::string out = VELMORA_BINARY_DIR "/test-output/hurdles";
+    std::filesystem::create_directories(out);
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "SHOOT" + std::to_string(i) + ".BMP";
+        ASSERT_TRUE(std::filesystem::exists(dir + "/" + name)) << name;
+        std::filesystem::copy_file(dir + "/" + name, out + "/" + prefix + "_" + name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+}
+
+// The player's "Resultado 1" line: the time in seconds and the reaction column.
+double hurdles_result(const std::string& l, std::string* reaction) {
+    std::smatch m;
+    if (!std::regex_search(l, m, std::regex("Resultado 1: calle 4 (.+) ESP ([0-9:.]+) ([0-9]+%)"))) return -1;
+    if (reaction) *reaction = m[3].str();
+    const std::string t = m[2].str();
+    const size_t colon = t.find(':');
+    if (colon == std::string::npos) return std::stod(t);
+    return 60.0 * std::stod(t.substr(0, colon)) + std::stod(t.substr(colon + 1));
+}
+
+}  // namespace
+
+TEST_F(FreePlayProgram, The110mHurdlesFromTheMainMenuAndBack) {
+    script s;
+    const int launch = to_event_page(s, 3);
+    s.tap(launch, kEnter);
+    // the run keys alternately after the latest gun; the jump key held 4
+    // frames in every 24
+    for (int f = launch + 800; f < launch + 2400; f += 4) s.tap(f, (f / 4) % 2 ? kRunA : kRunB);
+    for (int f = launch + 800; f < launch + 2400; f += 24) s.tap(f + 1, kAngle, 4);
+    s.tap(launch + 901, kF12);
+    const int results = launch + 2700;
+    s.tap(results, kF12);
+    s.tap(results + 30, kEnter);
+    s.tap(results + 90, kF12);
+    s.write(dir + "/script.txt");
+    ASSERT_EQ(run(results + 100), 0);
+
+    const std::string l = log();
+    expect_in_order(l, {"Juego libre: lanza la prueba 3", "RetornaPrueba END", "Init_ResCarreras", "Init_FreePlay2"});
+    std::string reaction;
+    const double seconds = hurdles_result(l, &reaction);
+    EXPECT_GE(seconds, 12.0) << "no results line, or too fast";
+    EXPECT_LE(seconds, 30.0);
+    EXPECT_FALSE(reaction.empty());
+    keep_hurdle_screenshots(dir, "program_110m", 6);
+}
+
+TEST_F(FreePlayProgram, The400mHurdlesNeverJumpingHitsEveryHurdle) {
+    script s;
+    const int launch = to_event_page(s, 4);
+    s.tap(launch, kEnter);
+    for (int f = launch + 800; f < launch + 4000; f += 4) s.tap(f, (f / 4) % 2 ? kRunA : kRunB);
+    const int results = launch + 4300;
+    s.tap(results, kF12);
+    s.tap(results + 30, kEnter);
+    s.tap(results + 90, kF12);
+    s.write(dir + "/script.txt");
+    ASSERT_EQ(run(results + 200), 0);
+
+    const std::string l = log();
+    expect_in_order(l, {"Juego libre: lanza la prueba 4", "RetornaPrueba END", "Init_ResCarreras", "Init_FreePlay2"});
+    // every hurdle hit, in running order
+    int expected = 0;
+    const std::regex hit("Colision con la valla :([0-9]+) para el jugador:0");
+    for (auto it = std::sregex_iterator(l.begin(), l.end(), hit); it != std::sregex_iterator(); ++it) {
+        const int n = std::stoi((*it)[1].str());
+        EXPECT_TRUE(n == expected || n == expected - 1) << "hurdle " << n << " after " << expected - 1;
+        if (n == expected) ++expected;
+    }
+    EXPECT_EQ(expected, 10);
+    const double seconds = hurdles_result(l, nullptr);
+    EXPECT_GE(seconds, 50.0) << "no results line, or too fast";
+    EXPECT_LE(seconds, 120.0);
+    keep_hurdle_screenshots(dir, "program_400m", 3);
+}

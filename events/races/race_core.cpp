@@ -47,7 +47,7 @@ void race_load_tuning(pack* archive, const race_tuning& t) {
     r.show_record_replay = 0;
     r.impulse_scale = ini.get_float("BASE", "IMPULSO");
     r.g_ini_vel_velocimetro = ini.get_float("BASE", "VEL_VELOCIMETRO");
-    if (game_mode == 1) {
+    if (game_mode == 1 && t.career_scaling) {
         const float f = career.acceleration * 0.01f;
         max_velocidad *= f;
         r.cpu_speed_scale *= f;
@@ -181,7 +181,7 @@ int race_take_arrival(int slot, const arrival_rules& rules) {
     if (r.step_count == n_play) {
         r.phase_timer = 5000.0f;
     }
-    r.runner_finish_anim[slot] = r.step_count == 1 ? 8 : 9;
+    r.runner_finish_anim[slot] = r.step_count == 1 ? rules.winner_row : rules.others_row;
     return n + 1;
 }
 

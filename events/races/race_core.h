@@ -17,6 +17,7 @@ struct race_tuning {
     const char* ini_name = "basicos.ini";
     const char* event_key = "100M";   // section of the country tuning
     bool tutorial_forces_cpu = true;  // the tutorial lets the computer run
+    bool career_scaling = true;       // a career scales the values by the athlete's acceleration
 };
 // The [BASE] keys, the country tuning of competitor 0, the caps by sex, the
 // career scaling and the per-runner draws (max, impulse, reaction per slot).
@@ -46,6 +47,8 @@ struct arrival_rules {
     bool record_possible = false;        // the winner is player 1 and he runs himself
     float photo_gap = 150.0f;
     int event_id = 0;
+    int winner_row = 8;   // the finish row of the winner, and of the others
+    int others_row = 9;
 };
 // Books runner `slot` as the next arrival (once per runner; never past
 // n_play): time, place, lane, result, texts, photo snapshot and test, world
@@ -68,3 +71,87 @@ void race_play(int32_t sample, int loop = 0);
 // Told of every sample a race plays (null: nobody listens).
 extern void (*race_sample_listener)(int32_t sample);
 void race_stop(int32_t sample);
+
+// ---- the race skeleton ----
+//
+// The start machine, the race loop, the close, the recorder and the set-up
+// every sprint-like race shares, driven by a constant module row: its files,
+// rows and rules as fields, its own steps as hooks (null: none).
+
+class complex2;
+class path;
+struct race_replay_codec;
+
+// A module's own copies of the race's phase and runner states.
+struct race_module_state {
+    int32_t race_phase = 0;
+    int32_t runner_state[kRunners] = {};
+    int32_t speed_step_counter = 0;
+    pack* archive = nullptr;
+    // Percent chance per computer runner per start of a false start (2 in
+    // a game; tests set 0 or 100).
+    int32_t cpu_false_start_chance = 2;
+};
+
+struct race_module {
+    race_module_state* state;
+    const char* log_name;  // in the log lines
+    int first_event;       // the module's events are first_event .. + event_count - 1
+    int event_count;
+    const char* const* archives;       // by event index
+    const char* const* path_patterns;  // "%d" is the lane
+    bool paths_by_lane;                // lane_path[k] is lane k + 1 (else by slot)
+    const char* const* clips;
+    int clip_count;
+    int row_finish, row_idle, row_winner, row_others, row_walk, row_reaction;
+    float stride_offset;    // the stride scale is speed + this
+    int false_start_state;  // the offender's state
+    float false_start_end;  // the sequence ends when the offender's timer reaches this
+    bool clock_with_rest;   // the clock shows "%02d.%02d.%02d"
+    bool camera_f10;
+    bool uses_tutorial;
+    bool career_scaling;
+    const char* tutorial_box;
+    bool presentation_always;  // phase 1 in qualification too (passed in one frame)
+    bool assistants_in_competition_only;
+    const char* extra_figures[2];
+    int bar_x_p1, bar_x_p2;  // the speed bars in split screen
+    const race_replay_codec* codec;
+    const char* (*tuning_key)(int index);
+    const char* (*title_key)(int index);
+    int (*start_camera)(int index);
+    // Body, blocks, assistant and idle row of a slot (at Init or at a restart).
+    void (*place_slot)(int slot, bool at_init);
+    // Where the slide into the blocks ends.
+    void (*slide_target)(int slot, float* x, float* z);
+    // The input, counters and dials of a running frame (states 7 and 8);
+    // null: the sprint's.
+    void (*running_frame)(int slot, int state);
+    // States the skeleton does not know.
+    void (*extra_state)(int slot);
+    void (*init_extra)();    // after the props are made
+    void (*end_extra)();     // before the venue is freed
+    void (*after_update)();  // every live frame after the update
+    void (*on_race_start)();  // leaving the presentation
+    void (*reset_extra)();
+    void (*update_speeds)();  // every 15 steps; null: the skeleton's
+    void (*save_replay)();
+};
+
+extern const race_module* g_race_module;
+
+// The module's event index: current_event - first_event, clamped.
+int race_event_index();
+path* race_runner_path(int slot);
+int race_module_init(const race_module& m);
+void race_module_reset();
+int race_module_loop();
+void race_module_end();
+void race_module_update();
+void race_module_update_speeds();
+// The speed input of a human runner (player 1 or 2).
+void race_human_speed_input(int slot);
+// Where `frames` frames of the body's current row would take it; the body
+// is left as it was (position, frame, last applied frame).
+void race_peek_position(complex2* body, int frames, float* x, float* z);
+void race_default_place_slot(int slot, const float* idle_frames);

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "events/races/race_core.h"
 #include "events/races/race_state.h"
 
 class pack;
@@ -32,15 +33,7 @@ enum sprint_phase : int32_t {
 };
 
 // The sprint's own copies of what each race module keeps for itself.
-struct sprint_module {
-    int32_t race_phase = 0;
-    int32_t runner_state[kRunners] = {};
-    int32_t speed_step_counter = 0;
-    pack* archive = nullptr;
-    // Percent chance per computer runner per start of a false start (2 in
-    // a game; tests set 0 or 100).
-    int32_t cpu_false_start_chance = 2;
-};
+using sprint_module = race_module_state;
 extern sprint_module velocidad;
 
 // The crouch positions of the blocks of each slot: [event][x or z][slot].

@@ -729,4 +729,92 @@ o3d::File finish_pose(int kind) {
     });
 }
 
+
+// ---- the hurdles' clips ----
+
+o3d::File hurdle_run(float step) {
+    return frames_clip(kRunFrames, [step](int f) {
+        stance st = run_stance(2 * kPi * static_cast<float>(f) / kRunFrames);
+        st.torso_pitch -= 0.06f;  // a hurdler runs a little more upright in the hips, lower in the chest
+        return from_stance(st, step);
+    });
+}
+
+o3d::File hurdle_clearance(float step) {
+    return frames_clip(kClearanceFrames, [step](int f) {
+        const float ff = static_cast<float>(f);
+        const float t = ff / 12;
+        const float up = std::sin(kPi * std::min(1.0f, t));
+        stance st = run_stance(0);
+        st.hip_y = kHipHeight + 24 * up;
+        st.base_pitch = -0.25f * up;
+        st.torso_pitch = -0.16f - 0.75f * up;
+        st.head_pitch = 0.2f + 0.5f * up;
+        // the lead leg straight out over the bar, the trail leg folded to the side
+        st.thigh[0] = 0.25f + 1.35f * up;
+        st.calf[0] = -0.25f * (1 - up);
+        st.thigh[1] = 0.25f - 0.5f * up + 0.9f * smooth((ff - 7) / 5);
+        st.calf[1] = -0.4f - 1.5f * up;
+        st.arm[0] = 1.2f * up;   // the opposite arm reaches forward
+        st.arm[1] = -0.6f * up;
+        if (f >= 11) st = mix(st, run_stance(0), (ff - 10) / 2);
+        return from_stance(st, f == 12 ? step : 0.8f * step);
+    });
+}
+
+o3d::File hurdle_trip(float step) {
+    return frames_clip(kTripFrames, [step](int f) {
+        const float ff = static_cast<float>(f);
+        const float ph = 2 * kPi * ff / kRunFrames;
+        stance st = run_stance(ph);
+        if (f >= 5) {
+            const float l = std::sin(kPi * (ff - 5) / 19);
+            st.torso_pitch -= 0.7f * l;
+            st.base_pitch -= 0.25f * l;
+            st.hip_y -= 10 * l;
+            st.thigh[1] -= 0.6f * l;  // the trail leg caught behind
+            st.arm[0] += 1.4f * l;
+            st.arm[1] += 1.1f * l;
+            st.arm_out[0] -= 0.5f * l;
+            st.arm_out[1] += 0.5f * l;
+        }
+        return from_stance(st, f < 5 ? step : 8.5f);
+    });
+}
+
+o3d::File hurdle_fall(float step) {
+    return frames_clip(kFallFrames, [step](int f) {
+        const float ff = static_cast<float>(f);
+        stance lying = standing();
+        lying.hip_y = 14;
+        lying.base_pitch = -1.45f;
+        lying.head_pitch = 0.5f;
+        for (int s = 0; s < 2; ++s) {
+            lying.arm[s] = 2.6f;
+            lying.arm_out[s] = s == 0 ? -0.5f : 0.5f;
+            lying.fore[s] = 0.4f;
+            lying.thigh[s] = 0.1f;
+            lying.calf[s] = -0.3f;
+        }
+        stance kneel = on_marks();
+        if (f < 16) {  // over the hurdle and down, hands first
+            const float t = smooth(ff / 15);
+            return from_stance(mix(run_stance(2 * kPi * ff / kRunFrames), lying, t), 7.0f * (1 - t) + 2.0f);
+        }
+        if (f < 40) return from_stance(lying, 0.2f);
+        if (f < 56) return from_stance(mix(lying, kneel, smooth((ff - 40) / 15)), 0.4f);
+        const float t = (ff - 56) / 20;  // up and away into the run
+        return from_stance(mix(mix(kneel, set_pose(), smooth(t * 2)), run_stance(2 * kPi * ff / kRunFrames), smooth(t)),
+                           step * (0.2f + 0.8f * t));
+    });
+}
+
+o3d::File hurdle_stumble() {
+    return frames_clip(1, [](int) {
+        stance st = run_stance(0);
+        st.torso_pitch -= 0.5f;
+        return from_stance(st, 0);
+    });
+}
+
 }  // namespace athlete

@@ -55,6 +55,21 @@ o3d::File blocks_idle();      // "prep1.o3d"
 // 0 the winner ("finalv.o3d"), 1 the others ("finald.o3d"), 2..4 standing
 // variants ("final1.o3d" .. "final3.o3d").
 o3d::File finish_pose(int kind);
+// The hurdles' clips. Each archive's run steps its own `step` a frame.
+constexpr float kHurdleStep110 = 17.0f;  // "110v.dat"
+constexpr float kHurdleStep400 = 15.0f;  // "400v.dat"
+constexpr int kClearanceFrames = 13, kTripFrames = 25, kFallFrames = 77;
+o3d::File hurdle_run(float step);
+// "saltov.o3d": lead leg up, over the bar about frames 6 to 9, trail leg
+// over, landing into the run at 12; 0.8 of the run's step a frame.
+o3d::File hurdle_clearance(float step);
+// "trops.o3d": the trail leg clips the bar, the body lurches and recovers
+// (played from frame 5 to 24).
+o3d::File hurdle_trip(float step);
+// "hostiav.o3d": trips over the hurdle, falls to the track, gets up and
+// runs on by 76.
+o3d::File hurdle_fall(float step);
+o3d::File hurdle_stumble();  // "tropv.o3d": one frame, loaded and never played
 // Clips from a pose per frame. Each joint turns by (x, y, z) radians
 // relative to its parent: x swings a hanging limb forwards, z towards +x, y
 // about the vertical; applied z, then x, then y. The root's x and z are its

@@ -1,5 +1,6 @@
 #include "tools/kit/race_props.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -249,6 +250,51 @@ o3d::File false_start_sign() {
         m.box(-2, 0, -2, 2, 40, 2, 0xE0E0E0);
         m.box(-12, 40, -2, 12, 60, 2, 0xE01010);
     });
+}
+
+namespace {
+
+void hurdle_boxes(mesh& m, float top) {
+    const uint32_t white = 0xF4F4F4, black = 0x141414, grey = 0x808890;
+    const float bar = 8.0f, w = kHurdleHalfWidth;
+    // the bar in five bands, black at both ends and the middle
+    for (int b = 0; b < 5; ++b) {
+        const float z0 = -w + 2 * w * static_cast<float>(b) / 5, z1 = -w + 2 * w * static_cast<float>(b + 1) / 5;
+        m.box(-1.5f, top - bar, z0, 1.5f, top, z1, b % 2 == 0 ? black : white);
+    }
+    for (float z : {-w + 2.0f, w - 2.0f}) {
+        m.box(-1.2f, kHurdleFeetY, z - 1.2f, 1.2f, top - bar, z + 1.2f, grey);           // the upright
+        m.box(-40.0f, kHurdleFeetY, z - 2.0f, 1.2f, kHurdleFeetY + 3.0f, z + 2.0f, grey);  // its foot
+    }
+}
+
+}  // namespace
+
+o3d::File hurdle(float top) {
+    return single("VALLA", [top](mesh& m) { hurdle_boxes(m, top); });
+}
+
+o3d::File hurdle_falling(float top) {
+    o3d::File f = single("VALLA", [top](mesh& m) { hurdle_boxes(m, top); });
+    f.key_count = kHurdleFallKeys;
+    o3d::Object& o = f.objects[0];
+    o.keys.clear();
+    // tipping on the front edge of the feet
+    const float px = 1.2f, py = kHurdleFeetY;
+    for (int k = 0; k < kHurdleFallKeys; ++k) {
+        float t = std::min(1.0f, static_cast<float>(k) / 18.0f);
+        t = t * t;  // it falls faster as it goes
+        const float a = -(kPi / 2) * t;  // about z: the top goes towards +x
+        o3d::Key key;
+        key.qz = std::sin(a / 2);
+        key.qw = std::cos(a / 2);
+        const float c = std::cos(a), s = std::sin(a);
+        key.px = px - (px * c - py * s);
+        key.py = py - (px * s + py * c);
+        if (k == 0) key = o3d::Key{};
+        o.keys.push_back(key);
+    }
+    return f;
 }
 
 }  // namespace race_props

@@ -19,6 +19,18 @@ o3d::File pylons();          // "puconos.o3d": in stadium coordinates along the 
 o3d::File figure(uint32_t shirt, uint32_t trousers, bool low, float at_x = 0, float at_z = 0, float heading = 0);
 o3d::File false_start_sign();  // "radar_m2.o3d"
 
+// The hurdle: the runner comes from -x; the bar lies along z, 118 across,
+// its top 96.7 above the origin (the model stands at y 10); white with black
+// bands on two uprights, the L-shaped feet towards -x reaching y -10. The
+// 400 m hurdles are lower (kHurdleTop400).
+constexpr float kHurdleTop = 96.7f, kHurdleTop400 = 81.4f, kHurdleHalfWidth = 59.0f, kHurdleFeetY = -10.0f;
+constexpr int kHurdleFallKeys = 30;
+o3d::File hurdle(float top = kHurdleTop);  // "valla.o3d"
+// "vallpaf.o3d": the same hurdle with its own keys; key 0 is the standing
+// pose, it tips forward (towards +x) on its feet, lies flat by about 18 and
+// lies still to the last key.
+o3d::File hurdle_falling(float top = kHurdleTop);
+
 // The sprints' crouch points: [event 0..2][x or z][slot], and the lanes of the slots.
 extern const float kStartBlocks[3][2][8];
 extern const int kLaneOrder[8];

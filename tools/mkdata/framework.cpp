@@ -350,7 +350,7 @@ const sample kSamples[] = {
     {"sonidos\\vel.dat", "01030202.wav", snd::call},      {"sonidos\\vel.dat", "01020101.wav", snd::groan},
     {"sonidos\\vel.dat", "01020102.wav", snd::groan},     {"sonidos\\vel.dat", "010401.wav", snd::bump},
     {"sonidos\\vel.dat", "010402.wav", snd::rattle},      {"sonidos\\vel.dat", "010403.wav", snd::thud},
-    {"sonidos\\vel.dat", "010404.wav", snd::thud},        {"sonidos\\vel.dat", "01060101.wav", snd::cheer},
+    {"sonidos\\vel.dat", "010404.wav", snd::groan},        {"sonidos\\vel.dat", "01060101.wav", snd::cheer},
     {"sonidos\\vel.dat", "01060201.wav", snd::clap},      {"sonidos\\vel.dat", "01060202.wav", snd::groan},
     {"sonidos\\fondo.dat", "010101.wav", snd::murmur},    {"sonidos\\fondo.dat", "010102.wav", snd::murmur},
     {"sonidos\\fondo.dat", "020101.wav", snd::call},      {"sonidos\\fondo.dat", "010403.wav", snd::thud},
