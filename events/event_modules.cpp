@@ -1,6 +1,7 @@
 #include "events/event_modules.h"
 
 #include "events/attempts/long_jump.h"
+#include "events/attempts/high_jump.h"
 #include "events/attempts/triple_jump.h"
 #include "events/races/hurdles.h"
 #include "events/races/sprint.h"
@@ -10,4 +11,5 @@ void register_event_modules() {
     register_hurdles_module();
     saltol::register_long_jump_module();
     tripsaltol::register_triple_jump_module();
+    altura::register_high_jump_module();
 }

@@ -353,10 +353,10 @@ void attempt_setup() {
     if (g_scene.judge_shadow) g_scene.judge_shadow->set_visible(iFigurantes && cfg_shadows ? 1 : 0);
     if (g_scene.twin) g_scene.twin->set_visible(cfg_shadows ? 1 : 0);
     show_picture(g_scene.spr_foul, 0);
-    if (g_event->place) g_event->place();
     g_angulo = g_ini_ang_init;
     std::snprintf(g_angle_text, sizeof g_angle_text, "%02d", static_cast<int>(g_angulo * 28.6478f));
-    const char* intento = language_ini ? language_ini->get_string(g_event->section, "INTENTO") : "";
+    const char* label_section = g_event->label_section ? g_event->label_section : g_event->section;
+    const char* intento = language_ini ? language_ini->get_string(label_section, "INTENTO") : "";
     std::snprintf(g_attempt_label, sizeof g_attempt_label, "%.32s  %d", intento ? intento : "", g_attempt);
     g_fuerza = 0;
     if (sys && g_power_bar >= 0) {
@@ -370,6 +370,8 @@ void attempt_setup() {
     if (!g_camera_locked) g_camera_mode = 13;
     tap_armed_p1 = 0;
     g_recording = 1;
+    // the event's own placement comes last: it may change any default above
+    if (g_event->place) g_event->place();
 }
 
 // ------------------------------------------------------------------ end of the action
@@ -383,7 +385,7 @@ void attempt_action_end() {
     g_attempt_state = g_event->over_state;
     g_recording = 0;
     if (!human_local_attempt()) return;
-    if (event_mode == 1 && g_attempt == 3) {
+    if (event_mode == 1 && g_attempt == 3 && g_event->reaction_state >= 0) {
         const int r = player_standing();
         if (r != -1) {
             load_reaction(g_scene.athlete_anims, g_scene.athlete, g_scene.twin, g_event->reaction_slot, r,
@@ -524,7 +526,7 @@ int attempt_init(const attempt_event& ev) {
     g_scene.results_panel = new polylist(12);
     g_scene.hud_panels = new polylist(12);
     draw_loading_bar(0.4f);
-    g_scene.sand_sound = g_sound ? g_sound->load("carena.wav", sounds_pack) : -1;
+    g_scene.sand_sound = g_sound && ev.sand_sample ? g_sound->load("carena.wav", sounds_pack) : -1;
     g_screen_loop = attempt_loop;
     g_screen_end = attempt_end;
     trace("Init", 7);
@@ -536,6 +538,7 @@ int attempt_init(const attempt_event& ev) {
     g_scene.athlete_anims->load_base(ev.athlete_clips[0], g_scene.event_pack);
     for (int i = 1; i < ev.athlete_clip_count; ++i)
         g_scene.athlete_anims->add_anim(ev.athlete_clips[i], g_scene.event_pack, 1);
+    for (int r = 0; r < ev.step_rows; ++r) g_scene.athlete_anims->root_to_deltas(r);
     attempt_load_ini();
     attempt_hud_panels();
     draw_loading_bar(0.55f);
@@ -555,9 +558,11 @@ int attempt_init(const attempt_event& ev) {
     g_model_pack = std::make_unique<pack>(a ? a->model : "models\\hombre1.dat");
     pack skins("models\\skins.dat");
     if (ev.load_scenery) ev.load_scenery();
-    g_scene.judge = new complex2("fajuez.o3d", g_scene.event_pack, 10);
-    g_scene.judge_shadow = new complex2("fajuez.o3d", g_scene.event_pack, 129);
-    g_scene.judge_shadow->set_flag(64);
+    if (ev.judge_model) {
+        g_scene.judge = new complex2("fajuez.o3d", g_scene.event_pack, 10);
+        g_scene.judge_shadow = new complex2("fajuez.o3d", g_scene.event_pack, 129);
+        g_scene.judge_shadow->set_flag(64);
+    }
     const char* body[3][2] = {{"alta.o3d", "baja.o3d"}, {"media.o3d", "rebaja.o3d"}, {"baja.o3d", "rebaja.o3d"}};
     const int lod = cfg_lod < 0 ? 0 : cfg_lod > 2 ? 2 : cfg_lod;
     g_scene.athlete = new complex2(body[lod][0], g_model_pack.get(), 10);
@@ -568,12 +573,13 @@ int attempt_init(const attempt_event& ev) {
     if (a) g_scene.athlete->set_texture(a->skin, &skins, 0, "skin1.bmp");
     if (data_pack) g_scene.athlete->set_texture(dorsal, data_pack, 0, "dorsal.bmp");
     draw_loading_bar(0.65f);
-    g_scene.judge->set_animlib(g_scene.judge_anims);
-    g_scene.judge_shadow->set_animlib(g_scene.judge_anims);
+    if (g_scene.judge) g_scene.judge->set_animlib(g_scene.judge_anims);
+    if (g_scene.judge_shadow) g_scene.judge_shadow->set_animlib(g_scene.judge_anims);
     g_scene.athlete->set_animlib(g_scene.athlete_anims);
     g_scene.twin->set_animlib(g_scene.athlete_anims);
     complex2* objs[4] = {g_scene.athlete, g_scene.twin, g_scene.judge, g_scene.judge_shadow};
-    for (complex2* o : objs) sys->add_object(o);
+    for (complex2* o : objs)
+        if (o) sys->add_object(o);
     g_model_pack.reset();
     trace("Init", 12);
     load_jump_sounds();
@@ -585,7 +591,7 @@ int attempt_init(const attempt_event& ev) {
     g_attempt_state = 0;
     cnt_frame = replay_mode ? cnt_frame : 0;
     g_attempt = 1;
-    for (int k = 1; k <= 3; ++k) std::snprintf(attempt_text(k), 16, "0.00m");
+    for (int k = 1; k <= 3; ++k) std::snprintf(attempt_text(k), 16, "%s", ev.first_text);
     g_scene.spr_standings = sprite_of("rinter.bmp", scoreboard_pack, 320, 240, 64);
     g_radar = new radar();
     {
@@ -654,7 +660,7 @@ int attempt_loop() {
     }
     const bool in_reaction = g_attempt_state == g_event->reaction_state;
     // 2. cameras and the screenshot key
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < 4 && g_event->camera_keys; ++k)
         if (key_map_pressed(kF1 + k)) {
             g_camera_locked = 1;
             g_camera_mode = k_viewer_cameras[k];
@@ -669,7 +675,7 @@ int attempt_loop() {
     // 4. pause
     if (key_map_pressed(kSpace) && !in_reaction) event_paused = !event_paused;
     if (event_paused) {
-        if (g_camera_mode == 64 || g_camera_mode == 4) place_camera(g_camera1, g_camera_mode, g_scene.athlete);
+        if (g_event->camera_keys && (g_camera_mode == 64 || g_camera_mode == 4)) place_camera(g_camera1, g_camera_mode, g_scene.athlete);
         return 1;
     }
     // 5. camera
@@ -678,9 +684,10 @@ int attempt_loop() {
     // 6. the attempt
     if (g_live) {
         g_clap_timer += static_cast<int32_t>(g_frame_delta);
-        if (g_clap_timer >= g_clap_interval && g_sound && jump_common_samples[2] >= 0) {
+        if (g_clap_timer >= g_clap_interval && g_sound && jump_common_samples[2] >= 0 &&
+            !(g_event->clap_hold && *g_event->clap_hold)) {
             g_sound->stop(jump_common_samples[2]);
-            if (g_attempt_state < 7) g_sound->play(jump_common_samples[2], 0);
+            if (g_attempt_state < g_event->clap_below) g_sound->play(jump_common_samples[2], 0);
             g_clap_timer = 0;
             g_clap_interval -= 40;
             if (g_clap_interval < 200) g_clap_interval = 200;
@@ -723,7 +730,7 @@ int attempt_loop() {
             attempt_enter_viewer();
         else
             ++g_attempt;
-        if (!g_camera_locked) g_camera_mode = 5;
+        if (!g_camera_locked) g_camera_mode = g_cpu_plays ? g_event->after_camera_cpu : g_event->after_camera;
         if (g_attempt >= 4) {
             leave_event();
             return 0;
@@ -745,12 +752,20 @@ int attempt_loop() {
     }
     // 10. shadows, dial, judge
     if (g_scene.athlete && g_scene.twin) copy_pose(*g_scene.athlete, *g_scene.twin);
-    if (g_radar && g_scene.athlete) g_radar->set_position(g_scene.athlete->x, g_scene.athlete->y + 8, g_scene.athlete->z);
+    if (g_radar && g_scene.athlete) {
+        if (g_event->dial_on_ground) {
+            g_radar->set_position(g_scene.athlete->x, 8, g_scene.athlete->z);
+            g_radar->set_offset(g_scene.athlete->angle_y);
+        } else {
+            g_radar->set_position(g_scene.athlete->x, g_scene.athlete->y + 8, g_scene.athlete->z);
+        }
+    }
     if (g_scene.judge && g_scene.athlete) {
         g_scene.judge->look_at(g_scene.athlete->x, g_scene.athlete->y, g_scene.athlete->z, 1.0f);
         if (g_scene.judge_shadow) copy_pose(*g_scene.judge, *g_scene.judge_shadow);
     }
-    if (g_live && ((g_attempt_state >= 3 && g_attempt_state <= 5) || (g_attempt_state == 6 && g_scene.meter_running))) {
+    if (g_live && ((g_attempt_state >= g_event->decay_first && g_attempt_state <= g_event->decay_last) ||
+                   (g_attempt_state == g_event->decay_while_running && g_scene.meter_running))) {
         if (g_fuerza > effort_decay) g_fuerza -= effort_decay;
     }
     return 1;

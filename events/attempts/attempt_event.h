@@ -89,6 +89,19 @@ struct attempt_event {
     int reaction_state = 11;            // the reaction after the third attempt
     int record_first_frame = 0;         // the record viewer's first frame
     int women_fast_sample = -1;         // a further common jump sample at 35,000 Hz for women
+    // Grown for the bar events (high jump, pole vault); the defaults are the runway jumps'.
+    int judge_model = 1;                // 0: the judge's library is built, no judge is loaded
+    int step_rows = 0;                  // athlete rows 0..n-1 carry their height as per-frame steps
+    int sand_sample = 1;                // the sand's own sample ("carena.wav")
+    const char* first_text = "0.00m";   // the attempt texts before any mark
+    const char* label_section = nullptr;  // section of the label INTENTO (nullptr: `section`)
+    int camera_keys = 1;                // F1 to F4, the camera lock and the camera placed while paused
+    int clap_below = 7;                 // the clapping restarts below this state
+    const int32_t* clap_hold = nullptr; // while set, no clapping (a height being chosen)
+    int decay_first = 3, decay_last = 5;  // states where the power decays
+    int decay_while_running = 6;        // and this state while the meter runs (-1: none)
+    int after_camera = 5, after_camera_cpu = 5;  // the camera after an attempt
+    int dial_on_ground = 0;             // the dial at y 8 turned to the athlete's heading
 };
 
 // The running event's row and its frame buffer.
