@@ -113,6 +113,8 @@ void sys::compute_scale() {
 sys::~sys() {
     release_2d();
     fpu_restore();
+    // The 640x480 scale belongs to this display: without one it is 1 again.
+    g_scale_x = g_scale_y = 1.0f;
     destroy_sys_companions();
     delete g_pipeline1;
     g_pipeline1 = nullptr;
