@@ -1,9 +1,11 @@
 #include "events/event_modules.h"
 
 #include "events/attempts/long_jump.h"
+#include "events/attempts/shot_put.h"
 #include "events/races/sprint.h"
 
 void register_event_modules() {
     register_sprint_module();
     saltol::register_long_jump_module();
+    lpeso::register_shot_put_module();
 }

@@ -16,6 +16,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/anim.h"
 #include "engine/scene/bitmap3d.h"
+#include "engine/scene/camera.h"
 #include "engine/scene/complex2.h"
 #include "engine/scene/pipeline.h"
 #include "engine/sound/sound.h"
@@ -56,11 +57,32 @@ float g_event_record = 0;
 
 attempt_scene g_scene;
 const attempt_event* g_event = nullptr;
+
+namespace {
+// the base, then animations 0 idle, 1 standing, 2 the walk, 3 measuring
+const char* const k_throw_judge_clips[] = {"jqmide.o3d", "jqmide.o3d", "jqmide1.o3d", "jqmide2.o3d", "jqmide3.o3d"};
+}  // namespace
+
+const attempt_family k_jump_family = {
+    load_jump_sounds, free_jump_sounds, jump_common_samples, 4, 1, 1, 9, 11, 0, 28.6478f, 3, 1000, 3, 5, 6,
+    nullptr, "fajuez.o3d", nullptr, 0, 1, 1, 0,
+};
+const attempt_family k_throw_family = {
+    load_throw_sounds, free_throw_sounds, throw_common_samples, 5, 0, 0, 6, 7, 1, 57.2956f, 3, 3, 3, 3, -1,
+    "figurant.dat", "jqmide.o3d", k_throw_judge_clips, 5, 0, 0, 1,
+};
+
+const attempt_family& attempt_family_of(const attempt_event& ev) { return ev.family ? *ev.family : k_jump_family; }
+
+complex2* attempt_camera_target() {
+    complex2* t = g_event && g_event->camera_target ? g_event->camera_target() : nullptr;
+    return t ? t : g_scene.athlete;
+}
 std::vector<uint8_t> g_frame_buffer;
 
 namespace {
 
-constexpr int kEsc = 0x01, kSpace = 0x39, kF1 = 0x3B, kF12 = 0x58;
+constexpr int kEsc = 0x01, kSpace = 0x39, kF1 = 0x3B, kF11 = 0x57, kF12 = 0x58, kM = 50;
 int32_t g_title_texts[16];
 int g_title_text_count = 0;
 std::unique_ptr<pack> g_model_pack;
@@ -107,6 +129,8 @@ bool human_local_attempt() { return !split_mode && !network_game && !g_cpu_plays
 
 const float* world_records() { return team_sex ? world_records_women : world_records_men; }
 const float* olympic_records() { return team_sex ? olympic_records_women : olympic_records_men; }
+
+const attempt_family& fam() { return attempt_family_of(*g_event); }
 
 void set_live_pictures(int on) {
     const bool human = on && !g_cpu_plays;
@@ -353,10 +377,12 @@ void attempt_setup() {
     if (g_scene.judge_shadow) g_scene.judge_shadow->set_visible(iFigurantes && cfg_shadows ? 1 : 0);
     if (g_scene.twin) g_scene.twin->set_visible(cfg_shadows ? 1 : 0);
     show_picture(g_scene.spr_foul, 0);
-    if (g_event->place) g_event->place();
+    if (!g_camera_locked) g_camera_mode = 13;
     g_angulo = g_ini_ang_init;
-    std::snprintf(g_angle_text, sizeof g_angle_text, "%02d", static_cast<int>(g_angulo * 28.6478f));
-    const char* intento = language_ini ? language_ini->get_string(g_event->section, "INTENTO") : "";
+    if (g_event->place) g_event->place();
+    std::snprintf(g_angle_text, sizeof g_angle_text, "%02d", static_cast<int>(g_angulo * fam().angle_degrees));
+    const char* label = g_event->label_section ? g_event->label_section : g_event->section;
+    const char* intento = language_ini ? language_ini->get_string(label, "INTENTO") : "";
     std::snprintf(g_attempt_label, sizeof g_attempt_label, "%.32s  %d", intento ? intento : "", g_attempt);
     g_fuerza = 0;
     if (sys && g_power_bar >= 0) {
@@ -367,7 +393,6 @@ void attempt_setup() {
         }
     }
     if (g_live) set_live_pictures(1);
-    if (!g_camera_locked) g_camera_mode = 13;
     tap_armed_p1 = 0;
     g_recording = 1;
 }
@@ -433,7 +458,7 @@ void attempt_enter_viewer() {
             g_event->apply(g_frame_buffer.data() + static_cast<size_t>(frame) * g_event->record_size);
     };
     hooks.leave = leave_viewer;
-    hooks.camera_mode = &g_camera_mode;
+    hooks.camera_mode = fam().viewer_camera_cycle ? &g_camera_mode : nullptr;
     hooks.capacity = g_event->cap;
     replay_viewer_open(g_scene.event_pack, hooks, replay_mode != 0, 64);
     viewer_extras(1);
@@ -449,6 +474,7 @@ void leave_viewer_to_live() {
     g_attempt_state = 0;
     cnt_frame = 0;
     if (!g_camera_locked) g_camera_mode = 13;
+    if (g_event->attempt_over) g_event->attempt_over();
 }
 
 // Button 6: a replay file ends the event; the record view goes on to the
@@ -517,23 +543,31 @@ int attempt_init(const attempt_event& ev) {
     } else {
         choose_venue();
     }
-    if (iFigurantes) create_background_runners(4);
+    if (iFigurantes && attempt_family_of(ev).jump_extras) create_background_runners(4);
     g_camera_locked = 0;
     g_scene.results_panel = new polylist(12);
     g_scene.hud_panels = new polylist(12);
     draw_loading_bar(0.4f);
-    g_scene.sand_sound = g_sound ? g_sound->load("carena.wav", sounds_pack) : -1;
+    g_scene.sand_sound = g_sound && attempt_family_of(ev).sand_sample ? g_sound->load("carena.wav", sounds_pack) : -1;
     g_screen_loop = attempt_loop;
     g_screen_end = attempt_end;
     trace("Init", 7);
     g_scene.event_pack = new pack(ev.event_pack);
+    const attempt_family& family = attempt_family_of(ev);
+    std::unique_ptr<pack> judge_archive;
+    if (family.judge_archive) judge_archive = std::make_unique<pack>(family.judge_archive);
+    pack* jp = judge_archive ? judge_archive.get() : g_scene.event_pack;
+    const char* const* judge_clips = family.judge_clips ? family.judge_clips : ev.judge_clips;
+    const int judge_clip_count = family.judge_clips ? family.judge_clip_count : ev.judge_clip_count;
     g_scene.judge_anims = new animlib();
-    g_scene.judge_anims->load_base(ev.judge_clips[0], g_scene.event_pack);
-    for (int i = 1; i < ev.judge_clip_count; ++i) g_scene.judge_anims->add_anim(ev.judge_clips[i], g_scene.event_pack, 0);
+    g_scene.judge_anims->load_base(judge_clips[0], jp);
+    for (int i = 1; i < judge_clip_count; ++i) g_scene.judge_anims->add_anim(judge_clips[i], jp, 0);
     g_scene.athlete_anims = new animlib();
     g_scene.athlete_anims->load_base(ev.athlete_clips[0], g_scene.event_pack);
+    const int keep_root = family.row_keep_root ? ev.keep_root : 1;
     for (int i = 1; i < ev.athlete_clip_count; ++i)
-        g_scene.athlete_anims->add_anim(ev.athlete_clips[i], g_scene.event_pack, 1);
+        g_scene.athlete_anims->add_anim(ev.athlete_clips[i], g_scene.event_pack, keep_root);
+    if (ev.prepare_anims) ev.prepare_anims();
     attempt_load_ini();
     attempt_hud_panels();
     draw_loading_bar(0.55f);
@@ -553,8 +587,8 @@ int attempt_init(const attempt_event& ev) {
     g_model_pack = std::make_unique<pack>(a ? a->model : "models\\hombre1.dat");
     pack skins("models\\skins.dat");
     if (ev.load_scenery) ev.load_scenery();
-    g_scene.judge = new complex2("fajuez.o3d", g_scene.event_pack, 10);
-    g_scene.judge_shadow = new complex2("fajuez.o3d", g_scene.event_pack, 129);
+    g_scene.judge = new complex2(family.judge_model, jp, 10);
+    g_scene.judge_shadow = new complex2(family.judge_model, jp, 129);
     g_scene.judge_shadow->set_flag(64);
     const char* body[3][2] = {{"alta.o3d", "baja.o3d"}, {"media.o3d", "rebaja.o3d"}, {"baja.o3d", "rebaja.o3d"}};
     const int lod = cfg_lod < 0 ? 0 : cfg_lod > 2 ? 2 : cfg_lod;
@@ -573,9 +607,11 @@ int attempt_init(const attempt_event& ev) {
     complex2* objs[4] = {g_scene.athlete, g_scene.twin, g_scene.judge, g_scene.judge_shadow};
     for (complex2* o : objs) sys->add_object(o);
     g_model_pack.reset();
+    judge_archive.reset();
     trace("Init", 12);
-    load_jump_sounds();
-    if (team_sex == 1 && g_sound && jump_common_samples[4] >= 0) g_sound->set_frequency(jump_common_samples[4], 35000);
+    family.load_sounds();
+    if (team_sex == 1 && g_sound && family.common_samples[family.cry_slot] >= 0)
+        g_sound->set_frequency(family.common_samples[family.cry_slot], 35000);
     trace("Init", 13);
     g_attempt_state = 0;
     cnt_frame = replay_mode ? cnt_frame : 0;
@@ -609,7 +645,7 @@ int attempt_init(const attempt_event& ev) {
     g_camera_mode = 13;
     attempt_setup();
     reset_camera_follow();
-    place_camera(g_camera1, g_camera_mode, g_scene.athlete);
+    place_camera(g_camera1, g_camera_mode, attempt_camera_target());
     reset_frame_timer();
     draw_loading_bar(1.0f);
     close_loading_bar();
@@ -647,13 +683,21 @@ int attempt_loop() {
         leave_event();
         return 0;
     }
-    const bool in_reaction = g_attempt_state == 11;
+    const attempt_family& family = fam();
+    const bool in_reaction = g_attempt_state == family.reaction_state;
     // 2. cameras and the screenshot key
-    for (int k = 0; k < 4; ++k)
-        if (key_map_pressed(kF1 + k)) {
-            g_camera_locked = 1;
-            g_camera_mode = k_viewer_cameras[k];
-        }
+    if (family.jump_extras)
+        for (int k = 0; k < 4; ++k)
+            if (key_map_pressed(kF1 + k)) {
+                g_camera_locked = 1;
+                g_camera_mode = k_viewer_cameras[k];
+            }
+    if (g_event->scoreboard_key && key_map_pressed(kM)) small_scoreboard_on = !small_scoreboard_on;
+    if (g_event->free_camera_key && key_map_pressed(kF11) && g_camera1) {
+        g_camera_mode = 64;
+        debug_log("posiciones camara:% f %f %f ", static_cast<double>(g_camera1->x), static_cast<double>(g_camera1->y),
+                  static_cast<double>(g_camera1->z));
+    }
     if (key_map_pressed(kF12)) sys->request_screenshot();
     update_small_scoreboard(nullptr, nullptr);
     // 3. HUD bands
@@ -664,16 +708,17 @@ int attempt_loop() {
     // 4. pause
     if (key_map_pressed(kSpace) && !in_reaction) event_paused = !event_paused;
     if (event_paused) {
-        if (g_camera_mode == 64 || g_camera_mode == 4) place_camera(g_camera1, g_camera_mode, g_scene.athlete);
+        if (!g_event->pause_returns && (g_camera_mode == 64 || g_camera_mode == 4))
+            place_camera(g_camera1, g_camera_mode, g_scene.athlete);
         return 1;
     }
     // 5. camera
-    place_camera(g_camera1, g_camera_mode, g_scene.athlete);
-    if (iFigurantes) update_background_runners();
+    place_camera(g_camera1, g_camera_mode, attempt_camera_target());
+    if (iFigurantes && family.jump_extras) update_background_runners();
     // 6. the attempt
     if (g_live) {
         g_clap_timer += static_cast<int32_t>(g_frame_delta);
-        if (g_clap_timer >= g_clap_interval && g_sound && jump_common_samples[2] >= 0) {
+        if (family.jump_extras && g_clap_timer >= g_clap_interval && g_sound && jump_common_samples[2] >= 0) {
             g_sound->stop(jump_common_samples[2]);
             if (g_attempt_state < 7) g_sound->play(jump_common_samples[2], 0);
             g_clap_timer = 0;
@@ -681,7 +726,7 @@ int attempt_loop() {
             if (g_clap_interval < 200) g_clap_interval = 200;
         }
         g_event->step();
-        if (g_attempt_state >= 3 && g_radar) {
+        if (g_attempt_state >= family.needle_from && g_attempt_state <= family.needle_to && g_radar) {
             g_needle_angle = std::fmod(g_needle_angle - g_ini_vel_velocimetro, 6.2832f);
             g_radar->set_angle(g_needle_angle);
         }
@@ -689,10 +734,16 @@ int attempt_loop() {
     }
     // 7. the attempt is over
     bool over = false;
-    if (g_live && g_attempt_state == 9 && attempt_over_input()) over = true;
-    if (g_live && g_attempt_state == 11) {
+    if (g_live && g_attempt_state == family.over_state && attempt_over_input()) over = true;
+    if (g_live && g_attempt_state == family.reaction_state) {
         const int running = update_reaction(g_scene.athlete, g_scene.twin);
         if (!running || attempt_over_input()) over = true;
+    }
+    if (over && family.frames_at_over) {
+        // the count first: the replay written below carries this attempt's frames
+        const int n = cnt_frame - 1;
+        g_num_frames = static_cast<int16_t>(n < 1 ? 1 : n > g_event->cap ? g_event->cap : n);
+        g_recording = 0;
     }
     if (over) {
         const int me = pla_one < 0 || pla_one >= kTeamCount ? 0 : pla_one;
@@ -713,7 +764,7 @@ int attempt_loop() {
                 if (leading) attempt_save_replay();
             }
         }
-        if (g_attempt_state == 11) free_reaction();
+        if (g_attempt_state == family.reaction_state) free_reaction();
         if (g_record_view)
             attempt_enter_viewer();
         else
@@ -727,6 +778,7 @@ int attempt_loop() {
             g_attempt_state = 0;
             cnt_frame = 0;
         }
+        if (g_event->attempt_over) g_event->attempt_over();
     }
     // 8. recorder
     if (g_live && g_recording && g_event->capture) {
@@ -736,16 +788,17 @@ int attempt_loop() {
     // 9. viewer
     if (!g_live) {
         if (!attempt_viewer_frame()) return 0;
-        place_camera(g_camera1, g_camera_mode, g_scene.athlete);
+        place_camera(g_camera1, g_camera_mode, attempt_camera_target());
     }
     // 10. shadows, dial, judge
     if (g_scene.athlete && g_scene.twin) copy_pose(*g_scene.athlete, *g_scene.twin);
     if (g_radar && g_scene.athlete) g_radar->set_position(g_scene.athlete->x, g_scene.athlete->y + 8, g_scene.athlete->z);
-    if (g_scene.judge && g_scene.athlete) {
+    if (g_scene.judge && g_scene.athlete && family.judge_faces_athlete) {
         g_scene.judge->look_at(g_scene.athlete->x, g_scene.athlete->y, g_scene.athlete->z, 1.0f);
         if (g_scene.judge_shadow) copy_pose(*g_scene.judge, *g_scene.judge_shadow);
     }
-    if (g_live && ((g_attempt_state >= 3 && g_attempt_state <= 5) || (g_attempt_state == 6 && g_scene.meter_running))) {
+    if (g_live && ((g_attempt_state >= family.decay_from && g_attempt_state <= family.decay_to) ||
+                   (g_attempt_state == family.decay_metering && g_scene.meter_running))) {
         if (g_fuerza > effort_decay) g_fuerza -= effort_decay;
     }
     return 1;
@@ -760,7 +813,7 @@ void attempt_end() {
         net_send_my_results();
     }
     if (g_sound && g_scene.sand_sound >= 0) g_sound->unload(g_scene.sand_sound);
-    if (iFigurantes) free_background_runners();
+    if (iFigurantes && fam().jump_extras) free_background_runners();
     replay_viewer_close();
     sys->remove_all_texts();
     sys->remove_all_sprites();
@@ -788,7 +841,7 @@ void attempt_end() {
     delete g_scene.event_pack;
     g_scene = attempt_scene{};
     tutorial_mode = 0;
-    free_jump_sounds();
+    fam().free_sounds();
     g_frame_buffer.clear();
     debug_log("End%s END", g_event->word);
 }

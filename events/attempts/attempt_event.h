@@ -55,6 +55,30 @@ struct attempt_scene {
 };
 extern attempt_scene g_scene;
 
+// What a family of field events shares: the jumps (the long jump's
+// behaviour, the default of a row without a family) or the four throws.
+struct attempt_family {
+    void (*load_sounds)();
+    void (*free_sounds)();
+    int32_t* common_samples;     // the family's common bank
+    int cry_slot;                // the women's cry, played at 35,000 Hz
+    int sand_sample;             // "carena.wav" is loaded
+    int jump_extras;             // F1..F4 cameras, clapping, background runners
+    int over_state, reaction_state;  // the attempt is over on attempt_over_input in these
+    int frames_at_over;          // g_num_frames = cnt_frame - 1 once the attempt is over
+    float angle_degrees;         // the angle text: trunc(angle x this)
+    int needle_from, needle_to;  // the dial's needle turns in these states
+    int decay_from, decay_to, decay_metering;  // g_fuerza decays (and in decay_metering while metering)
+    const char* judge_archive;   // nullptr: the event's pack
+    const char* judge_model;
+    const char* const* judge_clips;  // nullptr: the row's
+    int judge_clip_count;
+    int judge_faces_athlete;     // else the event turns its judge itself
+    int viewer_camera_cycle;     // viewer button 5 cycles the cameras
+    int row_keep_root;           // the athlete's clips keep their root by the row's keep_root
+};
+extern const attempt_family k_jump_family, k_throw_family;
+
 // One row per event.
 struct attempt_event {
     const char* word;          // trace prefix ("SaltoL")
@@ -84,10 +108,25 @@ struct attempt_event {
     void (*apply)(const uint8_t* record);
     bool (*valid)(const uint8_t* record, int frame);  // record `frame` of a file may be played
     void (*viewer_extras)(int viewer);  // objects the viewer hides or shows
+    // the family and its fields (rows without them are the jumps')
+    const attempt_family* family;
+    const char* label_section;     // "INTENTO" of this section (else `section`)
+    int keep_root;                 // the athlete's clips' keep-root flag (families with row_keep_root)
+    int scoreboard_key;            // M toggles the small scoreboard
+    int free_camera_key;           // F11: the free camera, mode 64
+    int pause_returns;             // while paused return at once (no cameras 64 and 4)
+    const char* tutorial_section;  // "spatut.ini" section of the demonstration
+    void (*prepare_anims)();       // after the athlete's library is built
+    complex2* (*camera_target)();  // what place_camera follows, live and in the viewer
+    void (*attempt_over)();        // the event's resets at an attempt's end and on leaving a record view
 };
 
 // The running event's row and its frame buffer.
 extern const attempt_event* g_event;
+// The running event's family (the jumps' without one).
+const attempt_family& attempt_family_of(const attempt_event& ev);
+// What the cameras follow now.
+complex2* attempt_camera_target();
 extern std::vector<uint8_t> g_frame_buffer;
 
 int attempt_init(const attempt_event& ev);

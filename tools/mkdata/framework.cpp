@@ -17,6 +17,7 @@
 #include "tools/kit/stadium.h"
 #include "tools/mkdata/countries.h"
 #include "tools/mkdata/long_jump.h"
+#include "tools/mkdata/shot_put.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ struct tuning_section {
     int family;      // 0 sprint, 1 distance, 2 jump, 3 throw, 4 lifting, 5 other
 };
 const tuning_section kSections[] = {
-    {"LONGITUD", long_jump_data::kMaxMen, 2}, {"TRIPLE", 130, 2}, {"ALTURA", 100, 2},  {"PERTIGA", 100, 2}, {"PESO", 120, 3},
+    {"LONGITUD", long_jump_data::kMaxMen, 2}, {"TRIPLE", 130, 2}, {"ALTURA", 100, 2},  {"PERTIGA", 100, 2}, {"PESO", shot_put_data::kMaxMen, 3},
     {"DISCO", 120, 3},    {"MARTILLO", 120, 3}, {"JAVALINA", 120, 3}, {"HALTEROFILIA", 1, 4},
     {"TIROPLATO", 100, 5}, {"100M", 0, 0},    {"200M", 0, 0},     {"400M", 0, 0},     {"110MV", 0, 0},
     {"400MV", 0, 0},      {"REL100M", 0, 0},  {"REL400M", 0, 0},  {"800M", 0, 1},     {"1500M", 0, 1},
@@ -383,7 +384,7 @@ const bool framework_registered = [] {
         kit::add_row({"data.dat", file + ".ini", [c] { return tuning_file(mkdata::kCountryTable[c]); }});
     }
     for (const sim_keys& k : kSimKeys)
-        if (std::string(k.archive) != "longjump.dat")  // the long jump's own table writes its whole file
+        if (std::string(k.archive) != "longjump.dat" && std::string(k.archive) != "lanzpeso.dat")  // their own tables write their whole files
             kit::add_row({k.archive, "basicos.ini", [k] { return basicos(k); }});
     for (const sample& s : kSamples) {
         const snd kind = s.kind;

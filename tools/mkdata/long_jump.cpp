@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tools/kit/athlete.h"
+#include "tools/kit/attempt_hud.h"
 #include "tools/kit/bmp_writer.h"
 #include "tools/kit/ini_writer.h"
 #include "tools/kit/o3d_writer.h"
@@ -20,6 +21,7 @@ namespace {
 using kit::Bytes;
 using kit::Image24;
 namespace lj = long_jump_data;
+using attempt_hud::framed;
 constexpr float kPi = 3.14159265f;
 
 Bytes basicos() {
@@ -181,13 +183,6 @@ Bytes judge_flag() {
 
 // ---- pictures ----
 
-Image24 framed(int w, int h, uint32_t fill, uint32_t edge) {
-    Image24 p(w, h, fill);
-    for (int x = 0; x < w; ++x) p.set(x, 0, edge), p.set(x, h - 1, edge);
-    for (int y = 0; y < h; ++y) p.set(0, y, edge), p.set(w - 1, y, edge);
-    return p;
-}
-
 Bytes zone() {  // additive: black shows nothing
     Image24 p(64, 256, 0);
     for (int y = 0; y < 256; ++y) p.set(0, y, 0xFFFFFF), p.set(1, y, 0xFFFFFF), p.set(62, y, 0xFFFFFF), p.set(63, y, 0xFFFFFF);
@@ -208,79 +203,6 @@ Bytes trough() {  // multiplicative: white changes nothing
     return kit::write_bmp(p);
 }
 
-Bytes splash(int k) {  // additive sand grains: up, then falling back
-    Image24 p(64, 64, 0);
-    const float t = static_cast<float>(k) / 17.0f;
-    uint32_t seed = 12345u + static_cast<uint32_t>(k) * 0;
-    for (int g = 0; g < 60; ++g) {
-        seed = seed * 1103515245u + 12345u;
-        const float vx = static_cast<float>(static_cast<int>((seed >> 16) % 61) - 30) / 30.0f;
-        seed = seed * 1103515245u + 12345u;
-        const float vy = 0.5f + static_cast<float>((seed >> 16) % 50) / 100.0f;
-        const float x = 32 + 28 * vx * t, h = 60 * (vy * t - 0.9f * t * t);
-        const int px = static_cast<int>(x), py = 32 - static_cast<int>(std::fmax(0.0f, h) / 2);
-        const uint32_t c = kit::mix(0xE8D098, 0x000000, static_cast<int>(200 * t));
-        p.fill_rect(px, py, 2, 2, c);
-    }
-    return kit::write_bmp(p);
-}
-
-Bytes power_bar() {
-    Image24 p = framed(20, 140, 0, 0xFFFFFF);
-    for (int y = 1; y < 139; ++y)
-        for (int x = 1; x < 19; ++x) p.set(x, y, kit::mix(0xFF2010, 0x20E020, y * 255 / 138));
-    return kit::write_bmp(p);
-}
-
-Bytes angle_panel(bool digits) {
-    Image24 p = framed(70, 48, 0x203040, 0xE0E0E0);
-    if (digits) p.fill_rect(54, 10, 6, 6, 0xFFFFFF), p.fill_rect(56, 12, 2, 2, 0x203040);  // degree sign
-    else
-        for (int k = 0; k < 30; ++k) p.set(10 + k, 38 - k, 0xFFFFFF), p.set(10 + k, 38, 0xFFFFFF);
-    return kit::write_bmp(p);
-}
-
-// Seven 46-wide buttons from x 16 of the picture (156 on screen).
-Bytes replay_bar() {
-    Image24 p = framed(346, 64, 0x202830, 0xB0B0B0);
-    for (int k = 0; k < 7; ++k) {
-        const int x0 = 16 + 46 * k;
-        Image24 b = framed(44, 40, 0x405060, 0xFFFFFF);
-        const int cx = 22;
-        switch (k) {
-        case 0: case 1: for (int i = 0; i < 10; ++i) b.fill_rect(cx - 5 + i, 20 - i, 1, 2 * i + 1, 0xFFFFFF); break;
-        case 2: b.fill_rect(cx - 6, 10, 4, 20, 0xFFFFFF), b.fill_rect(cx + 2, 10, 4, 20, 0xFFFFFF); break;
-        case 3: case 4: for (int i = 0; i < 10; ++i) b.fill_rect(cx + 5 - i, 20 - i, 1, 2 * i + 1, 0xFFFFFF); break;
-        case 5: b.fill_rect(cx - 8, 14, 16, 12, 0xFFFFFF); break;
-        default: for (int i = 0; i < 16; ++i) b.set(cx - 8 + i, 12 + i, 0xFFFFFF), b.set(cx + 8 - i, 12 + i, 0xFFFFFF);
-        }
-        p.paste(b, x0 + 1, 12);
-    }
-    return kit::write_bmp(p);
-}
-
-Bytes pause_sign() {
-    Image24 p = framed(30, 30, 0x302020, 0xFFFFFF);
-    p.fill_rect(8, 6, 5, 18, 0xFFD020), p.fill_rect(17, 6, 5, 18, 0xFFD020);
-    return kit::write_bmp(p);
-}
-
-Bytes cursor() {
-    Image24 p(16, 16, 0);
-    for (int y = 0; y < 14; ++y)
-        for (int x = 0; x <= y / 2 + 1 && x < 12; ++x) p.set(x, y, x == 0 || x == y / 2 + 1 ? 0x101010 + 0x202020 : 0xFFFFFF);
-    return kit::write_bmp(p);
-}
-
-Bytes replay_sign() {
-    Image24 p(128, 40, 0);
-    p.fill_rect(4, 4, 32, 32, 0xD02020);
-    p.fill_rect(14, 10, 4, 20, 0xFFFFFF), p.fill_rect(18, 10, 8, 4, 0xFFFFFF), p.fill_rect(18, 18, 8, 4, 0xFFFFFF);
-    p.fill_rect(24, 12, 4, 6, 0xFFFFFF), p.fill_rect(22, 22, 4, 8, 0xFFFFFF);
-    return kit::write_bmp(p);
-}
-
-// The standings frame: transparent inside (near-black), the grey panel shows through.
 Bytes standings_frame() {
     Image24 p(440, 220, 0);
     for (int t = 0; t < 6; ++t)
@@ -365,11 +287,7 @@ const bool registered = [] {
     kit::add_row({a, "long678.o3d", furniture});
     kit::add_row({a, "cuadro.bmp", zone});
     kit::add_row({a, "marca.bmp", trough});
-    for (int k = 2; k <= 19; ++k) {
-        char name[16];
-        std::snprintf(name, sizeof name, "arena%02d.bmp", k);
-        kit::add_row({a, name, [k] { return splash(k - 2); }});
-    }
+    attempt_hud::add_splash_rows(a);
     kit::add_row({a, "fajuez.o3d", [] { return kit::write_o3d(athlete::model(0, athlete::build::heavy)); }});
     kit::add_row({a, "skin1.bmp", judge_texture});
     kit::add_row({a, "dorsal.bmp", [] { return kit::write_bmp(athlete::bib_texture(0)); }});
@@ -380,14 +298,7 @@ const bool registered = [] {
     kit::add_row({a, "ciclo.o3d", run_cycle});
     kit::add_row({a, "salto.o3d", jump});
     kit::add_row({a, "saltonul.o3d", no_jump});
-    kit::add_row({a, "barrita.bmp", power_bar});
-    kit::add_row({a, "barrita2.bmp", power_bar});
-    kit::add_row({a, "angulo1.bmp", [] { return angle_panel(false); }});
-    kit::add_row({a, "angulo2.bmp", [] { return angle_panel(true); }});
-    kit::add_row({a, "moviola.bmp", replay_bar});
-    kit::add_row({a, "Pause.bmp", pause_sign});
-    kit::add_row({a, "cursor.bmp", cursor});
-    kit::add_row({a, "r.bmp", replay_sign});
+    attempt_hud::add_hud_rows(a);
     for (int k = 0; k < 6; ++k)
         kit::add_row({"figurant.dat", "figuand" + std::to_string(k) + ".o3d", [k] { return runway_group(k); }});
     kit::add_row({"figurant.dat", "pistsalt.o3d", pit_group});
