@@ -1,5 +1,6 @@
 #include "events/event_modules.h"
 
+#include "events/attempts/discus.h"
 #include "events/attempts/long_jump.h"
 #include "events/attempts/shot_put.h"
 #include "events/races/sprint.h"
@@ -8,4 +9,5 @@ void register_event_modules() {
     register_sprint_module();
     saltol::register_long_jump_module();
     lpeso::register_shot_put_module();
+    disco::register_discus_module();
 }

@@ -162,3 +162,50 @@ o3d::File single_clip(int frames, float x, float y, float z) {
 }
 
 }  // namespace throw_props
+
+namespace throw_props {
+
+o3d::File discus_cage(float cx, float cz, float net_radius, float open_low, float open_high, float half_angle,
+                      float line_length, int first, int last) {
+    constexpr float kPi = 3.14159265f;
+    mesh m;
+    const float r = 125.0f;
+    m.disc(cx, 1.0f, cz, 0, r - 3, 32, 0xA8A8A0);
+    m.disc(cx, 1.5f, cz, r - 3, r + 3, 48, 0xF4F4F4);
+    // the net: posts, rails at four heights and uprights between, round the closed side
+    const float closed = 2 * kPi - (open_high - open_low);
+    const int posts = 14;
+    for (int i = 0; i <= posts; ++i) {
+        const float a = open_high + closed * static_cast<float>(i) / posts;
+        const float x = cx + net_radius * std::cos(a), z = cz + net_radius * std::sin(a);
+        m.box(x, 0, z, 1, 0, 8, 8, 400, 0x707070);
+        if (i == posts) break;
+        const float b = open_high + closed * static_cast<float>(i + 1) / posts;
+        const float x2 = cx + net_radius * std::cos(b), z2 = cz + net_radius * std::sin(b);
+        const float mx = (x + x2) * 0.5f, mz = (z + z2) * 0.5f, len = std::hypot(x2 - x, z2 - z);
+        for (int k = 1; k <= 8; ++k) m.box(mx, 50.0f * k - 2, mz, x2 - x, z2 - z, len, 2, 2, 0x303030);
+        for (int k = 1; k < 6; ++k) {
+            const float t = static_cast<float>(k) / 6;
+            m.box(x + (x2 - x) * t, 0, z + (z2 - z) * t, 1, 0, 2, 2, 400, 0x303030);
+        }
+    }
+    for (int side = -1; side <= 1; side += 2) {
+        const float a = side * half_angle;
+        m.strip(cx + r * std::cos(a), cz + r * std::sin(a), cx + line_length * std::cos(a), cz + line_length * std::sin(a),
+                6, 1.5f, 0xFFFFFF);
+    }
+    for (int metres = first; metres <= last; metres += 5) {
+        const float d = static_cast<float>(metres) * 100.0f - 80.0f;  // the marks count from the athlete, + 0.8 m
+        const float a = -half_angle - 0.05f;
+        m.box(cx + d * std::cos(a), 0, cz + d * std::sin(a), std::cos(a), std::sin(a), 10, 120, 90,
+              metres % 10 ? 0xF0C020 : 0xF0F0F0);
+        for (int s = 0; s < 12; ++s) {
+            const float b0 = -half_angle + 2 * half_angle * s / 12, b1 = -half_angle + 2 * half_angle * (s + 1) / 12;
+            m.strip(cx + d * std::cos(b0), cz + d * std::sin(b0), cx + d * std::cos(b1), cz + d * std::sin(b1), 4, 1.2f,
+                    0xE8E8E8);
+        }
+    }
+    return m.done();
+}
+
+}  // namespace throw_props

@@ -39,3 +39,12 @@ o3d::File shot_circle(float start_x, float start_z, float dx, float dz);
 o3d::File single_clip(int frames, float x, float y, float z);
 
 }  // namespace throw_props
+
+namespace throw_props {
+// The discus's cage and circle: a 2.50 m circle with a white rim at
+// (cx, cz), posts and a 4 m net at `net_radius` open from `open_low` to
+// `open_high` radians (from +x, towards +z positive), white sector lines
+// at +-`half_angle` to `line_length`, and boards for `first`..`last` m.
+o3d::File discus_cage(float cx, float cz, float net_radius, float open_low, float open_high, float half_angle,
+                      float line_length, int first, int last);
+}  // namespace throw_props
