@@ -339,6 +339,8 @@ const attempt_event k_discus = {
 
 complex2* hand_disc() { return g_disc.in_hand.model; }
 complex2* flying_disc() { return g_disc.flying.model; }
+complex2* hand_shadow() { return g_disc.in_hand.shadow; }
+complex2* flying_shadow() { return g_disc.flying.shadow; }
 
 // ---------------------------------------------------------------- records
 

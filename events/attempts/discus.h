@@ -55,6 +55,8 @@ extern float g_distance;
 extern float g_direction;
 complex2* hand_disc();
 complex2* flying_disc();
+complex2* hand_shadow();
+complex2* flying_shadow();
 
 int InitDisco();
 void register_discus_module();

@@ -350,6 +350,8 @@ const attempt_event k_shot_put = {
 
 complex2* hand_shot() { return g_shot.in_hand.model; }
 complex2* flying_shot() { return g_shot.flying.model; }
+complex2* hand_shadow() { return g_shot.in_hand.shadow; }
+complex2* flying_shadow() { return g_shot.flying.shadow; }
 
 // ---------------------------------------------------------------- records
 

@@ -56,6 +56,8 @@ extern float g_speed;
 extern float g_elevation;
 complex2* hand_shot();
 complex2* flying_shot();
+complex2* hand_shadow();
+complex2* flying_shadow();
 
 int InitPeso();
 void register_shot_put_module();
