@@ -23,6 +23,7 @@
 #include "game/config.h"
 #include "game/game_state.h"
 #include "platform/input.h"
+#include "events/common/tutorial.h"
 
 namespace {
 
@@ -157,6 +158,80 @@ TEST_F(DiscusClip, TheHeadFacesTheFieldInTheReleaseWindow) {
     EXPECT_GT(g_ini_ang_init, 0.0f);
     attempt_end();
     g_screen_end = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+bool g_back = false;
+int back_loop() { return 1; }
+int back_init() {
+    g_back = true;
+    g_screen_loop = back_loop;
+    g_screen_end = no_op;
+    g_quit = 1;
+    return 1;
+}
+
+struct demo_seen {
+    int attempts_seen = 0;
+    int first_attempt = 0;
+    bool released = false, foul = false, rested = false, standings = false, human_pictures = false;
+    float power = 0, angle = 0;
+    int frames_after_rest = 0;
+};
+demo_seen g_demo;
+
+// The tutorial's demonstration of the discus: the computer throws once, as
+// attempt 3, fair at the release frame with its own power and angle; no
+// standings, markers or HUD pictures; a key after the disc rests ends it.
+class DiscusDemonstration : public event_test::EventFramework {};
+
+TEST_F(DiscusDemonstration, OneComputerAttemptNumberedThreeThenBack) {
+    Arcade_Genera_Partida();
+    current_event = 11;
+    game_mode = 4;  // the tutorial's: the event goes straight back
+    tutorial_mode = 1;
+    g_demo = demo_seen{};
+    g_back = false;
+    const int n = event_test::run_from_launch(
+        back_init, 3000,
+        [] {
+            plat::input_reset();
+            if (g_screen_loop != attempt_loop || !g_scene.athlete) return;
+            if (g_demo.rested && ++g_demo.frames_after_rest > 200 && g_frame_count % 2) plat::input_on_key(cfg_keys_one[2], true);
+        },
+        [] {
+            if (g_screen_loop != attempt_loop || !g_scene.athlete) return;
+            if (!g_demo.first_attempt) g_demo.first_attempt = g_attempt;
+            if (g_attempt_state == 5 && !g_demo.released) {
+                g_demo.released = true;
+                g_demo.foul = g_foul != 0;
+                g_demo.power = g_fuerza;
+                g_demo.angle = g_angulo;
+            }
+            if (g_attempt_state == 6) g_demo.rested = true;
+            auto shown = [](int s) { return s >= 0 && (sys->sprites[s].state & 3) == 3; };
+            if (shown(g_scene.spr_standings)) g_demo.standings = true;
+            if (shown(g_scene.spr_power) || shown(g_scene.spr_marker[0]) || shown(g_scene.spr_flag))
+                g_demo.human_pictures = true;
+        });
+    EXPECT_LT(n, 3000);
+    EXPECT_TRUE(g_back) << "the key after the rest goes straight back";
+    EXPECT_EQ(g_demo.first_attempt, 3);
+    EXPECT_TRUE(g_demo.released);
+    EXPECT_FALSE(g_demo.foul) << "the computer's throw is judged by its direction";
+    EXPECT_NEAR(g_demo.angle, g_cpu_angulo, 1e-5);
+    EXPECT_GT(g_demo.angle, 0.1f);
+    EXPECT_NEAR(g_demo.power, g_cpu_fuerza, 1e-3);
+    EXPECT_TRUE(g_demo.rested);
+    EXPECT_FALSE(g_demo.standings);
+    EXPECT_FALSE(g_demo.human_pictures);
+    EXPECT_GT(tutorial_text_count, 0);
+    EXPECT_EQ(tutorial_mode, 0);
+    tutorial_mode = 0;
+    g_cpu_plays = 0;
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "events/common/replay_file.h"
 #include "events/common/replay_viewer.h"
 #include "events/common/sound_banks.h"
+#include "events/common/tutorial.h"
 #include "events/common/venue.h"
 #include "events/races/race_state.h"
 #include "game/career.h"
@@ -132,10 +133,32 @@ const float* olympic_records() { return team_sex ? olympic_records_women : olymp
 
 const attempt_family& fam() { return attempt_family_of(*g_event); }
 
+// The tutorial's demonstration: an event with a tutorial section, started from the tutorial.
+bool demonstration() { return tutorial_mode && g_event && g_event->tutorial_section; }
+
+// The computer's power and angle from the played athlete's statistics; a
+// random term is rand() % n of the statistic truncated, the statistic itself when n is 0.
+float random_term(float stat) {
+    const int n = std::isfinite(stat) ? static_cast<int>(stat) : 0;
+    return n > 0 ? static_cast<float>(plat::random15() % n) : (std::isfinite(stat) ? stat : 0);
+}
+void computer_values() {
+    const athlete_record* a = competitor_athletes[0];
+    if (!a) return;
+    g_cpu_fuerza = (a->b_fuerza + a->b_lanzamiento + random_term(a->e_fuerza)) * g_ini_max_fuerza_cpu * 0.01f;
+    g_cpu_angulo = (100 - (random_term(a->e_concentracion) + a->b_lanzamiento)) * g_ini_cpu_angulo * 0.01f;
+    if (!std::isfinite(g_cpu_fuerza)) g_cpu_fuerza = 0;
+    if (!std::isfinite(g_cpu_angulo)) g_cpu_angulo = 0;
+    debug_log("Corredor %.48s", a->name);
+    debug_log("CPU_FUERZA %f", static_cast<double>(g_cpu_fuerza));
+    debug_log("CPU_ANGULO %f", static_cast<double>(g_cpu_angulo * 28.6478f));
+}
+
 void set_live_pictures(int on) {
     const bool human = on && !g_cpu_plays;
-    show_picture(g_scene.spr_flag, on);
-    for (int k = 0; k < 3; ++k) show_picture(g_scene.spr_marker[k], on);
+    const int marks = on && !demonstration() ? 1 : 0;
+    show_picture(g_scene.spr_flag, marks);
+    for (int k = 0; k < 3; ++k) show_picture(g_scene.spr_marker[k], marks);
     show_picture(g_scene.spr_power, human);
     show_picture(g_scene.spr_angle1, human);
     show_picture(g_scene.spr_angle2, human);
@@ -202,6 +225,7 @@ void attempt_load_ini() {
     g_ini_cpu_maxdis = ini.get_float("BASE", "CPU_MAXDIS");
     g_auto_replay = 0;
     g_record_view = 0;
+    if (demonstration()) g_cpu_plays = 1;  // the computer performs the attempt
     const athlete_record* a = competitor_athletes[0];
     load_effort_tuning(a ? a->initials : "ESP", g_event->country_key);
     // The keyboard mode follows the control setting before player two's
@@ -260,6 +284,11 @@ void attempt_title_panel() {
     const char* foul = language_ini ? language_ini->get_string(g_event->section, "FALTA") : "";
     std::snprintf(g_event_title, sizeof g_event_title, "%s", title ? title : "");
     std::snprintf(g_foul_text, sizeof g_foul_text, "%s", foul ? foul : "");
+    if (demonstration()) {
+        std::snprintf(g_event_title, sizeof g_event_title, "%s", tutorial_title);
+        add_title_text(16, 15, g_event_title, 0, 0);
+        return;
+    }
     add_title_text(16, 15, g_event_title, 0, 0);
     const athlete_record* a = competitor_athletes[0];
     std::snprintf(g_name_line, sizeof g_name_line, "%s   %.48s", a ? a->initials : "", a ? a->name : "");
@@ -377,6 +406,7 @@ void attempt_setup() {
     if (g_scene.judge_shadow) g_scene.judge_shadow->set_visible(iFigurantes && cfg_shadows ? 1 : 0);
     if (g_scene.twin) g_scene.twin->set_visible(cfg_shadows ? 1 : 0);
     show_picture(g_scene.spr_foul, 0);
+    if (demonstration()) computer_values();
     if (!g_camera_locked) g_camera_mode = 13;
     g_angulo = g_ini_ang_init;
     if (g_event->place) g_event->place();
@@ -543,6 +573,7 @@ int attempt_init(const attempt_event& ev) {
     } else {
         choose_venue();
     }
+    if (tutorial_mode && ev.tutorial_section) prepara_cuadro_texto(ev.tutorial_section);
     if (iFigurantes && attempt_family_of(ev).jump_extras) create_background_runners(4);
     g_camera_locked = 0;
     g_scene.results_panel = new polylist(12);
@@ -615,7 +646,7 @@ int attempt_init(const attempt_event& ev) {
     trace("Init", 13);
     g_attempt_state = 0;
     cnt_frame = replay_mode ? cnt_frame : 0;
-    g_attempt = 1;
+    g_attempt = demonstration() ? 3 : 1;  // the demonstration's one attempt is the third
     for (int k = 1; k <= 3; ++k) std::snprintf(attempt_text(k), 16, "0.00m");
     g_scene.spr_standings = sprite_of("rinter.bmp", scoreboard_pack, 320, 240, 64);
     g_radar = new radar();
@@ -701,13 +732,18 @@ int attempt_loop() {
     if (key_map_pressed(kF12)) sys->request_screenshot();
     update_small_scoreboard(nullptr, nullptr);
     // 3. HUD bands
-    if (g_live && !in_reaction) {
+    if (g_live && !in_reaction && !demonstration()) {
         if (g_scene.hud_panels) g_scene.hud_panels->draw();
         if (g_scene.results_panel) g_scene.results_panel->draw();
     }
     // 4. pause
-    if (key_map_pressed(kSpace) && !in_reaction) event_paused = !event_paused;
+    if (key_map_pressed(kSpace) && !in_reaction && !demonstration()) event_paused = !event_paused;
     if (event_paused) {
+        if (demonstration()) {
+            if (g_attempt_state == 0) place_camera(g_camera1, g_camera_mode, attempt_camera_target());
+            advance_tutorial_pause();
+            return 1;
+        }
         if (!g_event->pause_returns && (g_camera_mode == 64 || g_camera_mode == 4))
             place_camera(g_camera1, g_camera_mode, g_scene.athlete);
         return 1;
@@ -726,6 +762,7 @@ int attempt_loop() {
             if (g_clap_interval < 200) g_clap_interval = 200;
         }
         g_event->step();
+        if (demonstration()) update_tutorial_box();
         if (g_attempt_state >= family.needle_from && g_attempt_state <= family.needle_to && g_radar) {
             g_needle_angle = std::fmod(g_needle_angle - g_ini_vel_velocimetro, 6.2832f);
             g_radar->set_angle(g_needle_angle);
