@@ -181,6 +181,65 @@ TEST_F(FreePlayProgram, ALongJumpFromTheMainMenuAndBackToTheEventPage) {
     keep_screenshots("long_jump", 5);
 }
 
+TEST_F(FreePlayProgram, AShotPutFromTheMainMenuAndBackToTheEventPage) {
+    script s;
+    const int launch = to_event_page(s, 9);
+    s.tap(launch, kEnter);
+    // Over and over, not timed to the clips: the run keys alternately, and
+    // the angle key held about 20 frames and let go for one.
+    const int play_end = launch + 3600;
+    const int cycle = 21;
+    for (int f = launch + 60; f < play_end; f += cycle) {
+        s.tap(f, kAngle, cycle - 1);
+        for (int k = 0; k < cycle; k += 3) s.tap(f + k, (k / 3) % 2 ? kRunA : kRunB);
+    }
+    s.tap(play_end + 100, kF12);  // the results
+    s.tap(play_end + 130, kEnter);
+    s.tap(play_end + 230, kF12);  // the event page again
+    s.write(dir + "/script.txt");
+    ASSERT_EQ(run(play_end + 300), 0);
+
+    const std::string l = log();
+    expect_in_order(l, {"Init_MainMenu", "Init_FreePlay", "Init_FreePlay2", "Juego libre: lanza la prueba 9",
+                        "RetornaPrueba END", "Init_ResSaltos", "Init_FreePlay2"});
+    int puts = 0, valid = 0;
+    const std::regex mark("vale nuevo mivpart:([0-9.]+) con intento :([123]):");
+    for (auto it = std::sregex_iterator(l.begin(), l.end(), mark); it != std::sregex_iterator(); ++it) {
+        ++puts;
+        valid += std::stod((*it)[1].str()) > 0.0;
+    }
+    EXPECT_EQ(puts, 3);
+    EXPECT_GE(valid, 1) << "no valid put";
+    keep_screenshots("shot_put", 5);
+}
+
+TEST_F(FreePlayProgram, ADiscusFromTheMainMenuAndBackToTheEventPage) {
+    script s;
+    const int launch = to_event_page(s, 11);
+    s.tap(launch, kEnter);
+    // The same pattern as the shot put's, not timed to the clip.
+    const int play_end = launch + 3600;
+    const int cycle = 21;
+    for (int f = launch + 60; f < play_end; f += cycle) {
+        s.tap(f, kAngle, cycle - 1);
+        for (int k = 0; k < cycle; k += 3) s.tap(f + k, (k / 3) % 2 ? kRunA : kRunB);
+    }
+    s.tap(play_end + 100, kF12);  // the results
+    s.tap(play_end + 130, kEnter);
+    s.tap(play_end + 230, kF12);  // the event page again
+    s.write(dir + "/script.txt");
+    ASSERT_EQ(run(play_end + 300), 0);
+
+    const std::string l = log();
+    expect_in_order(l, {"Init_MainMenu", "Init_FreePlay", "Init_FreePlay2", "Juego libre: lanza la prueba 11",
+                        "RetornaPrueba END", "Init_ResSaltos", "Init_FreePlay2"});
+    int booked = 0;
+    const std::regex mark("vale nuevo mivpart:([0-9.]+) con intento :([123]):");
+    for (auto it = std::sregex_iterator(l.begin(), l.end(), mark); it != std::sregex_iterator(); ++it) ++booked;
+    EXPECT_EQ(booked, 3);
+    keep_screenshots("discus", 5);
+}
+
 }  // namespace
 
 // ---- the hurdles from the main menu ----

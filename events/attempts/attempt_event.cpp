@@ -16,6 +16,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/anim.h"
 #include "engine/scene/bitmap3d.h"
+#include "engine/scene/camera.h"
 #include "engine/scene/complex2.h"
 #include "engine/scene/pipeline.h"
 #include "engine/sound/sound.h"
@@ -34,6 +35,7 @@
 #include "events/common/replay_file.h"
 #include "events/common/replay_viewer.h"
 #include "events/common/sound_banks.h"
+#include "events/common/tutorial.h"
 #include "events/common/venue.h"
 #include "events/races/race_state.h"
 #include "game/career.h"
@@ -56,11 +58,32 @@ float g_event_record = 0;
 
 attempt_scene g_scene;
 const attempt_event* g_event = nullptr;
+
+namespace {
+// the base, then animations 0 idle, 1 standing, 2 the walk, 3 measuring
+const char* const k_throw_judge_clips[] = {"jqmide.o3d", "jqmide.o3d", "jqmide1.o3d", "jqmide2.o3d", "jqmide3.o3d"};
+}  // namespace
+
+const attempt_family k_jump_family = {
+    load_jump_sounds, free_jump_sounds, jump_common_samples, 4, 1, 1, 9, 11, 0, 28.6478f, 3, 1000, 3, 5, 6,
+    nullptr, "fajuez.o3d", nullptr, 0, 1, 1, 0,
+};
+const attempt_family k_throw_family = {
+    load_throw_sounds, free_throw_sounds, throw_common_samples, 5, 0, 0, 6, 7, 1, 57.2956f, 3, 3, 3, 3, -1,
+    "figurant.dat", "jqmide.o3d", k_throw_judge_clips, 5, 0, 0, 1,
+};
+
+const attempt_family& attempt_family_of(const attempt_event& ev) { return ev.family ? *ev.family : k_jump_family; }
+
+complex2* attempt_camera_target() {
+    complex2* t = g_event && g_event->camera_target ? g_event->camera_target() : nullptr;
+    return t ? t : g_scene.athlete;
+}
 std::vector<uint8_t> g_frame_buffer;
 
 namespace {
 
-constexpr int kEsc = 0x01, kSpace = 0x39, kF1 = 0x3B, kF12 = 0x58;
+constexpr int kEsc = 0x01, kSpace = 0x39, kF1 = 0x3B, kF11 = 0x57, kF12 = 0x58, kM = 50;
 int32_t g_title_texts[16];
 int g_title_text_count = 0;
 std::unique_ptr<pack> g_model_pack;
@@ -108,10 +131,37 @@ bool human_local_attempt() { return !split_mode && !network_game && !g_cpu_plays
 const float* world_records() { return team_sex ? world_records_women : world_records_men; }
 const float* olympic_records() { return team_sex ? olympic_records_women : olympic_records_men; }
 
+const attempt_family& fam() { return attempt_family_of(*g_event); }
+int row_or_family(int row, int family) { return row == k_family_value ? family : row; }
+int over_state_of() { return row_or_family(g_event->over_state, fam().over_state); }
+int reaction_state_of() { return row_or_family(g_event->reaction_state, fam().reaction_state); }
+
+// The tutorial's demonstration: an event with a tutorial section, started from the tutorial.
+bool demonstration() { return tutorial_mode && g_event && g_event->tutorial_section; }
+
+// The computer's power and angle from the played athlete's statistics; a
+// random term is rand() % n of the statistic truncated, the statistic itself when n is 0.
+float random_term(float stat) {
+    const int n = std::isfinite(stat) ? static_cast<int>(stat) : 0;
+    return n > 0 ? static_cast<float>(plat::random15() % n) : (std::isfinite(stat) ? stat : 0);
+}
+void computer_values() {
+    const athlete_record* a = competitor_athletes[0];
+    if (!a) return;
+    g_cpu_fuerza = (a->b_fuerza + a->b_lanzamiento + random_term(a->e_fuerza)) * g_ini_max_fuerza_cpu * 0.01f;
+    g_cpu_angulo = (100 - (random_term(a->e_concentracion) + a->b_lanzamiento)) * g_ini_cpu_angulo * 0.01f;
+    if (!std::isfinite(g_cpu_fuerza)) g_cpu_fuerza = 0;
+    if (!std::isfinite(g_cpu_angulo)) g_cpu_angulo = 0;
+    debug_log("Corredor %.48s", a->name);
+    debug_log("CPU_FUERZA %f", static_cast<double>(g_cpu_fuerza));
+    debug_log("CPU_ANGULO %f", static_cast<double>(g_cpu_angulo * 28.6478f));
+}
+
 void set_live_pictures(int on) {
     const bool human = on && !g_cpu_plays;
-    show_picture(g_scene.spr_flag, on);
-    for (int k = 0; k < 3; ++k) show_picture(g_scene.spr_marker[k], on);
+    const int marks = on && !demonstration() ? 1 : 0;
+    show_picture(g_scene.spr_flag, marks);
+    for (int k = 0; k < 3; ++k) show_picture(g_scene.spr_marker[k], marks);
     show_picture(g_scene.spr_power, human);
     show_picture(g_scene.spr_angle1, human);
     show_picture(g_scene.spr_angle2, human);
@@ -178,6 +228,7 @@ void attempt_load_ini() {
     g_ini_cpu_maxdis = ini.get_float("BASE", "CPU_MAXDIS");
     g_auto_replay = 0;
     g_record_view = 0;
+    if (demonstration()) g_cpu_plays = 1;  // the computer performs the attempt
     const athlete_record* a = competitor_athletes[0];
     load_effort_tuning(a ? a->initials : "ESP", g_event->country_key);
     // The keyboard mode follows the control setting before player two's
@@ -236,6 +287,11 @@ void attempt_title_panel() {
     const char* foul = language_ini ? language_ini->get_string(g_event->section, "FALTA") : "";
     std::snprintf(g_event_title, sizeof g_event_title, "%s", title ? title : "");
     std::snprintf(g_foul_text, sizeof g_foul_text, "%s", foul ? foul : "");
+    if (demonstration()) {
+        std::snprintf(g_event_title, sizeof g_event_title, "%s", tutorial_title);
+        add_title_text(16, 15, g_event_title, 0, 0);
+        return;
+    }
     add_title_text(16, 15, g_event_title, 0, 0);
     const athlete_record* a = competitor_athletes[0];
     std::snprintf(g_name_line, sizeof g_name_line, "%s   %.48s", a ? a->initials : "", a ? a->name : "");
@@ -353,10 +409,12 @@ void attempt_setup() {
     if (g_scene.judge_shadow) g_scene.judge_shadow->set_visible(iFigurantes && cfg_shadows ? 1 : 0);
     if (g_scene.twin) g_scene.twin->set_visible(cfg_shadows ? 1 : 0);
     show_picture(g_scene.spr_foul, 0);
+    if (demonstration()) computer_values();
+    if (!g_camera_locked) g_camera_mode = 13;
     g_angulo = g_ini_ang_init;
-    std::snprintf(g_angle_text, sizeof g_angle_text, "%02d", static_cast<int>(g_angulo * 28.6478f));
-    const char* label_section = g_event->label_section ? g_event->label_section : g_event->section;
-    const char* intento = language_ini ? language_ini->get_string(label_section, "INTENTO") : "";
+    std::snprintf(g_angle_text, sizeof g_angle_text, "%02d", static_cast<int>(g_angulo * fam().angle_degrees));
+    const char* label = g_event->label_section ? g_event->label_section : g_event->section;
+    const char* intento = language_ini ? language_ini->get_string(label, "INTENTO") : "";
     std::snprintf(g_attempt_label, sizeof g_attempt_label, "%.32s  %d", intento ? intento : "", g_attempt);
     g_fuerza = 0;
     if (sys && g_power_bar >= 0) {
@@ -367,11 +425,12 @@ void attempt_setup() {
         }
     }
     if (g_live) set_live_pictures(1);
-    if (!g_camera_locked) g_camera_mode = 13;
     tap_armed_p1 = 0;
     g_recording = 1;
     // the event's own placement comes last: it may change any default above
+    // (the camera, the angle) or the one the demonstration set
     if (g_event->place) g_event->place();
+    std::snprintf(g_angle_text, sizeof g_angle_text, "%02d", static_cast<int>(g_angulo * fam().angle_degrees));
 }
 
 // ------------------------------------------------------------------ end of the action
@@ -382,16 +441,16 @@ void attempt_action_end() {
     g_num_frames = static_cast<int16_t>(cnt_frame + g_event->end_frame_offset);
     if (g_num_frames < 1) g_num_frames = 1;
     if (g_num_frames > g_event->cap) g_num_frames = static_cast<int16_t>(g_event->cap);
-    g_attempt_state = g_event->over_state;
+    g_attempt_state = over_state_of();
     g_recording = 0;
     if (!human_local_attempt()) return;
-    if (event_mode == 1 && g_attempt == 3 && g_event->reaction_state >= 0) {
+    if (event_mode == 1 && g_attempt == 3 && reaction_state_of() >= 0) {
         const int r = player_standing();
         if (r != -1) {
             load_reaction(g_scene.athlete_anims, g_scene.athlete, g_scene.twin, g_event->reaction_slot, r,
                           g_event->reaction_look, g_event->reaction_cam, g_event->reaction_placement,
                           g_event->reaction_variant);
-            g_attempt_state = g_event->reaction_state;
+            g_attempt_state = reaction_state_of();
             if (g_radar) g_radar->show(0);
             return;
         }
@@ -435,7 +494,7 @@ void attempt_enter_viewer() {
             g_event->apply(g_frame_buffer.data() + static_cast<size_t>(frame) * g_event->record_size);
     };
     hooks.leave = leave_viewer;
-    hooks.camera_mode = &g_camera_mode;
+    hooks.camera_mode = fam().viewer_camera_cycle ? &g_camera_mode : nullptr;
     hooks.capacity = g_event->cap;
     replay_viewer_open(g_scene.event_pack, hooks, replay_mode != 0, 64);
     if (g_record_view && !replay_mode && g_event->record_first_frame < g_num_frames)
@@ -453,6 +512,7 @@ void leave_viewer_to_live() {
     g_attempt_state = 0;
     cnt_frame = 0;
     if (!g_camera_locked) g_camera_mode = 13;
+    if (g_event->attempt_over) g_event->attempt_over();
 }
 
 // Button 6: a replay file ends the event; the record view goes on to the
@@ -521,24 +581,34 @@ int attempt_init(const attempt_event& ev) {
     } else {
         choose_venue();
     }
-    if (iFigurantes) create_background_runners(4);
+    if (tutorial_mode && ev.tutorial_section) prepara_cuadro_texto(ev.tutorial_section);
+    if (iFigurantes && attempt_family_of(ev).jump_extras) create_background_runners(4);
     g_camera_locked = 0;
     g_scene.results_panel = new polylist(12);
     g_scene.hud_panels = new polylist(12);
     draw_loading_bar(0.4f);
-    g_scene.sand_sound = g_sound && ev.sand_sample ? g_sound->load("carena.wav", sounds_pack) : -1;
+    g_scene.sand_sound =
+        g_sound && row_or_family(ev.sand_sample, attempt_family_of(ev).sand_sample) ? g_sound->load("carena.wav", sounds_pack) : -1;
     g_screen_loop = attempt_loop;
     g_screen_end = attempt_end;
     trace("Init", 7);
     g_scene.event_pack = new pack(ev.event_pack);
+    const attempt_family& family = attempt_family_of(ev);
+    std::unique_ptr<pack> judge_archive;
+    if (family.judge_archive) judge_archive = std::make_unique<pack>(family.judge_archive);
+    pack* jp = judge_archive ? judge_archive.get() : g_scene.event_pack;
+    const char* const* judge_clips = family.judge_clips ? family.judge_clips : ev.judge_clips;
+    const int judge_clip_count = family.judge_clips ? family.judge_clip_count : ev.judge_clip_count;
     g_scene.judge_anims = new animlib();
-    g_scene.judge_anims->load_base(ev.judge_clips[0], g_scene.event_pack);
-    for (int i = 1; i < ev.judge_clip_count; ++i) g_scene.judge_anims->add_anim(ev.judge_clips[i], g_scene.event_pack, 0);
+    g_scene.judge_anims->load_base(judge_clips[0], jp);
+    for (int i = 1; i < judge_clip_count; ++i) g_scene.judge_anims->add_anim(judge_clips[i], jp, 0);
     g_scene.athlete_anims = new animlib();
     g_scene.athlete_anims->load_base(ev.athlete_clips[0], g_scene.event_pack);
+    const int keep_root = family.row_keep_root ? ev.keep_root : 1;
     for (int i = 1; i < ev.athlete_clip_count; ++i)
-        g_scene.athlete_anims->add_anim(ev.athlete_clips[i], g_scene.event_pack, 1);
+        g_scene.athlete_anims->add_anim(ev.athlete_clips[i], g_scene.event_pack, keep_root);
     for (int r = 0; r < ev.step_rows; ++r) g_scene.athlete_anims->root_to_deltas(r);
+    if (ev.prepare_anims) ev.prepare_anims();
     attempt_load_ini();
     attempt_hud_panels();
     draw_loading_bar(0.55f);
@@ -558,9 +628,9 @@ int attempt_init(const attempt_event& ev) {
     g_model_pack = std::make_unique<pack>(a ? a->model : "models\\hombre1.dat");
     pack skins("models\\skins.dat");
     if (ev.load_scenery) ev.load_scenery();
-    if (ev.judge_model) {
-        g_scene.judge = new complex2("fajuez.o3d", g_scene.event_pack, 10);
-        g_scene.judge_shadow = new complex2("fajuez.o3d", g_scene.event_pack, 129);
+    if (!ev.no_judge) {
+        g_scene.judge = new complex2(family.judge_model, jp, 10);
+        g_scene.judge_shadow = new complex2(family.judge_model, jp, 129);
         g_scene.judge_shadow->set_flag(64);
     }
     const char* body[3][2] = {{"alta.o3d", "baja.o3d"}, {"media.o3d", "rebaja.o3d"}, {"baja.o3d", "rebaja.o3d"}};
@@ -581,16 +651,18 @@ int attempt_init(const attempt_event& ev) {
     for (complex2* o : objs)
         if (o) sys->add_object(o);
     g_model_pack.reset();
+    judge_archive.reset();
     trace("Init", 12);
-    load_jump_sounds();
-    if (team_sex == 1 && g_sound && jump_common_samples[4] >= 0) g_sound->set_frequency(jump_common_samples[4], 35000);
+    family.load_sounds();
+    if (team_sex == 1 && g_sound && family.common_samples[family.cry_slot] >= 0)
+        g_sound->set_frequency(family.common_samples[family.cry_slot], 35000);
     if (team_sex == 1 && g_sound && ev.women_fast_sample >= 0 && ev.women_fast_sample < 8 &&
-        jump_common_samples[ev.women_fast_sample] >= 0)
-        g_sound->set_frequency(jump_common_samples[ev.women_fast_sample], 35000);
+        family.common_samples[ev.women_fast_sample] >= 0)
+        g_sound->set_frequency(family.common_samples[ev.women_fast_sample], 35000);
     trace("Init", 13);
     g_attempt_state = 0;
     cnt_frame = replay_mode ? cnt_frame : 0;
-    g_attempt = 1;
+    g_attempt = demonstration() ? 3 : 1;  // the demonstration's one attempt is the third
     for (int k = 1; k <= 3; ++k) std::snprintf(attempt_text(k), 16, "%s", ev.first_text);
     g_scene.spr_standings = sprite_of("rinter.bmp", scoreboard_pack, 320, 240, 64);
     g_radar = new radar();
@@ -620,7 +692,7 @@ int attempt_init(const attempt_event& ev) {
     g_camera_mode = 13;
     attempt_setup();
     reset_camera_follow();
-    place_camera(g_camera1, g_camera_mode, g_scene.athlete);
+    place_camera(g_camera1, g_camera_mode, attempt_camera_target());
     reset_frame_timer();
     draw_loading_bar(1.0f);
     close_loading_bar();
@@ -658,33 +730,47 @@ int attempt_loop() {
         leave_event();
         return 0;
     }
-    const bool in_reaction = g_attempt_state == g_event->reaction_state;
+    const attempt_family& family = fam();
+    const bool in_reaction = g_attempt_state == reaction_state_of();
     // 2. cameras and the screenshot key
-    for (int k = 0; k < 4 && g_event->camera_keys; ++k)
-        if (key_map_pressed(kF1 + k)) {
-            g_camera_locked = 1;
-            g_camera_mode = k_viewer_cameras[k];
-        }
+    if (family.jump_extras && g_event->camera_keys)
+        for (int k = 0; k < 4; ++k)
+            if (key_map_pressed(kF1 + k)) {
+                g_camera_locked = 1;
+                g_camera_mode = k_viewer_cameras[k];
+            }
+    if (g_event->scoreboard_key && key_map_pressed(kM)) small_scoreboard_on = !small_scoreboard_on;
+    if (g_event->free_camera_key && key_map_pressed(kF11) && g_camera1) {
+        g_camera_mode = 64;
+        debug_log("posiciones camara:% f %f %f ", static_cast<double>(g_camera1->x), static_cast<double>(g_camera1->y),
+                  static_cast<double>(g_camera1->z));
+    }
     if (key_map_pressed(kF12)) sys->request_screenshot();
     update_small_scoreboard(nullptr, nullptr);
     // 3. HUD bands
-    if (g_live && !in_reaction) {
+    if (g_live && !in_reaction && !demonstration()) {
         if (g_scene.hud_panels) g_scene.hud_panels->draw();
         if (g_scene.results_panel) g_scene.results_panel->draw();
     }
     // 4. pause
-    if (key_map_pressed(kSpace) && !in_reaction) event_paused = !event_paused;
+    if (key_map_pressed(kSpace) && !in_reaction && !demonstration()) event_paused = !event_paused;
     if (event_paused) {
-        if (g_event->camera_keys && (g_camera_mode == 64 || g_camera_mode == 4)) place_camera(g_camera1, g_camera_mode, g_scene.athlete);
+        if (demonstration()) {
+            if (g_attempt_state == 0) place_camera(g_camera1, g_camera_mode, attempt_camera_target());
+            advance_tutorial_pause();
+            return 1;
+        }
+        if (!g_event->pause_returns && g_event->camera_keys && (g_camera_mode == 64 || g_camera_mode == 4))
+            place_camera(g_camera1, g_camera_mode, g_scene.athlete);
         return 1;
     }
     // 5. camera
-    place_camera(g_camera1, g_camera_mode, g_scene.athlete);
-    if (iFigurantes) update_background_runners();
+    place_camera(g_camera1, g_camera_mode, attempt_camera_target());
+    if (iFigurantes && family.jump_extras) update_background_runners();
     // 6. the attempt
     if (g_live) {
         g_clap_timer += static_cast<int32_t>(g_frame_delta);
-        if (g_clap_timer >= g_clap_interval && g_sound && jump_common_samples[2] >= 0 &&
+        if (family.jump_extras && g_clap_timer >= g_clap_interval && g_sound && jump_common_samples[2] >= 0 &&
             !(g_event->clap_hold && *g_event->clap_hold)) {
             g_sound->stop(jump_common_samples[2]);
             if (g_attempt_state < g_event->clap_below) g_sound->play(jump_common_samples[2], 0);
@@ -693,7 +779,8 @@ int attempt_loop() {
             if (g_clap_interval < 200) g_clap_interval = 200;
         }
         g_event->step();
-        if (g_attempt_state >= 3 && g_radar) {
+        if (demonstration()) update_tutorial_box();
+        if (g_attempt_state >= family.needle_from && g_attempt_state <= family.needle_to && g_radar) {
             g_needle_angle = std::fmod(g_needle_angle - g_ini_vel_velocimetro, 6.2832f);
             g_radar->set_angle(g_needle_angle);
         }
@@ -701,10 +788,16 @@ int attempt_loop() {
     }
     // 7. the attempt is over
     bool over = false;
-    if (g_live && g_attempt_state == g_event->over_state && attempt_over_input()) over = true;
-    if (g_live && g_attempt_state == g_event->reaction_state) {
+    if (g_live && g_attempt_state == over_state_of() && attempt_over_input()) over = true;
+    if (g_live && g_attempt_state == reaction_state_of()) {
         const int running = update_reaction(g_scene.athlete, g_scene.twin);
         if (!running || attempt_over_input()) over = true;
+    }
+    if (over && family.frames_at_over) {
+        // the count first: the replay written below carries this attempt's frames
+        const int n = cnt_frame - 1;
+        g_num_frames = static_cast<int16_t>(n < 1 ? 1 : n > g_event->cap ? g_event->cap : n);
+        g_recording = 0;
     }
     if (over) {
         const int me = pla_one < 0 || pla_one >= kTeamCount ? 0 : pla_one;
@@ -725,7 +818,7 @@ int attempt_loop() {
                 if (leading) attempt_save_replay();
             }
         }
-        if (g_attempt_state == g_event->reaction_state) free_reaction();
+        if (g_attempt_state == reaction_state_of()) free_reaction();
         if (g_record_view)
             attempt_enter_viewer();
         else
@@ -739,6 +832,7 @@ int attempt_loop() {
             g_attempt_state = 0;
             cnt_frame = 0;
         }
+        if (g_event->attempt_over) g_event->attempt_over();
     }
     // 8. recorder
     if (g_live && g_recording && g_event->capture) {
@@ -748,7 +842,7 @@ int attempt_loop() {
     // 9. viewer
     if (!g_live) {
         if (!attempt_viewer_frame()) return 0;
-        place_camera(g_camera1, g_camera_mode, g_scene.athlete);
+        place_camera(g_camera1, g_camera_mode, attempt_camera_target());
     }
     // 10. shadows, dial, judge
     if (g_scene.athlete && g_scene.twin) copy_pose(*g_scene.athlete, *g_scene.twin);
@@ -760,12 +854,15 @@ int attempt_loop() {
             g_radar->set_position(g_scene.athlete->x, g_scene.athlete->y + 8, g_scene.athlete->z);
         }
     }
-    if (g_scene.judge && g_scene.athlete) {
+    if (g_scene.judge && g_scene.athlete && family.judge_faces_athlete) {
         g_scene.judge->look_at(g_scene.athlete->x, g_scene.athlete->y, g_scene.athlete->z, 1.0f);
         if (g_scene.judge_shadow) copy_pose(*g_scene.judge, *g_scene.judge_shadow);
     }
-    if (g_live && ((g_attempt_state >= g_event->decay_first && g_attempt_state <= g_event->decay_last) ||
-                   (g_attempt_state == g_event->decay_while_running && g_scene.meter_running))) {
+    const int decay_first = row_or_family(g_event->decay_first, family.decay_from);
+    const int decay_last = row_or_family(g_event->decay_last, family.decay_to);
+    const int decay_metering = row_or_family(g_event->decay_while_running, family.decay_metering);
+    if (g_live && ((g_attempt_state >= decay_first && g_attempt_state <= decay_last) ||
+                   (g_attempt_state == decay_metering && g_scene.meter_running))) {
         if (g_fuerza > effort_decay) g_fuerza -= effort_decay;
     }
     return 1;
@@ -780,7 +877,7 @@ void attempt_end() {
         net_send_my_results();
     }
     if (g_sound && g_scene.sand_sound >= 0) g_sound->unload(g_scene.sand_sound);
-    if (iFigurantes) free_background_runners();
+    if (iFigurantes && fam().jump_extras) free_background_runners();
     replay_viewer_close();
     sys->remove_all_texts();
     sys->remove_all_sprites();
@@ -808,7 +905,7 @@ void attempt_end() {
     delete g_scene.event_pack;
     g_scene = attempt_scene{};
     tutorial_mode = 0;
-    free_jump_sounds();
+    fam().free_sounds();
     g_frame_buffer.clear();
     debug_log("End%s END", g_event->word);
 }

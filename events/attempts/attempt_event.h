@@ -55,6 +55,33 @@ struct attempt_scene {
 };
 extern attempt_scene g_scene;
 
+// What a family of field events shares: the jumps (the long jump's
+// behaviour, the default of a row without a family) or the four throws.
+struct attempt_family {
+    void (*load_sounds)();
+    void (*free_sounds)();
+    int32_t* common_samples;     // the family's common bank
+    int cry_slot;                // the women's cry, played at 35,000 Hz
+    int sand_sample;             // "carena.wav" is loaded
+    int jump_extras;             // F1..F4 cameras, clapping, background runners
+    int over_state, reaction_state;  // the attempt is over on attempt_over_input in these
+    int frames_at_over;          // g_num_frames = cnt_frame - 1 once the attempt is over
+    float angle_degrees;         // the angle text: trunc(angle x this)
+    int needle_from, needle_to;  // the dial's needle turns in these states
+    int decay_from, decay_to, decay_metering;  // g_fuerza decays (and in decay_metering while metering)
+    const char* judge_archive;   // nullptr: the event's pack
+    const char* judge_model;
+    const char* const* judge_clips;  // nullptr: the row's
+    int judge_clip_count;
+    int judge_faces_athlete;     // else the event turns its judge itself
+    int viewer_camera_cycle;     // viewer button 5 cycles the cameras
+    int row_keep_root;           // the athlete's clips keep their root by the row's keep_root
+};
+extern const attempt_family k_jump_family, k_throw_family;
+
+// A row field holding this takes its family's value.
+constexpr int k_family_value = -100;
+
 // One row per event.
 struct attempt_event {
     const char* word;          // trace prefix ("SaltoL")
@@ -84,28 +111,42 @@ struct attempt_event {
     void (*apply)(const uint8_t* record);
     bool (*valid)(const uint8_t* record, int frame);  // record `frame` of a file may be played
     void (*viewer_extras)(int viewer);  // objects the viewer hides or shows
-    // Grown for the triple jump; the defaults are the long jump's.
-    int over_state = 9;                 // the attempt is over, waiting for a key
-    int reaction_state = 11;            // the reaction after the third attempt
-    int record_first_frame = 0;         // the record viewer's first frame
-    int women_fast_sample = -1;         // a further common jump sample at 35,000 Hz for women
-    // Grown for the bar events (high jump, pole vault); the defaults are the runway jumps'.
-    int judge_model = 1;                // 0: the judge's library is built, no judge is loaded
-    int step_rows = 0;                  // athlete rows 0..n-1 carry their height as per-frame steps
-    int sand_sample = 1;                // the sand's own sample ("carena.wav")
-    const char* first_text = "0.00m";   // the attempt texts before any mark
-    const char* label_section = nullptr;  // section of the label INTENTO (nullptr: `section`)
-    int camera_keys = 1;                // F1 to F4, the camera lock and the camera placed while paused
-    int clap_below = 7;                 // the clapping restarts below this state
-    const int32_t* clap_hold = nullptr; // while set, no clapping (a height being chosen)
-    int decay_first = 3, decay_last = 5;  // states where the power decays
-    int decay_while_running = 6;        // and this state while the meter runs (-1: none)
+    // the family and its fields (rows without them are the jumps')
+    const attempt_family* family;
+    const char* label_section;     // "INTENTO" of this section (else `section`)
+    int keep_root;                 // the athlete's clips' keep-root flag (families with row_keep_root)
+    int scoreboard_key;            // M toggles the small scoreboard
+    int free_camera_key;           // F11: the free camera, mode 64
+    int pause_returns;             // while paused return at once (no cameras 64 and 4)
+    const char* tutorial_section;  // "spatut.ini" section of the demonstration
+    void (*prepare_anims)();       // after the athlete's library is built
+    complex2* (*camera_target)();  // what place_camera follows, live and in the viewer
+    void (*attempt_over)();        // the event's resets at an attempt's end and on leaving a record view
+    // Grown for the triple jump and the bar events: a value of k_family_value
+    // takes the family's; the other defaults are the long jump's.
+    int over_state = k_family_value;      // the attempt is over, waiting for a key
+    int reaction_state = k_family_value;  // the reaction after the third attempt (-1: none)
+    int record_first_frame = 0;           // the record viewer's first frame
+    int women_fast_sample = -1;           // a further common jump sample at 35,000 Hz for women
+    int no_judge = 0;                     // 1: the judge's library is built, no judge is loaded
+    int step_rows = 0;                    // athlete rows 0..n-1 carry their height as per-frame steps
+    int sand_sample = k_family_value;     // the sand's own sample ("carena.wav")
+    const char* first_text = "0.00m";     // the attempt texts before any mark
+    int camera_keys = 1;                  // F1 to F4, the camera lock and the camera placed while paused
+    int clap_below = 7;                   // the clapping restarts below this state
+    const int32_t* clap_hold = nullptr;   // while set, no clapping (a height being chosen)
+    int decay_first = k_family_value, decay_last = k_family_value;  // states where the power decays
+    int decay_while_running = k_family_value;  // and this state while the meter runs (-1: none)
     int after_camera = 5, after_camera_cpu = 5;  // the camera after an attempt
-    int dial_on_ground = 0;             // the dial at y 8 turned to the athlete's heading
+    int dial_on_ground = 0;               // the dial at y 8 turned to the athlete's heading
 };
 
 // The running event's row and its frame buffer.
 extern const attempt_event* g_event;
+// The running event's family (the jumps' without one).
+const attempt_family& attempt_family_of(const attempt_event& ev);
+// What the cameras follow now.
+complex2* attempt_camera_target();
 extern std::vector<uint8_t> g_frame_buffer;
 
 int attempt_init(const attempt_event& ev);

@@ -297,7 +297,7 @@ attempt_event make_row() {
     e.over_state = 7;
     e.reaction_state = -1;
     e.women_fast_sample = 5;
-    e.judge_model = 0;
+    e.no_judge = 1;
     e.step_rows = 1;
     e.sand_sample = 0;
     e.first_text = "";

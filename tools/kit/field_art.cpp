@@ -134,15 +134,19 @@ Bytes replay_sign() {
 Bytes judge_texture() { return kit::write_bmp(athlete::skin_texture(0x202A50, 0x505058, 0xC08A68)); }
 
 
-void add_runway_rows(const char* a) {
-    kit::add_row({a, "liston.o3d", board});
-    kit::add_row({a, "cuadro.bmp", zone});
-    kit::add_row({a, "marca.bmp", trough});
+void add_splash_rows(const char* a) {
     for (int k = 2; k <= 19; ++k) {
         char name[16];
         std::snprintf(name, sizeof name, "arena%02d.bmp", k);
         kit::add_row({a, name, [k] { return splash(k - 2); }});
     }
+}
+
+void add_runway_rows(const char* a) {
+    kit::add_row({a, "liston.o3d", board});
+    kit::add_row({a, "cuadro.bmp", zone});
+    kit::add_row({a, "marca.bmp", trough});
+    add_splash_rows(a);
     kit::add_row({a, "fajuez.o3d", [] { return kit::write_o3d(athlete::model(0, athlete::build::heavy)); }});
     kit::add_row({a, "skin1.bmp", judge_texture});
     kit::add_row({a, "dorsal.bmp", [] { return kit::write_bmp(athlete::bib_texture(0)); }});

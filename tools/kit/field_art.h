@@ -70,6 +70,8 @@ Bytes replay_sign();
 // "marca.bmp", "arena02.bmp" .. "arena19.bmp", the judge "fajuez.o3d",
 // "skin1.bmp", "dorsal.bmp" and his flags "faan.o3d", "okan.o3d".
 void add_runway_rows(const char* archive);
+// The 18 splash frames ("arena02.bmp" .. "arena19.bmp") of an archive.
+void add_splash_rows(const char* archive);
 // The power bar, angle panels and viewer pictures of an archive.
 void add_hud_rows(const char* archive);
 

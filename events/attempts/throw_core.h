@@ -1,0 +1,89 @@
+// What the four throws share on the attempt skeleton: the implement's
+// object pairs, the release input, the sector and the cage net, the flight
+// arc, the speed and mark rules, the foul, the release and landing samples,
+// the judge who walks out to measure, and the implement's part of a frame
+// record. Each event passes its own constants.
+#pragma once
+#include <cstdint>
+
+class animlib;
+class complex2;
+class pack;
+
+namespace throw_core {
+
+// ---- the implement: a model and its planar shadow, in the hand and flying ----
+struct implement_pair {
+    complex2* model = nullptr;
+    complex2* shadow = nullptr;
+};
+struct throw_implement {
+    implement_pair in_hand, flying, resting;
+    int hand_shadow = 1;           // the hand's shadow shows (with shadows on)
+    float flying_shadow_y = 0;     // the flying shadow's height (the discus's sits at -3)
+    int flying_shown = 0;
+
+    void show_in_hand();
+    void show_flying();
+    void hide_all();
+    void sync_shadows();
+    complex2* shown() const;       // what the judge faces and the recorder stores
+    void add_to_scene();
+    void free_all();
+};
+
+// The rules, as plain functions.
+inline constexpr double kSectorLow = 1.0471666666666668, kSectorHigh = 2.0943333333333336;
+inline constexpr float kSectorLowF = 1.0471667f, kSectorHighF = 2.0943334f;
+inline constexpr double kNetLow = 1.2216944444444444, kNetHigh = 2.268861111111111;
+inline constexpr float kFoulElevation = 0.3926875f;
+inline constexpr float kAngleCap = 1.1781125f;
+inline constexpr float kTiltLimit = 0.52358335f;
+
+bool sector_fair(float heading, bool float_bounds);
+bool net_hit(float distance, float heading, float beyond);
+float throw_speed(float power, bool foul, float foul_share);
+float throw_mark(float distance_cm, bool foul);
+// The arc: horizontal travel d and the height of the clock t (s) at speed v (m/s), elevation a.
+struct arc_point {
+    float d, up, down, height;
+};
+arc_point flight_arc(float t, float v, float a, float y0);
+// The position along heading h + k at distance d (cm x 100 of the arc), tilt b.
+void arc_position(float x0, float z0, float h, float k, float d, float b, float* x, float* z);
+float follow_tilt(float up, float down, float v, float a, float offset);
+
+// ---- input and scene rules ----
+// The release input of one frame; true on a let-go with g_angulo above ANG_INIT.
+bool throw_release_input();
+// g_foul, the foul text and picture, the sample, the marker.
+void throw_foul(const char* foul_text);
+void throw_fair_marker();
+// The release cheer: [8] over the share of the ceiling (and inside the angle window), else [9].
+int release_cheer_slot(float share, bool angle_window);
+void release_cheer(float share, bool angle_window);
+int landing_slot(float distance, float beyond);
+void landing_sample(float distance, float beyond);
+// The mark into the competitor's results, and its text.
+void book_mark(float distance_cm, bool foul);
+void mark_text(char* out, int size, float mark);
+
+// ---- the judge ----
+struct judge_walk {
+    float timer = 0;        // the after-landing timer, ms
+    int drift = 1;          // the judge camera drifts
+    int results_shown = 0;
+    int walking = 0;        // walks out to a fair throw
+};
+extern judge_walk g_judge;
+void judge_reset();
+void judge_at_landing(float dx, float dz);
+void judge_hide();
+// One frame of state 6; the mark text shows at his frame 29.
+void judge_measure(float stop, int reaction_slot, int reaction_variant, void (*show_mark)());
+void judge_face(const complex2* target);
+
+// A float of a record: a non-finite one reads 0.
+float sane(float v);
+
+}  // namespace throw_core
