@@ -10,6 +10,7 @@
 #include "engine/scene/complex2.h"
 #include "game/game_state.h"
 #include "game/config.h"
+#include "frontend/career_creator.h"
 #include "frontend/free_play.h"
 #include "frontend/menu_data.h"
 #include "frontend/menu_page.h"
@@ -18,7 +19,7 @@
 // Filled by the modes' pages as they come into the game:
 //   0 Init_TeamMenu, 1 Init_Creador, 2 Init_FreePlay, 3 Init_ModoJuego,
 //   4 Init_Tutorial, 5 Init_Creditos, 6 Init_Configuracion, 7 Init_Replays.
-screen_init_fn main_menu_pages[GAME_MODES] = {nullptr, nullptr, Init_FreePlay, nullptr,
+screen_init_fn main_menu_pages[GAME_MODES] = {nullptr, Init_Creador, Init_FreePlay, nullptr,
                                               nullptr, nullptr, nullptr, nullptr};
 
 namespace {
