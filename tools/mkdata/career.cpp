@@ -183,7 +183,7 @@ Image24 flag_picture(int country) {
 Image24 creator_page() {
     const ms::Palette& p = ms::palette();
     Image24 img = ms::background(470);
-    ms::text(img, 120, 8, 400, 40, kit::cp1252("MODO CARRERA — TU ATLETA"), 26, p.gold);
+    ms::text(img, 20, 8, 600, 40, kit::cp1252("MODO CARRERA — TU ATLETA"), 24, p.gold);
     // The frames of the two pictures.
     ms::plate(img, 1, 64, kPicAW + 8, kPicAH + 8, p.well, p.well);
     ms::plate(img, 291, 53, kPicBW + 8, kPicBH + 8, p.well, p.well);
