@@ -340,6 +340,7 @@ void End_Creador() {
 }
 
 int Init_CreadorHelp() {
+    debug_log("Init_CreadorHelp");
     const int r = help_popup_init(kArchive, Init_Creador);
     g_screen_loop = Loop_CreadorHelp;
     g_screen_end = End_CreadorHelp;
