@@ -28,6 +28,13 @@ protected:
         MiVPartida = competition_state{};
     }
     void TearDown() override {
+        game_mode = 0;
+        event_mode = 0;
+        current_event = 0;
+        team_sex = 0;
+        medal_code = 0;
+        fatigue_warning = 0;
+        for (int32_t& f : hidden_flags) f = 0;
         creator_keep = bCargado = 0;
         career = career_block{};
         FreePlayFixture::TearDown();

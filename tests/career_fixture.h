@@ -94,6 +94,13 @@ protected:
     void TearDown() override {
         g_snd_bsimple = saved_bsimple_;
         set_menu_audio(nullptr);
+        game_mode = 0;
+        event_mode = 0;
+        current_event = 0;
+        team_sex = 0;
+        medal_code = 0;
+        fatigue_warning = 0;
+        for (int32_t& f : hidden_flags) f = 0;
         career = career_block{};
         MiVPartida = competition_state{};
         team_sex = 0;

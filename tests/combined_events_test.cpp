@@ -84,6 +84,13 @@ protected:
         medal_code = 0;
     }
     void TearDown() override {
+        game_mode = 0;
+        event_mode = 0;
+        current_event = 0;
+        team_sex = 0;
+        medal_code = 0;
+        fatigue_warning = 0;
+        for (int32_t& f : hidden_flags) f = 0;
         career = career_block{};
         competition_step = -1;
         FreePlayFixture::TearDown();
