@@ -8,6 +8,7 @@
 #include "engine/menu/widgets.h"
 #include "engine/menu/window.h"
 #include "engine/scene/complex2.h"
+#include "frontend/career_creator.h"
 #include "frontend/credits.h"
 #include "frontend/free_play.h"
 #include "frontend/options.h"
@@ -23,7 +24,7 @@
 // Filled by the modes' pages as they come into the game:
 //   0 Init_TeamMenu, 1 Init_Creador, 2 Init_FreePlay, 3 Init_ModoJuego,
 //   4 Init_Tutorial, 5 Init_Creditos, 6 Init_Configuracion, 7 Init_Replays.
-screen_init_fn main_menu_pages[GAME_MODES] = {Init_TeamMenu, nullptr,       Init_FreePlay,      nullptr,
+screen_init_fn main_menu_pages[GAME_MODES] = {Init_TeamMenu, Init_Creador,  Init_FreePlay,      nullptr,
                                               Init_Tutorial, Init_Creditos, Init_Configuracion, Init_Replays};
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "engine/core/debug_log.h"
 #include "events/common/replay_file.h"
+#include "frontend/career.h"
 #include "frontend/generation.h"
 #include "frontend/menu_page.h"
 #include "game/career.h"
@@ -75,10 +76,42 @@ void i32s(IO& io, int32_t (&a)[N]) {
     for (int32_t& v : a) io.i32(v);
 }
 
+// The player's name and the advisers' stacks, held apart from the block.
+struct career_messages {
+    int32_t athlete_count;
+    int32_t athlete[kStackSize];
+    int32_t doctor_top;
+    int32_t doctor[kStackSize];
+    int32_t trainer_top;
+    int32_t trainer[kStackSize];
+    int32_t manager_top;
+    int32_t manager[kStackSize];
+    char name[sizeof manager_name];
+
+    void take() {
+        athlete_count = athlete_msgs_count, doctor_top = doctor_msgs_top;
+        trainer_top = trainer_msgs_top, manager_top = manager_msgs_top;
+        std::memcpy(athlete, athlete_msgs, sizeof athlete);
+        std::memcpy(doctor, doctor_msgs, sizeof doctor);
+        std::memcpy(trainer, trainer_msgs, sizeof trainer);
+        std::memcpy(manager, manager_msgs, sizeof manager);
+        std::memcpy(name, manager_name, sizeof name);
+    }
+    void put() const {
+        athlete_msgs_count = athlete_count, doctor_msgs_top = doctor_top;
+        trainer_msgs_top = trainer_top, manager_msgs_top = manager_top;
+        std::memcpy(athlete_msgs, athlete, sizeof athlete);
+        std::memcpy(doctor_msgs, doctor, sizeof doctor);
+        std::memcpy(trainer_msgs, trainer, sizeof trainer);
+        std::memcpy(manager_msgs, manager, sizeof manager);
+        std::memcpy(manager_name, name, sizeof name);
+    }
+};
+
 // Everything up to and including best_qualified (the reader has checked
 // that it is all there).
 template <class IO>
-void career_fields(IO& io, career_block& c) {
+void career_fields(IO& io, career_block& c, career_messages& m) {
     f32s(io, c.care);
     f32s(io, c.plan);
     i32s(io, c.today);
@@ -86,15 +119,15 @@ void career_fields(IO& io, career_block& c) {
     io.i32(c.next_class);
     io.i32(c.next_min);
     i32s(io, c.last_date);
-    io.i32(c.athlete_msgs_count);
-    i32s(io, c.athlete_msgs);
-    io.i32(c.doctor_msgs_top);
-    i32s(io, c.doctor_msgs);
-    io.i32(c.trainer_msgs_top);
-    i32s(io, c.trainer_msgs);
-    io.i32(c.manager_msgs_top);
-    i32s(io, c.manager_msgs);
-    io.raw(c.manager_name, sizeof c.manager_name);
+    io.i32(m.athlete_count);
+    i32s(io, m.athlete);
+    io.i32(m.doctor_top);
+    i32s(io, m.doctor);
+    io.i32(m.trainer_top);
+    i32s(io, m.trainer);
+    io.i32(m.manager_top);
+    i32s(io, m.manager);
+    io.raw(m.name, sizeof m.name);
     io.raw(c.next_name, sizeof c.next_name);  // 65 bytes: what follows is unaligned
     io.i32(c.specialty);
     io.f32(c.strength);
@@ -126,7 +159,7 @@ void career_fields(IO& io, career_block& c) {
     for (auto& m : c.entered) i32s(io, m);
     io.i32(c.peak_low);
     io.i32(c.peak_high);
-    io.i32(c.career_class);
+    io.i32(c.athlete_class);
     io.i32(c.best_qualified);
 }
 
@@ -178,8 +211,10 @@ bool read_career(const uint8_t* body, size_t size, size_t block_bytes) {
         block = block_from_old(handicap, sex, country, body + 8);
     }
     auto c = std::make_unique<career_block>(career);
+    auto msgs = std::make_unique<career_messages>();
+    msgs->take();
     in_bytes in{body + 8 + block_bytes, size - 8 - block_bytes};
-    career_fields(in, *c);
+    career_fields(in, *c, *msgs);
     // The tail may be cut: an injury and the doctor's verdict read as 1, the
     // skin keeps its value.
     if (in.has(4)) in.i32(c->injured); else c->injured = 1;
@@ -195,6 +230,7 @@ bool read_career(const uint8_t* body, size_t size, size_t block_bytes) {
         olympic_records_men[e] = olympic[e];
     }
     career = *c;
+    msgs->put();
     career_check_loaded();
     PonCompeticiones();
     return true;
@@ -231,6 +267,7 @@ struct held_state {
     int32_t handicap, team_sex, team_country;
     float world[kEventCount], olympic[kEventCount];
     career_block career;
+    career_messages messages;
     competition_state partida;
 };
 
@@ -257,7 +294,9 @@ void write_career_body(std::vector<uint8_t>& out) {
     out.insert(out.end(), block.begin() + 4, block.end());  // no handicap in a career
     out_bytes o{out};
     career_block& c = career;
-    career_fields(o, c);
+    career_messages m;
+    m.take();
+    career_fields(o, c, m);
     o.i32(c.injured);
     o.i32(c.doctor_status);
     o.i32(c.skin_number);
@@ -401,6 +440,7 @@ void prepare_save_slots() {
                     std::memcpy(held->world, world_records_men, sizeof held->world);
                     std::memcpy(held->olympic, olympic_records_men, sizeof held->olympic);
                     held->career = career;
+                    held->messages.take();
                     held->partida = MiVPartida;
                     // What the old layout lacks takes the values of a fresh competition.
                     Arcade_Genera_Partida();
@@ -433,6 +473,7 @@ void prepare_save_slots() {
         std::memcpy(world_records_men, held->world, sizeof world_records_men);
         std::memcpy(olympic_records_men, held->olympic, sizeof olympic_records_men);
         career = held->career;
+        held->messages.put();
         if (converted == 0) MiVPartida = held->partida;  // nothing converted: no new competition
     }
     // The converted slots are on disk; the state in memory starts afresh.

@@ -13,12 +13,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const career_block before = career;
     if (!read_career_body(data, size) && std::memcmp(&before, &career, sizeof career) != 0) __builtin_trap();
-    if (!std::memchr(career.manager_name, 0, sizeof career.manager_name)) __builtin_trap();
+    if (!std::memchr(manager_name, 0, sizeof manager_name)) __builtin_trap();
     if (!std::memchr(career.next_name, 0, sizeof career.next_name)) __builtin_trap();
-    if (career.athlete_msgs_count < 0 || career.athlete_msgs_count > kCareerStack) __builtin_trap();
-    if (career.career_class < 0 || career.career_class > 2) __builtin_trap();
+    if (athlete_msgs_count < 0 || athlete_msgs_count > kStackLast) __builtin_trap();
+    if (career.athlete_class < 0 || career.athlete_class > 2) __builtin_trap();
     read_career_body_old(data, size);
-    if (career.manager_msgs_top < 0 || career.manager_msgs_top > kCareerStack) __builtin_trap();
+    if (manager_msgs_top < 0 || manager_msgs_top > kStackLast) __builtin_trap();
     read_competition_state(data, size);
     if (handicap < 0 || handicap > 2 || team_sex < 0 || team_sex > 1) __builtin_trap();
     for (const team_record& t : MiVPartida.e)

@@ -62,7 +62,8 @@ void set_athlete_stat(athlete_record& a, int i, float value);
 // One team of a competition (2,708 bytes).
 struct team_record {
     int32_t points;
-    int32_t unused1[2];
+    int32_t total;           // points of the combined-events competition under way
+    int32_t event_points;    // points of the combined event just run
     int32_t place;           // final position in the current event (1 = first)
     int32_t lane;            // lane of the team's runner in the current race
     float results[4];        // [0] race result, [1]..[3] attempts 1..3

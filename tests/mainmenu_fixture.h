@@ -33,6 +33,7 @@ protected:
         GEndMenu();
         set_menu_audio(nullptr);
         for (int i = 0; i < GAME_MODES; ++i) main_menu_pages[i] = pages_[i];
+        for (int32_t& f : hidden_flags) f = 0;  // a typed word must not reach the next test
         HeadlessEngine::TearDown();
     }
     void boot(int curtains) {

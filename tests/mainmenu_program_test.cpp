@@ -57,18 +57,21 @@ TEST_F(MainMenuProgram, WholeFlowThroughTheCarouselAndTheExitDialog) {
                                           "100 mouse_down 0\n102 mouse_up 0\n"
                                           "# onto the left arrow, one click\n"
                                           "130 mouse_move -264 0\n140 mouse_down 0\n142 mouse_up 0\n"
-                                          "# onto the ball: career is not in the game yet\n"
+                                          "# onto the ball: the career's creator, and Esc back\n"
                                           "170 mouse_move 134 0\n180 mouse_down 0\n182 mouse_up 0\n"
-                                          "200 key_down 88\n201 key_up 88\n"
-                                          "# the exit dialog, its screenshot, back, and out\n"
-                                          "210 key_down 1\n211 key_up 1\n"
-                                          "250 key_down 88\n251 key_up 88\n"
-                                          "260 key_down 1\n261 key_up 1\n"
                                           "300 key_down 1\n301 key_up 1\n"
-                                          "340 key_down 28\n341 key_up 28\n");
+                                          "# a nudge restarts the tooltip's delay, the cursor back in place\n"
+                                          "405 mouse_move 1 0\n410 mouse_move -1 0\n"
+                                          "420 key_down 88\n421 key_up 88\n"
+                                          "# the exit dialog, its screenshot, back, and out\n"
+                                          "430 key_down 1\n431 key_up 1\n"
+                                          "470 key_down 88\n471 key_up 88\n"
+                                          "480 key_down 1\n481 key_up 1\n"
+                                          "520 key_down 1\n521 key_up 1\n"
+                                          "560 key_down 28\n561 key_up 28\n");
     ASSERT_EQ(run("--seed 3 --frames 3000 --script " + dir + "/script.txt --sound-wav " + dir + "/mix.wav"), 0);
     const std::string l = log();
-    expect_in_order(l, {"Init_MainMenu", "Modo 1: pagina no disponible", "Init_Exit", "Init_MainMenu", "Init_Exit",
+    expect_in_order(l, {"Init_MainMenu", "Init_Creador", "Init_MainMenu", "Init_Exit", "Init_MainMenu", "Init_Exit",
                         "End_Abort", "GEndMenu END", "LOG: Fin"});
     // Long before the budget: the dialog ended the run, not the frame limit.
     EXPECT_EQ(l.find("Init_MainMenu", l.find("Init_Exit", l.find("Init_Exit") + 1)), std::string::npos);

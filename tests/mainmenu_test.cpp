@@ -151,6 +151,7 @@ int fake_page_init() {
 }
 
 TEST_F(MainMenu, TheBallOnAModeNotInTheGameStays) {
+    main_menu_pages[1] = nullptr;  // mode 1 as a mode not in the game
     open(Init_MainMenu);
     move_to(460, 251);
     click();

@@ -2,6 +2,7 @@
 // save/load page driven by scripted clicks and characters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -65,14 +66,21 @@ protected:
         for (size_t i = 0; i < sizeof c; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
         float v = 1.5f;
         for (float* f : {c.care, c.plan}) for (int k = 0; k < 7; ++k) f[k] = v += 1.0f;
-        for (int k = 0; k < 7; ++k) c.joints[k] = 100.0f + k, c.bonus[k] = 10.0f + k, c.plan_factor[k] = 0.5f + k;
+        for (int k = 0; k < 7; ++k) c.joints[k] = 90.0f + k, c.bonus[k] = 10.0f + k, c.plan_factor[k] = 0.5f + k;
+        for (int k = 0; k < 5; ++k) c.effectiveness[k] = 40.0f + k, c.wear_ratio[k] = 0.01f * (k + 1);
+        c.day_length = 2000.0f, c.checkup_days = 30.0f, c.checkup_countdown = 12, c.next_class = 1;
         for (int k = 0; k < 6; ++k) c.points[k] = 200.0f + k;
         c.today[0] = 3, c.today[1] = 5, c.today[2] = 1;
-        c.athlete_msgs_count = 4, c.doctor_msgs_top = 5, c.trainer_msgs_top = 6, c.manager_msgs_top = 7;
-        std::snprintf(c.manager_name, sizeof c.manager_name, "GESTOR");
+        c.next_date[0] = 10, c.next_date[1] = 6, c.next_date[2] = 1;
+        c.last_date[0] = 2, c.last_date[1] = 5, c.last_date[2] = 1;
+        athlete_msgs_count = 4, doctor_msgs_top = 5, trainer_msgs_top = 6, manager_msgs_top = 7;
+        for (int k = 0; k < kStackSize; ++k)
+            athlete_msgs[k] = k, doctor_msgs[k] = 100 + k, trainer_msgs[k] = 200 + k, manager_msgs[k] = 300 + k;
+        std::memset(manager_name, 0, sizeof manager_name);
+        std::snprintf(manager_name, sizeof manager_name, "GESTOR");
         std::memset(c.next_name, 'N', sizeof c.next_name);
         c.next_name[64] = 0;
-        c.specialty = 2, c.career_class = 1, c.skin_number = 2, c.shown_month = 4;
+        c.specialty = 2, c.athlete_class = 1, c.skin_number = 2, c.shown_month = 4;
         c.injured = 0, c.doctor_status = 3;
         for (int k = 0; k < 7; ++k) c.region_state[k] = k % 5, c.region_prev[k] = (k + 1) % 5;
         for (int m = 0; m < 12; ++m) {
@@ -124,24 +132,44 @@ TEST_F(SaveSlots, CareerRoundTripFieldByField) {
     EXPECT_EQ(float_at(f, body + 30225), 201.0f) << "the caps first";
     EXPECT_EQ(float_at(f, body + 30237), 200.0f) << "then the pools";
     const int order[7] = {2, 1, 0, 6, 3, 4, 5};
-    for (int k = 0; k < 7; ++k) EXPECT_EQ(float_at(f, body + 30285 + 4 * k), 100.0f + order[k]);
+    for (int k = 0; k < 7; ++k) EXPECT_EQ(float_at(f, body + 30285 + 4 * k), 90.0f + order[k]);
+    // The month counts and slots as the career held them, rebuilt by the calendar on a load.
+    constexpr size_t kMonthsAt = 30521, kMonthsEnd = 30761;
+    EXPECT_EQ(int_at(f, body + kMonthsAt + 4 * 3), 3);
+    EXPECT_EQ(int_at(f, body + kMonthsAt + 48 + 4 * (4 * 2 + 1)), 3) << "month_slots[2][1]";
+    EXPECT_EQ(int_at(f, body + kMonthsEnd), 4) << "shown_month";
+    EXPECT_EQ(int_at(f, body + 28328 + 104 + 4 * 4), 4) << "athlete_msgs[4]";
+    EXPECT_EQ(int_at(f, body + 28328 + 1316), 300) << "manager_msgs[0]";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(f.data() + body + 30044)), "GESTOR");
     EXPECT_EQ(int_at(f, body + 31557), 2);
     EXPECT_EQ(float_at(f, body + 8 + 2 * 4), 4321.0f) << "the men's records in MiVPartida";
     career = career_block{};
+    athlete_msgs_count = doctor_msgs_top = trainer_msgs_top = manager_msgs_top = 0;
+    std::memset(athlete_msgs, 0, sizeof athlete_msgs);
+    std::memset(manager_msgs, 0, sizeof manager_msgs);
+    std::memset(manager_name, 0, sizeof manager_name);
     world_records_men[2] = 0;
     world_records_men[25] = 66.0f;
     debug_log_restart();
     ASSERT_EQ(load_slot(0), 1);
+    EXPECT_EQ(log().find("Carrera cargada"), std::string::npos) << "the saved career was in range";
     EXPECT_EQ(world_records_men[2], 4321.0f);
     EXPECT_EQ(world_records_men[25], 66.0f) << "records 19..30 are not carried";
-    career_block expect = saved;
-    for (int k = 4; k < 7; ++k) expect.bonus[k] = 0;  // only four are stored
-    // The bytes between next_name and specialty are the struct's, not the file's.
-    const size_t pad = offsetof(career_block, next_name) + sizeof career.next_name;
-    std::memset(reinterpret_cast<uint8_t*>(&expect) + pad, 0, offsetof(career_block, specialty) - pad);
-    std::memset(reinterpret_cast<uint8_t*>(&career) + pad, 0, offsetof(career_block, specialty) - pad);
-    EXPECT_EQ(std::memcmp(&career, &expect, sizeof career), 0);
-    EXPECT_EQ(count_in_log("PonCompeticiones"), 1);
+    EXPECT_STREQ(manager_name, "GESTOR");
+    EXPECT_EQ(athlete_msgs_count, 4);
+    EXPECT_EQ(manager_msgs_top, 7);
+    EXPECT_EQ(athlete_msgs[99], 99);
+    EXPECT_EQ(manager_msgs[0], 300);
+    EXPECT_EQ(career.athlete_class, saved.athlete_class);
+    EXPECT_EQ(career.strength, saved.strength);
+    // Saved again, every career field comes out as it went in, but the
+    // month counts and slots, which the calendar rebuilt.
+    ASSERT_TRUE(save_slot(0));
+    const std::vector<uint8_t> g = file("sav/manag000.sav");
+    ASSERT_EQ(g.size(), f.size());
+    const size_t fields = body + 28328;
+    EXPECT_TRUE(std::equal(f.begin() + fields, f.begin() + body + kMonthsAt, g.begin() + fields));
+    EXPECT_TRUE(std::equal(f.begin() + body + kMonthsEnd, f.end(), g.begin() + body + kMonthsEnd));
 }
 
 TEST_F(SaveSlots, ACutCareerTailFollowsTheRules) {
@@ -227,19 +255,19 @@ TEST_F(SaveSlots, MissingSlotReadsEmptyAndOutOfRangeValuesLoadInRange) {
     EXPECT_LT(team_country, country_count);
     save_kind = 1;
     fill_career();
-    career.athlete_msgs_count = 1000;
-    career.career_class = 5;
+    athlete_msgs_count = 1000;
+    career.athlete_class = 5;
     career.month_slots[3][2] = 99;
-    std::memset(career.manager_name, 'M', sizeof career.manager_name);
+    std::memset(manager_name, 'M', sizeof manager_name);
     ASSERT_TRUE(save_slot(6));
     career = career_block{};
     debug_log_restart();
     ASSERT_EQ(load_slot(6), 1);
-    EXPECT_EQ(career.athlete_msgs_count, 100);
-    EXPECT_EQ(career.career_class, 2);
-    EXPECT_EQ(career.month_slots[3][2], 11);
-    EXPECT_EQ(career.manager_name[63], 0);
+    EXPECT_EQ(athlete_msgs_count, kStackLast);
+    EXPECT_EQ(career.athlete_class, 2);
+    EXPECT_EQ(manager_name[63], 0);
     EXPECT_NE(log().find("athlete_msgs_count 1000"), std::string::npos);
+    EXPECT_NE(log().find("class 5"), std::string::npos);
 }
 
 TEST_F(SaveSlots, AFailedWriteLeavesTheOtherSlotsAndNoTemporaryFile) {

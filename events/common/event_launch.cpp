@@ -293,6 +293,11 @@ screen_init_fn results_screen(int event) {
 
 // ---------------------------------------------------------------- pon_prueba
 
+bool event_available(int event) {
+    if (event == 32) event = 15;
+    return event >= 0 && event < kEventTableSize && event_inits[event] != nullptr;
+}
+
 void pon_prueba(screen_init_fn back) {
     return_screen = back;
     GEndMenu();

@@ -39,6 +39,10 @@ void cpu_best_heights(float* first, float* second, float* third);
 // The same over whole kilograms, +2, with equal values raised apart.
 void cpu_best_weights(int32_t* first, int32_t* second, int32_t* third);
 
+// True when the event's module has registered its Init (32, the women's
+// 3000 m, runs the Init of 15).
+bool event_available(int event);
+
 // Launches current_event; `back` is the Init of the screen to return to.
 void pon_prueba(screen_init_fn back);
 // Books the event's result and installs the next screen; called by the

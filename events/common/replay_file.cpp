@@ -104,8 +104,8 @@ void get_athlete(reader& r, athlete_record& a) {
 
 void put_team(writer& w, const team_record& t) {
     w.i32(t.points);
-    w.i32(t.unused1[0]);
-    w.i32(t.unused1[1]);
+    w.i32(t.total);
+    w.i32(t.event_points);
     w.i32(t.place);
     w.i32(t.lane);
     for (float v : t.results) w.f32(v);
@@ -117,8 +117,8 @@ void put_team(writer& w, const team_record& t) {
 
 void get_team(reader& r, team_record& t) {
     t.points = r.i32();
-    t.unused1[0] = r.i32();
-    t.unused1[1] = r.i32();
+    t.total = r.i32();
+    t.event_points = r.i32();
     t.place = r.i32();
     t.lane = r.i32();
     for (float& v : t.results) v = r.f32();

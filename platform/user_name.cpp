@@ -1,0 +1,23 @@
+#include "platform/user_name.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+
+namespace plat {
+
+void user_name(char* out, size_t size) {
+    if (!out || size == 0) return;
+    const char* name = nullptr;
+    if (const passwd* pw = getpwuid(getuid())) name = pw->pw_name;
+    if (!name || !*name) name = std::getenv("USER");
+    if (!name || !*name) name = "PLAYER";
+    const size_t n = std::min(std::strlen(name), size - 1);
+    std::memcpy(out, name, n);
+    out[n] = 0;
+}
+
+}  // namespace plat
