@@ -1,0 +1,243 @@
+// The built program through the settings pages: free play's options panel
+// and the key page, the configuration page of the main menu, and what the
+// player's "setup.ini" holds after them. The frame limit ends a run that
+// waits for ever; the screenshots go to build/test-output/<page>/.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "intro_skip.h"
+
+namespace {
+
+using test::slurp;
+
+constexpr int kEnter = 28, kEsc = 1, kF12 = 88;
+
+// Input lines by frame; mouse moves are relative, from the middle of the page.
+class script {
+public:
+    void move_to(int frame, int x, int y) {
+        add(frame, "mouse_move " + std::to_string(x - x_) + " " + std::to_string(y - y_));
+        x_ = x;
+        y_ = y;
+    }
+    // Into the top-left corner of the cursor's box (a page that confines
+    // the cursor moves it where it likes).
+    void home(int frame, int x0 = 0, int y0 = 0) {
+        add(frame, "mouse_move -2000 -2000");
+        x_ = x0;
+        y_ = y0;
+    }
+    void click(int frame) {
+        add(frame, "mouse_down 0");
+        add(frame + 2, "mouse_up 0");
+    }
+    void click_at(int frame, int x, int y) {
+        move_to(frame, x, y);
+        click(frame + 5);
+    }
+    void tap(int frame, int key, int held = 1) {
+        add(frame, "key_down " + std::to_string(key));
+        add(frame + held, "key_up " + std::to_string(key));
+    }
+    void write(const std::string& path) const {
+        std::ostringstream text;
+        for (const auto& [frame, lines] : lines_)
+            for (const std::string& l : lines) text << frame << " " << l << "\n";
+        std::ofstream(path) << test::after_intro(text.str());
+    }
+
+private:
+    void add(int frame, const std::string& line) { lines_[frame].push_back(line); }
+    std::map<int, std::vector<std::string>> lines_;
+    int x_ = 320, y_ = 240;
+};
+
+class OptionsProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = test::make_temp_dir("options_program");
+        std::ofstream(dir + "/setup.ini", std::ios::binary) << slurp(std::string(VELMORA_DATA_DIR) + "/setup.ini");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    int run(int frames) const {
+        return plat::run_command("timeout 600 " VELMORA_BINARY_DIR "/velmora --headless --log --seed 5 --user " + dir +
+                                 " --frames " + std::to_string(frames + test::kIntroSkipFrames) + " --script " + dir +
+                                 "/script.txt >/dev/null 2>&1");
+    }
+    std::string log() const { return slurp(dir + "/debug.txt"); }
+    // The value of `key` in the user's "setup.ini", or "" when absent.
+    std::string setting(const std::string& key) const {
+        std::smatch m;
+        const std::string ini = slurp(dir + "/setup.ini");
+        if (!std::regex_search(ini, m, std::regex("(^|\n)" + key + "=([^\r\n]*)"))) return "";
+        return m[2].str();
+    }
+    static void expect_in_order(const std::string& log, std::initializer_list<const char*> steps) {
+        size_t at = 0;
+        for (const char* step : steps) {
+            const size_t p = log.find(step, at);
+            EXPECT_NE(p, std::string::npos) << step << " missing or out of order";
+            if (p != std::string::npos) at = p + 1;
+        }
+    }
+    // Shots SHOOT<first>.. SHOOT<first + count - 1> into test-output/<topic>/.
+    void keep_screenshots(const std::string& topic, const std::string& prefix, int first, int count) const {
+        const std::string out = VELMORA_BINARY_DIR "/test-output/" + topic;
+        std::filesystem::create_directories(out);
+        for (int i = first; i < first + count; ++i) {
+            const std::string name = "SHOOT" + std::to_string(i) + ".BMP";
+            ASSERT_TRUE(std::filesystem::exists(dir + "/" + name)) << name;
+            std::filesystem::copy_file(dir + "/" + name, out + "/" + prefix + "_" + name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+    }
+    void keep_log(const std::string& topic, const std::string& name) const {
+        const std::string out = VELMORA_BINARY_DIR "/test-output/" + topic;
+        std::filesystem::create_directories(out);
+        std::ofstream(out + "/" + name) << log();
+    }
+    // From the main menu, `rights` clicks on the carousel's right arrow and
+    // the ball: the page of that mode. Returns the frame after.
+    static int open_mode(script& s, int rights) {
+        s.move_to(60, 460, 251);
+        int f = 70;
+        for (int k = 0; k < rights; ++k, f += 40) s.click(f);
+        s.click_at(f, 330, 251);
+        return f + 60;
+    }
+    std::string dir;
+};
+
+// The options panel's rows: the arrows of row r.
+constexpr int kOptionsY[] = {158, 181, 204, 227, 250, 273};
+enum { O_SOUND, O_MUSIC, O_EFFECTS, O_CURTAINS, O_DETAIL, O_PARTICIPANTS };
+void options_arrow(script& s, int frame, int row, bool right) { s.click_at(frame, right ? 445 : 409, kOptionsY[row] + 9); }
+
+TEST_F(OptionsProgram, FreePlayOptionsAndTheKeyPageReachSetupIni) {
+    script s;
+    int f = open_mode(s, 2);           // free play: the athlete page
+    s.click_at(f + 20, 427, 445);      // its options icon
+    s.home(f + 60, 144, 87);           // the panel confines the cursor
+    s.tap(f + 70, kF12);               // shot 0: the panel
+    f += 90;
+    for (int k = 0; k < 5; ++k, f += 20) options_arrow(s, f, O_PARTICIPANTS, false);
+    options_arrow(s, f, O_SOUND, false);
+    options_arrow(s, f + 20, O_CURTAINS, false);
+    options_arrow(s, f + 40, O_MUSIC, true);
+    s.click_at(f + 60, 320, 312);  // REDEFINIR TECLAS
+    f += 120;
+    // Player one's A S D F G, player two's Z X C V B, each held a few
+    // frames and well apart.
+    const int keys[10] = {30, 31, 32, 33, 34, 44, 45, 46, 47, 48};
+    for (int k = 0; k < 10; ++k, f += 40) {
+        if (k == 9) s.tap(f - 20, kF12);  // shot 1: the page on player two
+        s.tap(f, keys[k], 3);
+    }
+    s.home(f + 40, 144, 87);
+    s.tap(f + 60, kF12);  // shot 2: the panel again
+    s.tap(f + 80, kEsc);  // the athlete page
+    s.tap(f + 140, kF12);  // shot 3
+    s.tap(f + 160, kEsc);  // the main menu
+    s.tap(f + 220, kEsc);  // its exit dialog
+    s.tap(f + 280, kEnter);
+    s.write(dir + "/script.txt");
+    ASSERT_EQ(run(f + 500), 0);
+
+    const std::string l = log();
+    keep_log("options", "options_debug.txt");
+    expect_in_order(l, {"Init_MainMenu", "Init_FreePlay", "Init_MConfiguracion", "End_MConfiguracion", "Init_Redefine",
+                        "End_Redefine", "Init_MConfiguracion", "End_MConfiguracion", "Init_FreePlay", "Init_MainMenu",
+                        "LOG: Fin"});
+    for (int k = 0; k < 10; ++k) {
+        const std::string line = "Tecla " + std::to_string(k % 5) + " del jugador " + std::to_string(k / 5 + 1) + ": " +
+                                 std::to_string(keys[k]);
+        EXPECT_NE(l.find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(setting("SILENCIO"), "1");
+    EXPECT_EQ(setting("CORTINAS"), "0");
+    EXPECT_EQ(setting("VMUSICA"), "85");
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(setting("PONE" + std::to_string(k)), std::to_string(keys[k]));
+        EXPECT_EQ(setting("PTWO" + std::to_string(k)), std::to_string(keys[5 + k]));
+    }
+    const std::string ini = slurp(dir + "/setup.ini");
+    EXPECT_EQ(ini.find("PARTICIP"), std::string::npos) << ini;
+    // The other keys stand as they were.
+    EXPECT_EQ(setting("SHADLVL"), "2500.000000");
+    EXPECT_EQ(setting("DETALLE"), "2");
+    keep_screenshots("options", "options", 0, 1);
+    keep_screenshots("keys", "keys", 1, 1);
+    keep_screenshots("options", "options", 2, 2);
+}
+
+TEST_F(OptionsProgram, TheConfigurationPageOfTheMainMenu) {
+    script s;
+    int f = open_mode(s, 6);
+    s.tap(f + 20, kF12);               // shot 0: the page
+    s.click_at(f + 40, 318, 168 + 9);  // detail left: 2 to 1
+    s.click_at(f + 80, 512, 388 + 12);  // control right: the keyboard
+    s.click_at(f + 120, 318, 386 + 9);  // furniture left (already off at level 1)
+    s.tap(f + 160, kF12);              // shot 1
+    s.tap(f + 180, kEsc);              // the main menu
+    s.tap(f + 240, kEsc);
+    s.tap(f + 300, kEnter);
+    s.write(dir + "/script.txt");
+    ASSERT_EQ(run(f + 500), 0);
+
+    const std::string l = log();
+    keep_log("configuration", "configuration_debug.txt");
+    expect_in_order(l, {"Init_MainMenu", "Init_Configuracion", "End_Configuracion", "Init_MainMenu", "LOG: Fin"});
+    EXPECT_EQ(setting("DETALLE"), "1");
+    EXPECT_EQ(setting("CONTROL"), "1");
+    EXPECT_EQ(setting("MOBILIARION"), "0");
+    // the other switches of level 1
+    EXPECT_EQ(setting("LOD"), "1");
+    EXPECT_EQ(setting("SOMBRAS"), "1");
+    EXPECT_EQ(setting("SESTADIO"), "1");
+    EXPECT_EQ(setting("FIGURANTES"), "0");
+    keep_screenshots("configuration", "configuration", 0, 2);
+}
+
+TEST_F(OptionsProgram, TheTutorialSprintPictureRunsThe200mAndComesBack) {
+    script s;
+    int f = open_mode(s, 4);
+    s.tap(f + 20, kF12);               // shot 0: the page
+    s.click_at(f + 40, 210, 195);      // the sprint picture: the 200 m
+    s.tap(f + 400, kF12);              // shot 1: the race with its box
+    const int back = f + 4000;         // the race has run to its end
+    s.home(back);
+    s.tap(back + 10, kF12);            // shot 2: the page again
+    s.click_at(back + 30, 60, 280);    // the throws picture: straight back
+    s.tap(back + 120, kF12);           // shot 3
+    s.tap(back + 140, kEsc);           // the main menu
+    s.tap(back + 200, kEsc);
+    s.tap(back + 260, kEnter);
+    s.write(dir + "/script.txt");
+    ASSERT_EQ(run(back + 500), 0);
+
+    const std::string l = log();
+    keep_log("tutorial", "tutorial_debug.txt");
+    expect_in_order(l, {"Init_MainMenu", "Init_Tutorial", "Tutorial: lanza la prueba 1", "RetornaPrueba END",
+                        "Init_Tutorial", "Tutorial: lanza la prueba 11", "Init_Tutorial", "Init_MainMenu",
+                        "LOG: Fin"});
+    const size_t launch = l.find("Tutorial: lanza la prueba 1");
+    ASSERT_NE(launch, std::string::npos);
+    const size_t again = l.find("Init_Tutorial", launch);
+    ASSERT_NE(again, std::string::npos);
+    EXPECT_EQ(l.substr(launch, again - launch).find("Init_Res"), std::string::npos) << "no results screen";
+    keep_screenshots("tutorial", "tutorial", 0, 4);
+}
+
+}  // namespace
