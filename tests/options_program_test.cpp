@@ -13,7 +13,14 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "events/attempts/long_jump.h"
+#include "events/common/replay_file.h"
+#include "events/common/venue.h"
+#include "events/races/race_replay.h"
+#include "events/races/race_state.h"
+#include "events/races/sprint.h"
 #include "intro_skip.h"
+#include "race_fixture.h"
 
 namespace {
 
@@ -238,6 +245,164 @@ TEST_F(OptionsProgram, TheTutorialSprintPictureRunsThe200mAndComesBack) {
     ASSERT_NE(again, std::string::npos);
     EXPECT_EQ(l.substr(launch, again - launch).find("Init_Res"), std::string::npos) << "no results screen";
     keep_screenshots("tutorial", "tutorial", 0, 4);
+}
+
+}  // namespace
+
+// ---- the replay browser ----
+
+namespace {
+
+// The engine in this process writes the replays with the events' own
+// savers; the program then browses a copy of them.
+class ReplaysProgram : public race_test::RaceFixture {
+protected:
+    void TearDown() override {
+        std::error_code ec;
+        if (!program_dir.empty()) std::filesystem::remove_all(program_dir, ec);
+        race_test::RaceFixture::TearDown();
+    }
+    std::string replay_file(const std::string& in, int n) const {
+        char name[32];
+        std::snprintf(name, sizeof name, "/rep/rep%05d.sav", n);
+        return slurp(in + name);
+    }
+    // A 100 m of three runners over `frames` frames: replay 0.
+    void write_100m(int frames) {
+        Arcade_Genera_Partida();
+        current_event = 0;
+        n_play = 3;
+        g_estadio = 4;
+        for (int f = 0; f < frames; ++f) {
+            velocidad_frame& r = g_frames_velocidad[f];
+            for (int i = 0; i < kRunners; ++i) {
+                r.row[i] = static_cast<int16_t>(i < 3 ? 2 : 7);
+                r.frame[i] = static_cast<int16_t>((f * 3 + i) % 40);
+                r.x[i] = start_blocks[0][0][i] + 12.5f * f;
+                r.z[i] = start_blocks[0][1][i];
+                r.heading[i] = 1.5708f + 0.001f * i;
+            }
+        }
+        g_num_frames = static_cast<int16_t>(frames);
+        std::snprintf(g_event_title, sizeof g_event_title, "100 METROS");
+        race_state.runner_time_min[0] = 0;
+        race_state.runner_time_sec[0] = 9;
+        race_state.runner_time_cs[0] = 87;
+        ASSERT_EQ(race_replay_save(), 0);
+    }
+    // A long jump's run-up over `frames` frames: replay 1.
+    void write_long_jump(int frames) {
+        current_event = 5;
+        std::vector<uint8_t> records(static_cast<size_t>(frames) * 36);
+        for (int f = 0; f < frames; ++f) {
+            saltol::SaltoL_frame r{};
+            r.anim = 1;
+            r.frame = static_cast<int16_t>(f % 20);
+            r.x = saltol::kBoard - 3000.0f + 40.0f * f;
+            r.z = -5496.0f;
+            r.splash_x = r.mark_x = saltol::kBoard;
+            r.splash_z = r.mark_z = -5496.0f;
+            saltol::write_frame(r, records.data() + static_cast<size_t>(f) * 36);
+        }
+        ASSERT_EQ(write_replay("SALTO DE LONGITUD/PRUEBA/7.31m", 5, 3, records.data(), frames, 36), 1);
+    }
+    int run_program(int frames) const {
+        return plat::run_command("timeout 600 " VELMORA_BINARY_DIR "/velmora --headless --log --seed 5 --user " +
+                                 program_dir + " --frames " + std::to_string(frames + test::kIntroSkipFrames) +
+                                 " --script " + program_dir + "/script.txt >/dev/null 2>&1");
+    }
+    std::string program_dir;
+};
+
+TEST_F(ReplaysProgram, ListPlayRefuseAndDelete) {
+    ASSERT_NO_FATAL_FAILURE(write_100m(90));
+    ASSERT_NO_FATAL_FAILURE(write_long_jump(60));
+    const std::string sprint = replay_file(user_dir, 0), jump = replay_file(user_dir, 1);
+    ASSERT_GT(sprint.size(), kReplayHeaderBytes);
+    ASSERT_GT(jump.size(), kReplayHeaderBytes);
+    const std::string cut = sprint.substr(0, kReplayHeaderBytes);
+
+    program_dir = test::make_temp_dir("replays_program");
+    std::filesystem::create_directories(program_dir + "/rep");
+    std::ofstream(program_dir + "/setup.ini", std::ios::binary) << slurp(std::string(VELMORA_DATA_DIR) + "/setup.ini");
+    std::ofstream(program_dir + "/rep/rep00000.sav", std::ios::binary) << sprint;
+    std::ofstream(program_dir + "/rep/rep00001.sav", std::ios::binary) << jump;
+    std::ofstream(program_dir + "/rep/rep00002.sav", std::ios::binary) << cut;
+
+    script s;
+    s.move_to(60, 460, 251);
+    int f = 70;
+    for (int k = 0; k < 7; ++k, f += 40) s.click(f);
+    s.click_at(f, 330, 251);  // mode 7: the browser
+    f += 60;
+    s.tap(f, kF12);  // shot 0: the list
+    f += 20;
+    int shot = 1;
+    for (int row = 0; row < 3; ++row) {
+        s.home(f);
+        s.click_at(f + 10, 150, 171 + 21 * row);  // the row
+        s.click_at(f + 30, 595, 441);             // play
+        f += 40;
+        if (row < 2) {
+            // The viewer's own cursor, placed from its left stop: play, a
+            // shot, then the exit button.
+            const int v = f + 300;
+            s.home(v);
+            s.home(v + 2);
+            s.move_to(v + 4, 129, 0);  // x 270: play
+            s.click(v + 8);
+            s.tap(v + 60, kF12);
+            ++shot;
+            s.home(v + 80);
+            s.move_to(v + 82, 309, 0);  // x 450: exit
+            s.click(v + 86);
+            f = v + 300;
+            s.tap(f - 20, kF12);  // the list again
+            ++shot;
+        } else {
+            f += 200;
+            s.tap(f - 20, kF12);  // refused: the list at once
+            ++shot;
+        }
+    }
+    s.home(f);
+    s.click_at(f + 10, 150, 171);  // row 0
+    s.click_at(f + 30, 249, 441);  // delete
+    s.tap(f + 60, kF12);
+    ++shot;
+    s.tap(f + 80, kEsc);
+    s.tap(f + 140, kEsc);
+    s.tap(f + 200, kEnter);
+    s.write(program_dir + "/script.txt");
+    ASSERT_EQ(run_program(f + 400), 0);
+
+    const std::string l = slurp(program_dir + "/debug.txt");
+    const std::string out = VELMORA_BINARY_DIR "/test-output/replays";
+    std::filesystem::create_directories(out);
+    std::ofstream(out + "/replays_debug.txt") << l;
+    size_t at = 0;
+    for (const char* step : {"Init_MainMenu", "Init_Replays", "Repeticiones: juega la repeticion 0, prueba 0",
+                             "Visor de repeticion: 90 imagenes (fichero)", "Visor de repeticion: salida",
+                             "RetornaPrueba END", "Init_Replays", "Repeticiones: juega la repeticion 1, prueba 5",
+                             "Visor de repeticion: 60 imagenes (fichero)", "Visor de repeticion: salida",
+                             "RetornaPrueba END", "Init_Replays", "Repeticiones: juega la repeticion 2, prueba 0",
+                             "rep00002.sav rechazada", "RetornaPrueba END", "Init_Replays", "Repeticiones: borra", "Init_MainMenu", "LOG: Fin"}) {
+        const size_t p = l.find(step, at);
+        EXPECT_NE(p, std::string::npos) << step << " missing or out of order";
+        if (p != std::string::npos) at = p + 1;
+    }
+    // Played with the play button: the viewer left past its first picture.
+    EXPECT_EQ(l.find("salida en la imagen 0\n"), std::string::npos);
+    EXPECT_EQ(l.find("Init_Res"), std::string::npos) << "a watched replay books nothing";
+    EXPECT_EQ(replay_file(program_dir, 0), jump) << "the long jump is now 00000";
+    EXPECT_EQ(replay_file(program_dir, 1), cut) << "the cut file is now 00001";
+    EXPECT_FALSE(std::filesystem::exists(program_dir + "/rep/rep00002.sav"));
+    for (int i = 0; i < shot; ++i) {
+        const std::string name = "SHOOT" + std::to_string(i) + ".BMP";
+        ASSERT_TRUE(std::filesystem::exists(program_dir + "/" + name)) << name;
+        std::filesystem::copy_file(program_dir + "/" + name, out + "/replays_" + name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
 }
 
 }  // namespace
