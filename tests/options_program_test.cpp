@@ -55,6 +55,9 @@ public:
         add(frame, "key_down " + std::to_string(key));
         add(frame + held, "key_up " + std::to_string(key));
     }
+    void text(int frame, const std::string& chars) {
+        for (unsigned char c : chars) add(frame, "char " + std::to_string(c));
+    }
     void write(const std::string& path) const {
         std::ostringstream text;
         for (const auto& [frame, lines] : lines_)
@@ -403,6 +406,106 @@ TEST_F(ReplaysProgram, ListPlayRefuseAndDelete) {
         std::filesystem::copy_file(program_dir + "/" + name, out + "/replays_" + name,
                                    std::filesystem::copy_options::overwrite_existing);
     }
+}
+
+}  // namespace
+
+// ---- saving and loading an arcade game ----
+
+namespace {
+
+constexpr int kRunA = 37, kRunB = 38;
+
+// The event menu's line for the 100 m qualification after `from`: the best mark.
+std::string best_mark_after(const std::string& l, size_t from) {
+    std::smatch m;
+    const std::string after = l.substr(from);
+    if (!std::regex_search(after, m, std::regex("prueba 0 modalidad 0 minima [0-9.]+ mejor ([0-9.]+) "))) return "";
+    return m[1].str();
+}
+
+TEST_F(OptionsProgram, AnArcadeGameSavedFromTheEventMenuAndLoadedFromTheTeamMenu) {
+    {
+        // the keyboard for the run
+        std::string setup = slurp(dir + "/setup.ini");
+        const size_t at = setup.find("CONTROL=0");
+        ASSERT_NE(at, std::string::npos);
+        setup.replace(at, 9, "CONTROL=1");
+        std::ofstream(dir + "/setup.ini", std::ios::binary) << setup;
+    }
+    script s;
+    s.click_at(60, 330, 251);   // the ball: arcade
+    s.click_at(110, 599, 442);  // the team menu's next page: the event menu
+    s.click_at(190, 599, 442);  // the summary
+    const int launch = 270;
+    s.tap(launch, kEnter);
+    for (int f = launch + 800; f < launch + 3000; f += 4) s.tap(f, (f / 4) % 2 ? kRunA : kRunB);
+    int f = launch + 3400;
+    s.tap(f + 30, kEnter);  // the results: the event menu
+    s.home(f + 120);
+    s.click_at(f + 140, 427, 441);  // its options icon
+    s.home(f + 200, 144, 87);
+    s.tap(f + 210, kF12);           // shot 0: the panel with load and save
+    s.click_at(f + 220, 340, 372);  // save
+    s.home(f + 280, 177, 93);
+    s.tap(f + 290, kF12);           // shot 1: the save page
+    s.click_at(f + 300, 300, 234);  // row 3
+    s.click_at(f + 330, 270, 357);  // the action: the title edit
+    f += 370;
+    for (char c : std::string("MI PARTIDA")) {
+        s.text(f, std::string(1, c));
+        f += 3;
+    }
+    s.tap(f + 5, kEnter);
+    s.text(f + 5, "\r");
+    s.home(f + 60, 144, 87);        // the options panel again
+    s.click_at(f + 70, 452, 357);   // its exit icon: the event menu
+    s.home(f + 130);
+    s.click_at(f + 140, 480, 441);  // the event menu's exit icon
+    s.tap(f + 200, kEnter);         // "yes": the main menu
+    // Arcade again: the team menu's options, load, row 3, the action.
+    s.home(f + 280);
+    s.click_at(f + 290, 330, 251);
+    s.click_at(f + 360, 427, 441);  // the team menu's options icon
+    s.home(f + 420, 144, 87);
+    s.tap(f + 430, kF12);           // shot 2: the panel with load only
+    s.click_at(f + 440, 340, 345);  // load
+    s.home(f + 500, 177, 93);
+    s.click_at(f + 510, 300, 234);  // row 3
+    s.tap(f + 540, kF12);           // shot 3: the load page, row 3 chosen
+    s.click_at(f + 550, 270, 357);  // the action
+    s.tap(f + 640, kF12);           // shot 4: the event menu
+    s.home(f + 660);
+    s.click_at(f + 670, 480, 441);  // exit: "yes"
+    s.tap(f + 730, kEnter);
+    s.tap(f + 790, kEsc);           // the main menu's exit dialog
+    s.tap(f + 850, kEnter);
+    s.write(dir + "/script.txt");
+    ASSERT_EQ(run(f + 1100), 0);
+
+    const std::string l = log();
+    keep_log("saves", "saves_debug.txt");
+    expect_in_order(l, {"Init_MainMenu", "Init_TeamMenu", "Init_PruebaMenu", "RetornaPrueba END", "Init_ResCarreras",
+                        "Init_PruebaMenu", "Init_MConfiguracion", "Init_Grabar", "Partida 3 grabada", "End_Grabar",
+                        "Init_MConfiguracion", "Init_PruebaMenu", "Init_MainMenu", "Init_TeamMenu", "Init_MConfiguracion", "Init_Grabar",
+                        "Partida 3 cargada", "Init_MConfiguracion", "Init_TeamMenu", "Equipo: competicion cargada",
+                        "Init_PruebaMenu", "Init_MainMenu", "LOG: Fin"});
+    const std::string slot = slurp(dir + "/sav/arcad003.sav");
+    ASSERT_EQ(slot.size(), 28368u);
+    EXPECT_EQ(std::string(slot.c_str()), "MI PARTIDA");
+    // The best mark the run left, and the same after the load.
+    const size_t results = l.find("Init_ResCarreras");
+    ASSERT_NE(results, std::string::npos);
+    const std::string saved = best_mark_after(l, results);
+    ASSERT_FALSE(saved.empty());
+    EXPECT_GT(std::stod(saved), 0.0);
+    const size_t loaded = l.find("Equipo: competicion cargada");
+    ASSERT_NE(loaded, std::string::npos);
+    EXPECT_EQ(best_mark_after(l, loaded), saved);
+    const size_t fresh = l.find("Equipo: competicion nueva");
+    ASSERT_NE(fresh, std::string::npos);
+    EXPECT_EQ(l.find("Equipo: competicion nueva", fresh + 1), std::string::npos) << "the load draws no new competition";
+    keep_screenshots("saves", "saves", 0, 5);
 }
 
 }  // namespace
