@@ -301,6 +301,7 @@ int Loop_PruebaMenu() {
     if (clicked(g_view.options)) {
         bCargado = 0;
         open_options_page(Init_PruebaMenu);
+        return 0;  // the page ends for the panel
     }
     if (!g_closed && g_view.next_page && g_view.next_page->active && clicked(g_view.next_page))
         return leave(Init_Correct);

@@ -185,7 +185,10 @@ int Loop_TeamMenu() {
         refresh_team_menu();
     }
     if (clicked(g_view.help)) return leave(Init_TeamMenuHelp);
-    if (clicked(g_view.options)) open_options_page(Init_TeamMenu);
+    if (clicked(g_view.options)) {
+        open_options_page(Init_TeamMenu);
+        return 0;  // the page ends for the panel
+    }
     if (clicked(g_view.exit)) return leave(Init_MainMenu);
     if (clicked(g_view.next_page)) return leave(Init_PruebaMenu);
     if (key_pressed(KEY_F1)) return leave(Init_TeamMenuHelp);

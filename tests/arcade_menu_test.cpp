@@ -14,6 +14,7 @@
 #include "events/common/catalogue.h"
 #include "freeplay_fixture.h"
 #include "frontend/event_menu.h"
+#include "frontend/options.h"
 #include "frontend/team_menu.h"
 
 namespace {
@@ -453,6 +454,8 @@ TEST_F(Arcade, EventMenuOptionsAndALeftLoadFlag) {
     click_widget(event_menu_widgets().options);
     EXPECT_EQ(bCargado, 0);
     EXPECT_EQ(options_return_screen, Init_PruebaMenu);
+    settle();
+    EXPECT_EQ(g_screen_loop, Loop_MConfiguracion) << "the icon opens the panel";
     close_page();
     bCargado = 1;
     open_events();
