@@ -261,10 +261,11 @@ TEST_F(ArcadeProgram, CompetitionIn100mAndLongJumpWithTheMedals) {
     s.click_at(240, 599, 442);  // the summary
     int f = 310;
     s.tap(f, kEnter);
-    // Eight runners: the presentation skipped, then the run keys after the
-    // latest gun until well past the finish.
+    // Eight runners: the presentation skipped, then the run keys, one a
+    // frame, from just after this seed's gun until well past the finish
+    // (fast enough for a medal).
     for (int k = 1; k <= 6; ++k) s.tap(f + 100 * k, kAngle);
-    for (int g = f + 1200; g < f + 3400; g += 4) s.tap(g, (g / 4) % 2 ? kRunA : kRunB);
+    for (int g = f + 600; g < f + 3400; ++g) s.tap(g, g % 2 ? kRunA : kRunB);
     f += 3800;
     // The podium, if any, leaves on a click (in the results' title, where a
     // click does nothing); then the results leave on Enter.
@@ -273,11 +274,14 @@ TEST_F(ArcadeProgram, CompetitionIn100mAndLongJumpWithTheMedals) {
     s.tap(f + 100, kF12);  // the results
     s.tap(f + 130, kEnter);
     // The event menu: the medal message after the wipe, and a click.
-    s.tap(f + 260, kF12);
-    s.home(f + 270);
-    s.click_at(f + 280, 320, 12);
-    // Five next events: the long jump; competition, summary, Enter.
-    f += 340;
+    s.tap(f + 700, kF12);
+    s.home(f + 710);
+    s.click_at(f + 720, 320, 12);
+    // Five next events, once the page is back: the long jump; competition,
+    // summary, Enter.
+    // (The popup confined the cursor: from the corner again.)
+    f += 1100;
+    s.home(f - 20);
     s.move_to(f, 469, 195);
     for (int k = 0; k < 5; ++k) s.click(f + 10 + 40 * k);
     s.click_at(f + 220, 106, 194);
@@ -296,18 +300,20 @@ TEST_F(ArcadeProgram, CompetitionIn100mAndLongJumpWithTheMedals) {
     s.click_at(f + 10, 320, 12);  // a podium, if any
     s.tap(f + 100, kF12);         // the field results
     s.tap(f + 130, kEnter);
-    s.home(f + 270);
-    s.click_at(f + 280, 320, 12);  // a message, if any
-    s.click_at(f + 340, 68, 323);  // the medal table
-    s.tap(f + 420, kF12);
-    s.home(f + 440);
-    s.click_at(f + 450, 320, 12);
-    s.click_at(f + 520, 480, 441);  // exit: "yes"
-    s.tap(f + 580, kEnter);
-    s.tap(f + 640, kEsc);  // the main menu's exit dialog, yes
-    s.tap(f + 700, kEnter);
+    s.home(f + 710);
+    s.click_at(f + 720, 320, 12);  // a message, if any
+    s.home(f + 1100);
+    s.click_at(f + 1110, 68, 323);  // the medal table
+    s.tap(f + 1300, kF12);
+    s.home(f + 1320);
+    s.click_at(f + 1330, 320, 12);
+    s.home(f + 1700);
+    s.click_at(f + 1710, 480, 441);  // exit: "yes"
+    s.tap(f + 1800, kEnter);
+    s.tap(f + 1900, kEsc);  // the main menu's exit dialog, yes
+    s.tap(f + 1960, kEnter);
     s.write(dir + "/script.txt");
-    ASSERT_EQ(run(f + 1000), 0);
+    ASSERT_EQ(run(f + 2300), 0);
 
     const std::string l = slurp(dir + "/debug.txt");
     std::filesystem::create_directories(VELMORA_BINARY_DIR "/test-output/event_menu");
@@ -334,6 +340,7 @@ TEST_F(ArcadeProgram, CompetitionIn100mAndLongJumpWithTheMedals) {
     EXPECT_EQ(back.find("Init_PruebaMenuMsg") != std::string::npos, sprint[0] + sprint[1] + sprint[2] > 0) << back;
     // The long jump: eight competitors ranked.
     const size_t jump = l.find("Resumen: lanza la prueba 5 modalidad 1");
+    ASSERT_NE(jump, std::string::npos);
     const std::string second = l.substr(jump, l.find("Init_ResSaltos", jump) - jump);
     for (int k = 0; k < 8; ++k)
         EXPECT_NE(second.find("competidor " + std::to_string(k) + " valor"), std::string::npos) << k;
