@@ -3,6 +3,9 @@
 // 100 m with one runner, its results, back on the event menu with the run's
 // time as the best mark, the dialogs, and out. The frame limit ends a run
 // that waits for ever; the screenshots go to build/test-output/arcade/.
+// Then a whole competition (a 100 m with eight runners and a medal, the long
+// jump, the medal table; shots in event_menu/), the credits (credits/) and
+// the intro played through or skipped (intro/).
 #include <gtest/gtest.h>
 
 #include <array>
