@@ -123,6 +123,7 @@ bool book_medal(int event, int place) {
         }
         ++count;
     }
+    debug_log("Medalla: prueba %d puesto %d codigo %d", event, place, static_cast<int>(medal_code));
     return podium;
 }
 
