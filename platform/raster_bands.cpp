@@ -51,8 +51,7 @@ void RasterDevice::Impl::draw_bands() {
     }
 }
 
-void RasterDevice::Impl::worker() {
-    int seen = 0;
+void RasterDevice::Impl::worker(int seen) {
     std::unique_lock<std::mutex> lock(mu);
     for (;;) {
         wake.wait(lock, [&] { return quit || generation != seen; });
@@ -66,7 +65,13 @@ void RasterDevice::Impl::worker() {
 }
 
 void RasterDevice::Impl::run(int threads) {
-    while (static_cast<int>(workers.size()) < threads - 1) workers.emplace_back([this] { worker(); });
+    // A new thread takes part from the next generation on: had it started
+    // from 0 it could run a past generation and take a count of `busy` that
+    // was never given to it, and `busy` could then pass 0 unseen.
+    while (static_cast<int>(workers.size()) < threads - 1) {
+        const int seen = generation;  // only this thread changes it
+        workers.emplace_back([this, seen] { worker(seen); });
+    }
     {
         std::lock_guard<std::mutex> lock(mu);
         busy = static_cast<int>(workers.size());

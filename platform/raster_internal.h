@@ -452,7 +452,7 @@ struct RasterDevice::Impl {
     int generation = 0, busy = 0;
     bool quit = false;
 
-    void worker();
+    void worker(int seen);  // seen: the generation before the thread was started
     void run(int threads);
     ~Impl();
 };
