@@ -1,6 +1,7 @@
 // The options panel, the configuration page and the key page on the
 // headless engine: arrow clicks checked in the globals and in the player's
 // "setup.ini" after the page's End, and the key page on the virtual clock.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -30,6 +31,11 @@ class OptionsPages : public FreePlayFixture {
 protected:
     void SetUp() override {
         FreePlayFixture::SetUp();
+        // The pages change the display modes and settings the later tests read.
+        std::copy(std::begin(g_modes), std::end(g_modes), std::begin(saved_modes));
+        saved_nmodes = nmodes;
+        saved_resolution = cfg_resolution;
+        saved_participants = participants;
         saved_music_hook = g_apply_menu_music;
         g_apply_menu_music = record_music;
         g_music_calls = 0;
@@ -39,8 +45,14 @@ protected:
     }
     void TearDown() override {
         g_apply_menu_music = saved_music_hook;
+        std::copy(std::begin(saved_modes), std::end(saved_modes), std::begin(g_modes));
+        nmodes = saved_nmodes;
+        cfg_resolution = saved_resolution;
+        participants = saved_participants;
         FreePlayFixture::TearDown();
     }
+    display_mode_entry saved_modes[32] = {};
+    int32_t saved_nmodes = 0, saved_resolution = 0, saved_participants = 0;
     // The player's "setup.ini" with some keys changed (KEY=value lines).
     void setup_with(const std::string& extra) {
         std::string s = slurp(user_dir + "/setup.ini");
