@@ -39,15 +39,8 @@ namespace {
 using le_fields::getf;
 using le_fields::putf;
 
-void put32(uint8_t*& p, int32_t v) {
-    const uint32_t u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) *p++ = static_cast<uint8_t>(u >> (8 * i));
-}
-int32_t get32(const uint8_t*& p) {
-    uint32_t u = 0;
-    for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(*p++) << (8 * i);
-    return static_cast<int32_t>(u);
-}
+using le_fields::get32;
+using le_fields::put32;
 
 throw_core::throw_implement g_disc;
 complex2* g_cage = nullptr;

@@ -12,6 +12,11 @@ inline void put16(uint8_t*& p, int16_t v) {
     p += 2;
 }
 
+inline void put32(uint8_t*& p, int32_t v) {
+    plat::write_le32(p, static_cast<uint32_t>(v));
+    p += 4;
+}
+
 inline void putf(uint8_t*& p, float v) {
     plat::write_le_float(p, v);
     p += 4;
@@ -23,6 +28,12 @@ inline int16_t get16(const uint8_t*& p) {
     const uint16_t u = plat::read_le16(p);
     p += 2;
     return static_cast<int16_t>(u);
+}
+
+inline int32_t get32(const uint8_t*& p) {
+    const uint32_t u = plat::read_le32(p);
+    p += 4;
+    return static_cast<int32_t>(u);
 }
 
 // The float as stored, NaN and infinities included: the caller checks it.
