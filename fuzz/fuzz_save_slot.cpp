@@ -2,6 +2,8 @@
 // layout's: whatever is accepted holds terminated texts and values in range;
 // whatever is refused changes nothing.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -9,6 +11,22 @@
 #include "frontend/save_slots.h"
 #include "game/career.h"
 #include "game/competition.h"
+#include "platform/files.h"
+
+// A loaded career is checked against the data set's own values, so the
+// target reads the generated data set named by VELMORA_FUZZ_DATA.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const char* data = std::getenv("VELMORA_FUZZ_DATA");
+    if (!data || !*data) {
+        std::fprintf(stderr, "fuzz_save_slot: set VELMORA_FUZZ_DATA to a generated data set\n");
+        std::exit(2);
+    }
+    plat::Directories d = plat::directories();
+    d.game = data;
+    d.user = std::string(data) + "-user";  // nothing is written during a read, but keep it apart
+    plat::set_directories(d);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const career_block before = career;

@@ -64,6 +64,8 @@ import sys
 d = open(sys.argv[1], 'rb').read()
 sys.stdout.buffer.write(d[64:28396])" "$OUT/corpus/replay/seed.sav" >"$OUT/corpus/save_slot/seed.sav"
 
+# The save slot target checks loaded careers against the data set's values.
+export VELMORA_FUZZ_DATA="$PWD/$OUT/data"
 pids=()
 for t in pack bmp ini o3d map mp3 wav replay race_replay save_slot; do
   "$OUT/fuzz/fuzz_$t" "$OUT/corpus/$t" -max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 \
