@@ -3,12 +3,14 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "engine/core/debug_log.h"
+#include "engine/core/settings.h"
 #include "engine/core/shell.h"
 #include "engine/core/sys.h"
 #include "platform/clock.h"
@@ -28,12 +30,30 @@ inline std::string slurp(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The display and menu settings a test may change (the set-up dialog, the
+// options pages, a mode change), put back when the test ends so the next
+// test meets the defaults whatever ran before it.
+struct saved_settings {
+    int32_t soft = cfg_soft, adapter = cfg_adapter, resolution = cfg_resolution, joy = cfg_joy;
+    int32_t lod = cfg_lod, curtains = cfg_curtains, music = cfg_music, music_volume = cfg_music_volume;
+    int32_t adapters = nadap, force_rgb = g_force_rgb, mode_count = nmodes;
+    display_mode_entry modes[32];
+    saved_settings() { std::copy(std::begin(g_modes), std::end(g_modes), std::begin(modes)); }
+    void restore() const {
+        cfg_soft = soft, cfg_adapter = adapter, cfg_resolution = resolution, cfg_joy = joy;
+        cfg_lod = lod, cfg_curtains = curtains, cfg_music = music, cfg_music_volume = music_volume;
+        nadap = adapters, g_force_rgb = force_rgb, nmodes = mode_count;
+        std::copy(std::begin(modes), std::end(modes), std::begin(g_modes));
+    }
+};
+
 class HeadlessPlatform : public ::testing::Test {
 protected:
     void SetUp() override { start(plat::PixelFormat::RGB565); }
     void TearDown() override { stop(); }
 
     void start(plat::PixelFormat format) {
+        settings_ = saved_settings{};
         user_dir = make_temp_dir("user");
         ASSERT_FALSE(user_dir.empty());
         plat::Options o;
@@ -46,6 +66,7 @@ protected:
         plat::input_reset();
     }
     void stop() {
+        settings_.restore();
         plat::stop();
         g_log_on = 0;
         plat::set_log_sink(nullptr);
@@ -54,6 +75,9 @@ protected:
         user_dir.clear();
     }
     std::string user_dir;
+
+private:
+    saved_settings settings_;
 };
 
 // Runs `init` as the first screen, then the main loop until g_quit or
