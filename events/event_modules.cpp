@@ -4,6 +4,7 @@
 #include "events/attempts/discus.h"
 #include "events/attempts/high_jump.h"
 #include "events/attempts/long_jump.h"
+#include "events/attempts/precision.h"
 #include "events/attempts/shot_put.h"
 #include "events/attempts/triple_jump.h"
 #include "events/races/hurdles.h"
@@ -18,4 +19,5 @@ void register_event_modules() {
     lpeso::register_shot_put_module();
     disco::register_discus_module();
     tiroarco::register_archery_module();
+    tiroprecision::register_precision_module();
 }

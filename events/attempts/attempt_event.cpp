@@ -833,7 +833,9 @@ int attempt_loop() {
     }
     // 7. the attempt is over
     bool over = false;
-    if (g_live && g_attempt_state == over_state_of() && attempt_over_input()) over = true;
+    if (g_live && g_attempt_state == over_state_of() && (!g_event->over_ready || g_event->over_ready()) &&
+        attempt_over_input())
+        over = true;
     if (g_live && g_attempt_state == reaction_state_of()) {
         const int running = update_reaction(g_scene.athlete, g_scene.twin);
         if (!running || attempt_over_input()) over = true;

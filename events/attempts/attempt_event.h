@@ -151,6 +151,7 @@ struct attempt_event {
     int record_test = 1;                  // an attempt over tests for a world record
     int (*standing)() = nullptr;          // the reaction choice (player_standing)
     void (*frame_start)() = nullptr;      // the first thing of every frame
+    int (*over_ready)() = nullptr;        // while it gives 0 the attempt-over key waits
 };
 
 // The running event's row and its frame buffer.

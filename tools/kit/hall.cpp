@@ -210,6 +210,27 @@ o3d::File interior(const style& s) {
                             {-1, 0, 0}, straw);
         }
     }
+    if (s.k == kind::shooting) {
+        // the raised firing point with its rest, the lane dividers and the
+        // backstop behind the target's place
+        o3d::Object& range = m.object("PUESTO");
+        const int deck = m.material("tarima.bmp"), side = m.material("muro.bmp"), rest = m.material("valla.bmp");
+        const float x0 = kFiringPointX - kFiringPointLength / 2, x1 = kFiringPointX + kFiringPointLength / 2;
+        const float z0 = kFiringPointZ - kFiringPointWidth / 2, z1 = kFiringPointZ + kFiringPointWidth / 2;
+        const float t = kFiringPointTop;
+        maker::floor(range, x0, z0, x1, z1, t, deck, 2);
+        maker::quad(range, {x1, 0, z0}, {x1, 0, z1}, {x1, t, z1}, {x1, t, z0}, {1, 0, 0}, side);
+        maker::quad(range, {x0, 0, z1}, {x0, 0, z0}, {x0, t, z0}, {x0, t, z1}, {-1, 0, 0}, side);
+        maker::quad(range, {x0, 0, z1}, {x1, 0, z1}, {x1, t, z1}, {x0, t, z1}, {0, 0, 1}, side);
+        maker::quad(range, {x1, 0, z0}, {x0, 0, z0}, {x0, t, z0}, {x1, t, z0}, {0, 0, -1}, side);
+        // the rest: a bench at the front edge, clear of the shooter's lane
+        maker::quad(range, {x1 - 20, t + 90, z0 + 10}, {x1 - 20, t + 90, z0 + 50}, {x1, t + 90, z0 + 50},
+                    {x1, t + 90, z0 + 10}, {0, 1, 0}, rest);
+        for (float lz : {-1150.0f, -850.0f})
+            maker::floor(range, x1 + 50, lz - 4, kBackstopX - 40, lz + 4, 1.5f, m.material("linea.bmp"), 8);
+        maker::quad(range, {kBackstopX, 0, -1400}, {kBackstopX, 0, -600}, {kBackstopX, 450, -600},
+                    {kBackstopX, 450, -1400}, {-1, 0, 0}, side, 2);
+    }
     // the video board on the near wall, facing in
     o3d::Object& board = m.object("VIDEO");
     const float bw = 800, bh = 600, bx = (e.x0 + e.x1) / 2, by = e.roof ? e.height - 700 : 300;
@@ -263,6 +284,10 @@ std::vector<texture> textures(const style& s) {
         list.push_back({"linea.bmp", kit::Image24(8, 8, 0xF8F8F8)});
         list.push_back({"dianaar.bmp", archery_face()});
         list.push_back({"paja.bmp", tiled(0xC8A858, 0xA88838, 8)});
+    }
+    if (s.k == kind::shooting) {
+        list.push_back({"linea.bmp", kit::Image24(8, 8, 0xF8F8F8)});
+        list.push_back({"tarima.bmp", tiled(0x8A6A48, 0x6A5038, 8)});
     }
     return list;
 }

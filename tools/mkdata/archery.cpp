@@ -20,7 +20,11 @@ using kit::Bytes;
 namespace ad = archery_data;
 constexpr float kPi = 3.14159265f;
 
-Bytes basicos() {
+}  // namespace
+
+namespace archery_data {
+
+kit::Bytes basicos() {
     kit::IniWriter w;
     w.section("BASE").key("USE_TECLADO", 1).key("REPLAY", 0).key("LEN_JUMP", 1000.0);
     w.key("ANG_INIT", 0.0).key("ANG_VELOCIDAD", 0.0);
@@ -31,6 +35,12 @@ Bytes basicos() {
     w.key("CPU_ANGULO", 1.0).key("CPU_MAXDIS", 1.0);
     return w.bytes();
 }
+
+}  // namespace archery_data
+
+namespace {
+
+using archery_data::basicos;
 
 float ramp(int f, int from, int to) {
     if (f <= from) return 0;
@@ -128,8 +138,13 @@ o3d::File held_arrow() {
     return f;
 }
 
+}  // namespace
+
+namespace archery_data {
+
 // ---- the HUD target and its markers ----
 
+namespace {
 uint32_t ring_colour(int ring) {  // 1 (outer) .. 10 (gold centre)
     if (ring >= 9) return 0xF0D020;
     if (ring >= 7) return 0xE02828;
@@ -138,7 +153,9 @@ uint32_t ring_colour(int ring) {  // 1 (outer) .. 10 (gold centre)
     return 0xF4F4F4;
 }
 
-Bytes hud_target() {
+}  // namespace
+
+kit::Bytes hud_target() {
     kit::Image24 p(ad::kHudSize, ad::kHudSize, 0);
     const float c = ad::kHudSize / 2.0f;
     for (int y = 0; y < ad::kHudSize; ++y)
@@ -152,7 +169,7 @@ Bytes hud_target() {
     return kit::write_bmp(p);
 }
 
-Bytes marker(bool up) {
+kit::Bytes marker(bool up) {
     kit::Image24 p(12, 12, 0);
     for (int i = 0; i < 12; ++i)
         for (int j = 0; j < 12; ++j) {
@@ -163,7 +180,7 @@ Bytes marker(bool up) {
     return kit::write_bmp(p);
 }
 
-Bytes hit_cross() {
+kit::Bytes hit_cross() {
     kit::Image24 p(9, 9, 0);
     for (int i = 0; i < 9; ++i) {
         p.set(i, i, 0x30FF30);
@@ -171,6 +188,14 @@ Bytes hit_cross() {
     }
     return kit::write_bmp(p);
 }
+
+}  // namespace archery_data
+
+namespace {
+
+using archery_data::hud_target;
+using archery_data::hit_cross;
+using archery_data::marker;
 
 const bool registered = [] {
     const char* a = "arco.dat";
