@@ -1,8 +1,10 @@
 #include "events/event_modules.h"
 
+#include "events/attempts/archery.h"
 #include "events/attempts/discus.h"
 #include "events/attempts/high_jump.h"
 #include "events/attempts/long_jump.h"
+#include "events/attempts/precision.h"
 #include "events/attempts/shot_put.h"
 #include "events/attempts/triple_jump.h"
 #include "events/races/hurdles.h"
@@ -16,4 +18,6 @@ void register_event_modules() {
     altura::register_high_jump_module();
     lpeso::register_shot_put_module();
     disco::register_discus_module();
+    tiroarco::register_archery_module();
+    tiroprecision::register_precision_module();
 }

@@ -73,6 +73,15 @@ const attempt_family k_throw_family = {
     "figurant.dat", "jqmide.o3d", k_throw_judge_clips, 5, 0, 0, 1,
 };
 
+namespace {
+int32_t k_no_samples[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+void no_sounds() {}
+}  // namespace
+const attempt_family k_range_family = {
+    no_sounds, no_sounds, k_no_samples, 0, 0, 0, 7, 9, 0, 57.2956f, 4, 4, 4, 4, -1,
+    nullptr, "", nullptr, 0, 0, 0, 0,
+};
+
 const attempt_family& attempt_family_of(const attempt_event& ev) { return ev.family ? *ev.family : k_jump_family; }
 
 complex2* attempt_camera_target() {
@@ -199,6 +208,20 @@ void format_mark(char* out, size_t size, const char* format, float mark) {
     std::snprintf(out, size, "%s", tmp);
 }
 
+int points_of(float points) {
+    if (!std::isfinite(points)) return 0;
+    if (points > 2.0e9f) return 2000000000;
+    if (points < -2.0e9f) return -2000000000;
+    return static_cast<int>(points);
+}
+
+void format_points(char* out, size_t size, const char* format, float points) {
+    if (!out || size == 0) return;
+    char tmp[64];
+    std::snprintf(tmp, sizeof tmp, format, points_of(points));
+    std::snprintf(out, size, "%s", tmp);
+}
+
 float best_upto(int i, int last) {
     float b = 0;
     for (int k = 1; k <= last && k <= 3; ++k) b = std::fmax(b, mark_of(i, k));
@@ -297,6 +320,12 @@ void attempt_title_panel() {
     std::snprintf(g_name_line, sizeof g_name_line, "%s   %.48s", a ? a->initials : "", a ? a->name : "");
     add_title_text(80, 412, g_name_line, 2, 0);
     add_title_text(16, 444, g_attempt_label, 0, 0);
+    if (!g_event->title_records) {
+        add_title_text(25, 50, g_attempt_text1, 0, 0);
+        add_title_text(25, 70, g_attempt_text2, 0, 0);
+        add_title_text(25, 90, g_attempt_text3, 0, 0);
+        return;
+    }
     const int ev = g_event->event_id;
     // the event's own copy: a record set in this event shows at once
     format_mark(g_record_text, sizeof g_record_text, "%.2f", g_event_record);
@@ -361,7 +390,9 @@ void attempt_results_table() {
         for (int k = 1; k <= last; ++k) {
             char* m = g_standing_marks[p - 1][k - 1];
             const float v = mark_of(i, k);
-            if (v < 0.001f)
+            if (g_event->integer_marks)
+                format_points(m, sizeof g_standing_marks[0][0], "%d", v);
+            else if (v < 0.001f)
                 std::snprintf(m, sizeof g_standing_marks[0][0], "%s", g_foul_text);
             else
                 format_mark(m, sizeof g_standing_marks[0][0], "%.2f", v);
@@ -378,7 +409,10 @@ int attempt_save_replay() {
     std::memcpy(name, MiVPartida.e[me].name, sizeof MiVPartida.e[0].name);
     name[sizeof MiVPartida.e[0].name] = 0;
     char mark[24];
-    format_mark(mark, sizeof mark, g_event->mark_format, mark_of(me, g_attempt));
+    if (g_event->integer_marks)
+        format_points(mark, sizeof mark, g_event->mark_format, mark_of(me, g_attempt));
+    else
+        format_mark(mark, sizeof mark, g_event->mark_format, mark_of(me, g_attempt));
     char title[160];
     std::snprintf(title, sizeof title, "%s/%s/%s", g_event_title, name, mark);
     if (static_cast<int>(std::strlen(title)) > g_event->title_cut) title[g_event->title_cut] = 0;
@@ -445,7 +479,7 @@ void attempt_action_end() {
     g_recording = 0;
     if (!human_local_attempt()) return;
     if (event_mode == 1 && g_attempt == 3 && reaction_state_of() >= 0) {
-        const int r = player_standing();
+        const int r = g_event->standing ? g_event->standing() : player_standing();
         if (r != -1) {
             load_reaction(g_scene.athlete_anims, g_scene.athlete, g_scene.twin, g_event->reaction_slot, r,
                           g_event->reaction_look, g_event->reaction_cam, g_event->reaction_placement,
@@ -508,7 +542,7 @@ void leave_viewer_to_live() {
     replay_viewer_close();
     viewer_extras(0);
     set_live_pictures(1);
-    if (g_scene.txt_angle < 0 && !g_cpu_plays) g_scene.txt_angle = sys->add_text(564, 424, g_angle_text, 3, 0);
+    if (g_scene.txt_angle < 0 && !g_cpu_plays && g_event->angle_text) g_scene.txt_angle = sys->add_text(564, 424, g_angle_text, 3, 0);
     g_attempt_state = 0;
     cnt_frame = 0;
     if (!g_camera_locked) g_camera_mode = 13;
@@ -599,9 +633,11 @@ int attempt_init(const attempt_event& ev) {
     pack* jp = judge_archive ? judge_archive.get() : g_scene.event_pack;
     const char* const* judge_clips = family.judge_clips ? family.judge_clips : ev.judge_clips;
     const int judge_clip_count = family.judge_clips ? family.judge_clip_count : ev.judge_clip_count;
-    g_scene.judge_anims = new animlib();
-    g_scene.judge_anims->load_base(judge_clips[0], jp);
-    for (int i = 1; i < judge_clip_count; ++i) g_scene.judge_anims->add_anim(judge_clips[i], jp, 0);
+    if (judge_clip_count > 0) {
+        g_scene.judge_anims = new animlib();
+        g_scene.judge_anims->load_base(judge_clips[0], jp);
+        for (int i = 1; i < judge_clip_count; ++i) g_scene.judge_anims->add_anim(judge_clips[i], jp, 0);
+    }
     g_scene.athlete_anims = new animlib();
     g_scene.athlete_anims->load_base(ev.athlete_clips[0], g_scene.event_pack);
     const int keep_root = family.row_keep_root ? ev.keep_root : 1;
@@ -635,13 +671,21 @@ int attempt_init(const attempt_event& ev) {
     }
     const char* body[3][2] = {{"alta.o3d", "baja.o3d"}, {"media.o3d", "rebaja.o3d"}, {"baja.o3d", "rebaja.o3d"}};
     const int lod = cfg_lod < 0 ? 0 : cfg_lod > 2 ? 2 : cfg_lod;
-    g_scene.athlete = new complex2(body[lod][0], g_model_pack.get(), 10);
-    g_scene.twin = new complex2(body[lod][1], g_model_pack.get(), 129);
+    if (ev.athlete_in_pack) {
+        const char* model = team_sex ? "alta.o3d" : "alto.o3d";
+        g_scene.athlete = new complex2(model, g_scene.event_pack, 14);
+        g_scene.twin = new complex2(model, g_scene.event_pack, 129);
+    } else {
+        g_scene.athlete = new complex2(body[lod][0], g_model_pack.get(), 10);
+        g_scene.twin = new complex2(body[lod][1], g_model_pack.get(), 129);
+    }
     g_scene.twin->set_flag(64);
-    char dorsal[16];
-    std::snprintf(dorsal, sizeof dorsal, "d%d.bmp", plat::random15() % 32);
-    if (a) g_scene.athlete->set_texture(a->skin, &skins, 0, "skin1.bmp");
-    if (data_pack) g_scene.athlete->set_texture(dorsal, data_pack, 0, "dorsal.bmp");
+    if (!ev.athlete_in_pack) {
+        char dorsal[16];
+        std::snprintf(dorsal, sizeof dorsal, "d%d.bmp", plat::random15() % 32);
+        if (a) g_scene.athlete->set_texture(a->skin, &skins, 0, "skin1.bmp");
+        if (data_pack) g_scene.athlete->set_texture(dorsal, data_pack, 0, "dorsal.bmp");
+    }
     draw_loading_bar(0.65f);
     if (g_scene.judge) g_scene.judge->set_animlib(g_scene.judge_anims);
     if (g_scene.judge_shadow) g_scene.judge_shadow->set_animlib(g_scene.judge_anims);
@@ -670,13 +714,13 @@ int attempt_init(const attempt_event& ev) {
         char flag[16];
         std::snprintf(flag, sizeof flag, "f%d.bmp", a ? a->nPais : 1);
         g_scene.spr_flag = sprite_of(flag, scoreboard_pack, 16, 406, 0);
-        g_scene.spr_power = sprite_of("barrita2.bmp", g_scene.event_pack, 602, 258, 0, &g_power_bar);
+        g_scene.spr_power = sprite_of("barrita2.bmp", g_scene.event_pack, 602, ev.power_bar_y, 0, &g_power_bar);
         g_power_bar_full = g_scene.spr_power >= 0 ? keep_bitmap(sys->load_bmp("barrita.bmp", g_scene.event_pack, 0)) : -1;
         g_scene.spr_foul = sprite_of("falta.bmp", language_pack, 320, 100, 64);
         const char* tries[3] = {"1intento.bmp", "2intento.bmp", "3intento.bmp"};
         for (int k = 0; k < 3; ++k) g_scene.spr_attempt[k] = sprite_of(tries[k], language_pack, 320, 100, 64);
-        g_scene.spr_angle1 = sprite_of("angulo1.bmp", g_scene.event_pack, 590, 220, 0);
-        g_scene.spr_angle2 = sprite_of("angulo2.bmp", g_scene.event_pack, 557, 408, 0);
+        g_scene.spr_angle1 = sprite_of("angulo1.bmp", g_scene.event_pack, 590, ev.angle_panel_y, 0);
+        if (ev.angle_text) g_scene.spr_angle2 = sprite_of("angulo2.bmp", g_scene.event_pack, 557, 408, 0);
         const int ys[3] = {52, 74, 96};
         g_scene.bmp_valid = scoreboard_pack ? keep_bitmap(sys->load_bmp("valido.bmp", scoreboard_pack, 0)) : -1;
         g_scene.bmp_invalid = scoreboard_pack ? keep_bitmap(sys->load_bmp("invalido.bmp", scoreboard_pack, 0)) : -1;
@@ -686,7 +730,7 @@ int attempt_init(const attempt_event& ev) {
         }
     }
     draw_loading_bar(0.8f);
-    if (!g_cpu_plays) g_scene.txt_angle = sys->add_text(564, 424, g_angle_text, 3, 0);
+    if (!g_cpu_plays && ev.angle_text) g_scene.txt_angle = sys->add_text(564, 424, g_angle_text, 3, 0);
     trace("Init", 14);
     g_fuerza = 0;
     g_camera_mode = 13;
@@ -707,6 +751,7 @@ int attempt_init(const attempt_event& ev) {
 // ------------------------------------------------------------------ Loop
 
 int attempt_loop() {
+    if (g_event->frame_start) g_event->frame_start();
     // 1. abort
     if (key_map_pressed(kEsc) || juego_abortado) {
         if (!juego_abortado && !g_live && g_record_view && !replay_mode) {
@@ -788,7 +833,9 @@ int attempt_loop() {
     }
     // 7. the attempt is over
     bool over = false;
-    if (g_live && g_attempt_state == over_state_of() && attempt_over_input()) over = true;
+    if (g_live && g_attempt_state == over_state_of() && (!g_event->over_ready || g_event->over_ready()) &&
+        attempt_over_input())
+        over = true;
     if (g_live && g_attempt_state == reaction_state_of()) {
         const int running = update_reaction(g_scene.athlete, g_scene.twin);
         if (!running || attempt_over_input()) over = true;
@@ -803,7 +850,7 @@ int attempt_loop() {
         const int me = pla_one < 0 || pla_one >= kTeamCount ? 0 : pla_one;
         const float mark = mark_of(me, g_attempt);
         if (event_mode == 1 && human_local_attempt()) {
-            if (mark > g_event_record) {
+            if (g_event->record_test && mark > g_event_record) {
                 g_event_record = mark;
                 format_mark(g_record_text, sizeof g_record_text, "%.2f", mark);
                 attempt_save_replay();

@@ -78,6 +78,9 @@ struct attempt_family {
     int row_keep_root;           // the athlete's clips keep their root by the row's keep_root
 };
 extern const attempt_family k_jump_family, k_throw_family;
+// The ranges (archery, precision shooting): no bank, no judge, no runners,
+// no clapping, no camera keys; the power decays and the needle turns in state 4.
+extern const attempt_family k_range_family;
 
 // A row field holding this takes its family's value.
 constexpr int k_family_value = -100;
@@ -139,6 +142,16 @@ struct attempt_event {
     int decay_while_running = k_family_value;  // and this state while the meter runs (-1: none)
     int after_camera = 5, after_camera_cpu = 5;  // the camera after an attempt
     int dial_on_ground = 0;               // the dial at y 8 turned to the athlete's heading
+    // Grown for the ranges.
+    int athlete_in_pack = 0;              // "alto.o3d"/"alta.o3d" of the event pack (flags 14), no skin or bib
+    int power_bar_y = 258, angle_panel_y = 220;
+    int angle_text = 1;                   // "angulo2.bmp" and the angle's digits
+    int title_records = 1;                // the world and Olympic records in the title panel
+    int integer_marks = 0;                // whole points: "%d" marks, no foul text in the standings
+    int record_test = 1;                  // an attempt over tests for a world record
+    int (*standing)() = nullptr;          // the reaction choice (player_standing)
+    void (*frame_start)() = nullptr;      // the first thing of every frame
+    int (*over_ready)() = nullptr;        // while it gives 0 the attempt-over key waits
 };
 
 // The running event's row and its frame buffer.
@@ -165,6 +178,10 @@ void attempt_enter_viewer();
 char* attempt_text(int attempt);
 // "%.2f"-style texts of any float into a bounded buffer (never more than size - 1 characters).
 void format_mark(char* out, size_t size, const char* format, float mark);
+// Whole points of any float ("%d Puntos"): NaN is 0, the value is clamped
+// to an int's range, then truncated.
+void format_points(char* out, size_t size, const char* format, float points);
+int points_of(float points);
 // Best of attempts 1..last of competitor i.
 float best_upto(int i, int last);
 // Key slots the end of an attempt waits for, and the viewer's mouse.

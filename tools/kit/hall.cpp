@@ -82,9 +82,9 @@ extent extent_of(kind k) {
     switch (k) {
     case kind::pool: return {-4600, -2200, 2600, 1600, 1400, true};
     case kind::lifting: return {1200, -1400, 4200, 1400, 1100, true};
-    case kind::archery: return {-1200, -2400, 6200, 3200, 250, false};
+    case kind::archery: return {-3000, -2400, 6200, 3200, 250, false};
     case kind::skeet: return {-6800, -4400, 1800, 3600, 250, false};
-    case kind::shooting: return {-1500, -2400, 5200, 2600, 250, false};
+    case kind::shooting: return {-2800, -2400, 5200, 2600, 250, false};
     }
     return {-3000, -3000, 3000, 3000, 300, false};
 }
@@ -105,6 +105,29 @@ kit::Image24 tiled(uint32_t base, uint32_t line, int step) {
 }
 
 }  // namespace
+
+uint32_t archery_ring_colour(int points) {
+    if (points >= 9) return 0xF0D020;
+    if (points >= 7) return 0xE02828;
+    if (points >= 5) return 0x2878E0;
+    if (points >= 3) return 0x383838;
+    return 0xF4F4F4;
+}
+
+kit::Image24 archery_face() {
+    // 1 pixel a centimetre over the face's square (radius + 6 cm each side)
+    const int n = 2 * static_cast<int>(kArcheryFaceRadius + 6);
+    kit::Image24 p(n, n, 0xE8E0C8);
+    const float c = n / 2.0f;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float d = std::sqrt((x + 0.5f - c) * (x + 0.5f - c) + (y + 0.5f - c) * (y + 0.5f - c));
+            if (d >= kArcheryFaceRadius) continue;
+            const int ring = static_cast<int>(d / kArcheryRingWidth);  // 0 the gold's centre
+            p.set(x, y, archery_ring_colour(10 - ring));
+        }
+    return p;
+}
 
 std::vector<spot> camera_spots(const style& s) {
     const extent e = extent_of(s.k);
@@ -164,6 +187,50 @@ o3d::File interior(const style& s) {
         maker::quad(roof, {e.x0, e.height, e.z0}, {e.x1, e.height, e.z0}, {e.x1, e.height, e.z1},
                     {e.x0, e.height, e.z1}, {0, -1, 0}, roof_m, 4);
     }
+    if (s.k == kind::archery) {
+        // the shooting line, and the bosses down the range, faces towards -x
+        o3d::Object& range = m.object("BLANCOS");
+        const int line = m.material("linea.bmp"), face = m.material("dianaar.bmp"), straw = m.material("paja.bmp");
+        maker::quad(range, {kArcheryLineX - 5, 0.5f, e.z0 + 200}, {kArcheryLineX + 5, 0.5f, e.z0 + 200},
+                    {kArcheryLineX + 5, 0.5f, e.z1 - 800}, {kArcheryLineX - 5, 0.5f, e.z1 - 800}, {0, 1, 0}, line);
+        const float h = kArcheryFaceRadius + 6;
+        for (int b = -1; b <= 1; ++b) {
+            const float cz = kArcheryFaceZ + 400.0f * b, cy = kArcheryFaceY, fx = kArcheryFaceX - 0.5f;
+            maker::quad(range, {fx, cy + h, cz + h}, {fx, cy + h, cz - h}, {fx, cy - h, cz - h}, {fx, cy - h, cz + h},
+                        {-1, 0, 0}, face);
+            // the straw boss behind the face, on its stand
+            const float bx0 = kArcheryFaceX, bx1 = kArcheryFaceX + 40, by0 = cy - h - 10, by1 = cy + h + 10;
+            const float bz0 = cz - h - 10, bz1 = cz + h + 10;
+            maker::quad(range, {bx0, by0, bz0}, {bx0, by0, bz1}, {bx0, by1, bz1}, {bx0, by1, bz0}, {-1, 0, 0}, straw);
+            maker::quad(range, {bx0, by1, bz0}, {bx0, by1, bz1}, {bx1, by1, bz1}, {bx1, by1, bz0}, {0, 1, 0}, straw);
+            maker::quad(range, {bx0, by0, bz1}, {bx1, by0, bz1}, {bx1, by1, bz1}, {bx0, by1, bz1}, {0, 0, 1}, straw);
+            maker::quad(range, {bx0, by0, bz0}, {bx1, by0, bz0}, {bx1, by1, bz0}, {bx0, by1, bz0}, {0, 0, -1}, straw);
+            for (float lz : {bz0 + 10, bz1 - 10})
+                maker::quad(range, {bx1, 0, lz - 4}, {bx1, 0, lz + 4}, {bx1, by0, lz + 4}, {bx1, by0, lz - 4},
+                            {-1, 0, 0}, straw);
+        }
+    }
+    if (s.k == kind::shooting) {
+        // the raised firing point with its rest, the lane dividers and the
+        // backstop behind the target's place
+        o3d::Object& range = m.object("PUESTO");
+        const int deck = m.material("tarima.bmp"), side = m.material("muro.bmp"), rest = m.material("valla.bmp");
+        const float x0 = kFiringPointX - kFiringPointLength / 2, x1 = kFiringPointX + kFiringPointLength / 2;
+        const float z0 = kFiringPointZ - kFiringPointWidth / 2, z1 = kFiringPointZ + kFiringPointWidth / 2;
+        const float t = kFiringPointTop;
+        maker::floor(range, x0, z0, x1, z1, t, deck, 2);
+        maker::quad(range, {x1, 0, z0}, {x1, 0, z1}, {x1, t, z1}, {x1, t, z0}, {1, 0, 0}, side);
+        maker::quad(range, {x0, 0, z1}, {x0, 0, z0}, {x0, t, z0}, {x0, t, z1}, {-1, 0, 0}, side);
+        maker::quad(range, {x0, 0, z1}, {x1, 0, z1}, {x1, t, z1}, {x0, t, z1}, {0, 0, 1}, side);
+        maker::quad(range, {x1, 0, z0}, {x0, 0, z0}, {x0, t, z0}, {x1, t, z0}, {0, 0, -1}, side);
+        // the rest: a bench at the front edge, clear of the shooter's lane
+        maker::quad(range, {x1 - 20, t + 90, z0 + 10}, {x1 - 20, t + 90, z0 + 50}, {x1, t + 90, z0 + 50},
+                    {x1, t + 90, z0 + 10}, {0, 1, 0}, rest);
+        for (float lz : {-1150.0f, -850.0f})
+            maker::floor(range, x1 + 50, lz - 4, kBackstopX - 40, lz + 4, 1.5f, m.material("linea.bmp"), 8);
+        maker::quad(range, {kBackstopX, 0, -1400}, {kBackstopX, 0, -600}, {kBackstopX, 450, -600},
+                    {kBackstopX, 450, -1400}, {-1, 0, 0}, side, 2);
+    }
     // the video board on the near wall, facing in
     o3d::Object& board = m.object("VIDEO");
     const float bw = 800, bh = 600, bx = (e.x0 + e.x1) / 2, by = e.roof ? e.height - 700 : 300;
@@ -202,7 +269,7 @@ std::vector<texture> textures(const style& s) {
     for (int i = 0; i < 64; i += 8) fence.fill_rect(i, 0, 2, 64, shade(s.wall, 60));
     kit::Image24 stand(64, 64, shade(s.stand, 80));
     for (int y = 0; y < 64; y += 8) stand.fill_rect(0, y + 2, 64, 5, s.stand);
-    return {
+    std::vector<texture> list = {
         {"suelo.bmp", tiled(s.floor, shade(s.floor, 85), 16)},
         {"muro.bmp", tiled(s.wall, shade(s.wall, 75), 32)},
         {"grada.bmp", stand},
@@ -213,6 +280,16 @@ std::vector<texture> textures(const style& s) {
         {"marcp.bmp", stadium::board_picture(s.frame)},
         {"cielo.bmp", tiled(0x6A9AD8, 0x7AAAE0, 32)},
     };
+    if (s.k == kind::archery) {
+        list.push_back({"linea.bmp", kit::Image24(8, 8, 0xF8F8F8)});
+        list.push_back({"dianaar.bmp", archery_face()});
+        list.push_back({"paja.bmp", tiled(0xC8A858, 0xA88838, 8)});
+    }
+    if (s.k == kind::shooting) {
+        list.push_back({"linea.bmp", kit::Image24(8, 8, 0xF8F8F8)});
+        list.push_back({"tarima.bmp", tiled(0x8A6A48, 0x6A5038, 8)});
+    }
+    return list;
 }
 
 }  // namespace hall

@@ -32,6 +32,19 @@ struct texture {
     kit::Image24 picture;
 };
 std::vector<texture> textures(const style& s);
+// The archery range's face (the player's boss; its neighbours at z +-400)
+// and its shooting line.
+constexpr float kArcheryFaceX = 4952.0f, kArcheryFaceY = 130.0f, kArcheryFaceZ = 505.0f;
+constexpr float kArcheryRingWidth = 5.7f, kArcheryFaceRadius = 57.0f;
+constexpr float kArcheryLineX = -2000.0f;
+// The shooting range's raised firing point (its top at kFiringPointTop) and
+// the backstop behind the target's place.
+constexpr float kFiringPointX = -1969.534f, kFiringPointZ = -999.625f, kFiringPointTop = 84.0f;
+constexpr float kFiringPointLength = 300.0f, kFiringPointWidth = 200.0f;
+constexpr float kBackstopX = 3760.0f;
+// The face's picture ("dianaar.bmp") and the colour of a ring by its points.
+kit::Image24 archery_face();
+uint32_t archery_ring_colour(int points);
 // The TV camera places (also checked by the tests).
 std::vector<spot> camera_spots(const style& s);
 

@@ -1,0 +1,60 @@
+// What archery and precision shooting share: the two-phase aim on the small
+// target in the corner of the HUD, the points of a stop point, the running
+// totals, the hit crosses, the reaction choice and the standings table.
+#pragma once
+#include <cstdint>
+
+class pack;
+
+namespace shooting {
+
+// The aim: the marker under the target sweeps x, then the one beside it y.
+struct aim_state {
+    int32_t x = 515, y = 353;  // the markers
+    int32_t phase = 0;         // 0 horizontal, 1 vertical
+    int32_t direction = 0;     // 0 increasing, 1 decreasing
+    int32_t vertical_ms = 0;   // time in the vertical sweep
+    int32_t step = 9;          // pixels a frame
+    int32_t shot = 0;          // the arrow or shot of the attempt (0..2): the computer's stop points
+};
+extern aim_state g_aim;
+
+constexpr int kMinX = 515, kMaxX = 614, kMinY = 353, kMaxY = 452;
+constexpr int kMarkerY = 465, kMarkerX = 629;  // where the two markers run
+constexpr int kCentreX = 564, kCentreY = 403;  // the gold's centre on the screen
+constexpr int kFireWaitMs = 500;               // fire counts in the vertical sweep from here
+
+// The sweep's step for a power: 9 - trunc(6 x power / ceiling), kept in
+// 1..9; 9 for a ceiling that is not positive or a power that is no number.
+int aim_step(float power, float ceiling);
+// The markers back at their start (515, 465) and (629, 353), shown, the
+// sweep horizontal and increasing, the step from the power now.
+void start_aim(float power, float ceiling);
+// The fire input of this frame (held, not an edge).
+bool fire_held();
+
+// The target picture, the two markers and the three hit crosses of an event pack.
+void load_pictures(pack* p);
+void free_pictures();
+void show_markers(int on);
+void hide_hits();
+void show_hit(int shot, int x, int y);
+int hit_sprite(int shot);
+int marker_sprite(int which);  // 0 under, 1 beside
+
+// Adds a hit's points to this attempt of the played competitor, and its text.
+void add_points(int points);
+// The attempt's running total: results[n] += results[n - 1] from attempt 2 on.
+void form_total(int attempt);
+
+}  // namespace shooting
+
+// One frame of the aim: 1 while it goes on, 0 at the shot (the stop point is
+// g_aim.x, g_aim.y).
+int tiroarco_Aim();
+// 10 in the gold (d <= 5 pixels from the centre), one less per 5 pixels, 0 beyond 50.
+int tiroarco_RingScore(int x, int y);
+// The reaction after the last attempt by the totals: 0 won, 1 or 2 lost, -1 neither.
+int tiroarco_PlayerStanding();
+// The standings by total ("%d").
+void tiroprecision_ResultsTable();
