@@ -7,12 +7,14 @@
 #include "events/attempts/precision.h"
 #include "events/attempts/shot_put.h"
 #include "events/attempts/triple_jump.h"
+#include "events/races/fondo.h"
 #include "events/races/hurdles.h"
 #include "events/races/sprint.h"
 
 void register_event_modules() {
     register_sprint_module();
     register_hurdles_module();
+    register_distance_module();
     saltol::register_long_jump_module();
     tripsaltol::register_triple_jump_module();
     altura::register_high_jump_module();

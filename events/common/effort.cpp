@@ -66,28 +66,25 @@ void press(int runner, int32_t& guard, bool held, const radar* dial) {
 bool shift_held() { return g_input && (g_input->controls & CTL_SHIFT) != 0; }
 
 void draw_bar(int full_bar, int bar, float speed) {
+    // Without a positive cap the bar shows empty.
+    draw_fill_bar(bar, full_bar, max_velocidad > 0.0f ? speed / max_velocidad : 0.0f);
+}
+
+}  // namespace
+
+void draw_fill_bar(int bar, int full_bar, float fill) {
     if (!sys || bar < 0) return;
     sys->blit_bmp(bar, full_bar);
     int row = 0, h = 0, bits = 0;
     uint16_t* px = sys->lock_bmp(bar, &row, &h, &bits);
     if (!px) return;
-    debug_log("pitch %d ancho %d alto %d", row, row, h);
-    // Without a positive cap the bar shows empty.
-    int p = h;
-    if (max_velocidad > 0.0f) {
-        const float f = static_cast<float>(h) - static_cast<float>(h) * speed / max_velocidad + 1.0f;
-        debug_log("valores: %f %d %f", static_cast<double>(speed), h, static_cast<double>(max_velocidad));
-        p = std::isfinite(f) ? static_cast<int>(f) : h;
-        debug_log("p vale antes:%d", p);
-        if (p > h) p = h;
-        if (p < 0) p = 0;
-        debug_log("p vale ahora:%d", p);
-    }
+    const float f = static_cast<float>(h) - static_cast<float>(h) * fill + 1.0f;
+    int p = std::isfinite(f) ? static_cast<int>(f) : h;
+    if (p > h) p = h;
+    if (p < 0) p = 0;
     std::memset(px, 0, static_cast<size_t>(p) * static_cast<size_t>(row) * sizeof(uint16_t));
     sys->unlock_bmp(bar);
 }
-
-}  // namespace
 
 const char* effort_tuning_file(const char* country) {
     if (!country) return nullptr;

@@ -29,3 +29,6 @@ void speed_press_player2(int a, int b, const radar* dial);
 // The speed bar of each human runner: the full image copied onto the bar's
 // bitmap, its top lines cleared in proportion to the missing speed.
 void draw_speed_bars(int full_bar, int bar1, int bar2);
+// A bar filled from the bottom: the full picture copied onto the bar, then
+// h + 1 - h x fill of its top rows cleared (at most h, at least 0).
+void draw_fill_bar(int bar, int full_bar, float fill);

@@ -153,17 +153,22 @@ int race_take_arrival(int slot, const arrival_rules& rules) {
     r.runner_time_tt[slot] = static_cast<int16_t>(race_rest);
     team_record& t = MiVPartida.e[slot];
     t.place = n + 1;
-    t.lane = lane_order[slot];
+    const int lane = rules.lane >= 1 && rules.lane <= kRunners ? rules.lane : lane_order[slot];
+    t.lane = lane;
     t.results[0] = race_result_value(race_minutes, race_seconds, race_hundredths, race_rest);
 
     std::snprintf(r.arrival_place_text[n], sizeof r.arrival_place_text[n], "%d", n + 1);
     race_name_text(r.arrival_name_text[n], slot);
-    std::snprintf(r.arrival_time_text[n], sizeof r.arrival_time_text[n], "%02d.%02d.%02d", race_seconds % 100,
-                  race_hundredths % 100, race_rest % 100);
+    if (rules.time_with_minutes)
+        std::snprintf(r.arrival_time_text[n], sizeof r.arrival_time_text[n], "%02d.%02d.%02d", race_minutes % 100,
+                      race_seconds % 100, race_hundredths % 100);
+    else
+        std::snprintf(r.arrival_time_text[n], sizeof r.arrival_time_text[n], "%02d.%02d.%02d", race_seconds % 100,
+                      race_hundredths % 100, race_rest % 100);
     std::snprintf(r.arrival_reaction_text[n], sizeof r.arrival_reaction_text[n], "%.3f",
                   static_cast<double>(r.runner_reaction[slot] * 0.001f));
     update_small_scoreboard(g_event_title, r.arrival_time_text[0]);
-    std::snprintf(r.arrival_lane_text[n], sizeof r.arrival_lane_text[n], "%d", lane_order[slot]);
+    std::snprintf(r.arrival_lane_text[n], sizeof r.arrival_lane_text[n], "%d", lane);
 
     const bool own = (slot == pla_one && !g_cpu_plays) || (slot == pla_two && split_mode);
     if (event_mode == 1 && own) race_play(race_samples[n == 0 ? 21 : (n < 3 ? 22 : 23)]);
@@ -171,8 +176,9 @@ int race_take_arrival(int slot, const arrival_rules& rules) {
     if (n == 0 && rules.record_possible && slot == pla_one) {
         const float ms = t.results[0] / 10.0f;
         float* wr = team_sex == 1 ? world_records_women : world_records_men;
-        if (rules.event_id >= 0 && rules.event_id < kEventCount && ms <= wr[rules.event_id]) {
-            wr[rules.event_id] = ms;
+        const int entry = rules.record_event >= 0 ? rules.record_event : rules.event_id;
+        if (entry >= 0 && entry < kEventCount && ms <= wr[entry]) {
+            wr[entry] = ms;
             r.record_set = 1;
             format_race_time(r.record_text_world, sizeof r.record_text_world, ms);
         }

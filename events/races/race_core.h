@@ -49,6 +49,10 @@ struct arrival_rules {
     int event_id = 0;
     int winner_row = 8;   // the finish row of the winner, and of the others
     int others_row = 9;
+    // grown for the distance races
+    int lane = 0;                     // the lane booked; 0: the slot's start lane
+    bool time_with_minutes = false;   // "%02d.%02d.%02d" of minutes, seconds, hundredths
+    int record_event = -1;            // the record table's entry; -1: event_id
 };
 // Books runner `slot` as the next arrival (once per runner; never past
 // n_play): time, place, lane, result, texts, photo snapshot and test, world
@@ -136,6 +140,20 @@ struct race_module {
     void (*reset_extra)();
     void (*update_speeds)();  // every 15 steps; null: the skeleton's
     void (*save_replay)();
+    // ---- the distance races' growths (zero or null: the sprint's way) ----
+    float walk_end_frame;    // the walk to the line ends at this frame, with no slide
+    float set_pose_frame;    // state 4 takes this frame at once and counts
+    bool no_false_starts;    // and no computer draws one
+    bool no_blocks;          // no blocks, cones or assistants
+    bool own_effort;         // the module decays the pace itself
+    bool reaction_at_end;    // the reaction waits for the close's timer to run out
+    bool clock_with_minutes; // the running clock shows minutes, seconds, hundredths
+    bool no_ambient;         // no random crowd comment during the race
+    void (*set_human)(int slot);  // a human in state 6: input and the leaving rule
+    void (*update)();             // movement, laps and arrivals; null: the skeleton's
+    void (*draw_bars)();          // null: the speed bars
+    int alias_event;              // another event run by this row (0: none) ...
+    int alias_index;              // ... as this event index
 };
 
 extern const race_module* g_race_module;

@@ -64,7 +64,9 @@ bool tut() { return M.uses_tutorial && tutorial_mode; }
 
 // The running clock: seconds and hundredths, and the rest when the module shows it.
 void clock_text(char* out, size_t size) {
-    if (M.clock_with_rest)
+    if (M.clock_with_minutes)
+        std::snprintf(out, size, "%02d.%02d.%02d", race_minutes % 100, race_seconds % 100, race_hundredths % 100);
+    else if (M.clock_with_rest)
         std::snprintf(out, size, "%02d.%02d.%02d", race_seconds % 100, race_hundredths % 100, race_rest % 100);
     else
         std::snprintf(out, size, "%02d.%02d", race_seconds % 100, race_hundredths % 100);
@@ -340,6 +342,31 @@ void player_panels() {
     }
 }
 
+// Runner i holds the set pose: when everybody does, the dials show, the
+// gun's timer runs and (in the sprint) a computer may draw a false start.
+void everybody_set_step(int i) {
+    (void)i;
+    if (++R.step_count < n_play) return;
+    if ((!use_teclado && !g_cpu_plays) || tut()) {
+        if (R.dial_p1) R.dial_p1->show(1);
+        if (split_mode && R.dial_p2) R.dial_p2->show(1);
+    }
+    R.phase_timer = 2000.0f;
+    R.step_count = 0;
+    for (int j = 0; j < n_play; ++j) {
+        V.runner_state[j] = RS_SET;
+        R.runner_timer[j] = R.runner_reaction[j] + 2000.0f;
+    }
+    for (int j = 0; j < n_play; ++j) {
+        if (race_is_human(j)) continue;
+        if (!M.no_false_starts && !g_foul && !tut() && R.false_starts[j] == 0 &&
+            plat::random15() % 100 < V.cpu_false_start_chance) {
+            false_start(j);
+            break;
+        }
+    }
+}
+
 void run_runner_state(int i) {
     switch (V.runner_state[i]) {
         case RS_WAITING:
@@ -347,7 +374,8 @@ void run_runner_state(int i) {
             if (R.runner_timer[i] > 0) break;
             V.runner_state[i] = RS_WALK_IN;
             race_set_row(i, kRowStart, 0, 1.0f);
-            compute_slide(i);
+            if (M.walk_end_frame > 0) R.slide_frames[i] = 0;
+            else compute_slide(i);
             if (++R.step_count >= n_play) {
                 race_play(R.bip_sample);
                 if (sys && R.start_sprite >= 0) {
@@ -364,7 +392,7 @@ void run_runner_state(int i) {
                 R.runner_body[i]->x += R.slide_step[i][0];
                 R.runner_body[i]->z += R.slide_step[i][1];
             }
-            if (race_frame(i) < kMarksFrame) break;
+            if (race_frame(i) < (M.walk_end_frame > 0 ? M.walk_end_frame : kMarksFrame)) break;
             race_set_speed(i, 0);
             V.runner_state[i] = RS_CROUCHED;
             R.runner_timer[i] = static_cast<float>(plat::random15() % 1000 + 1000);
@@ -385,6 +413,12 @@ void run_runner_state(int i) {
             }
             break;
         case RS_CROUCHED:
+            if (M.set_pose_frame > 0) {
+                race_set_row(i, kRowStart, M.set_pose_frame, 0);
+                V.runner_state[i] = RS_RISING;
+                everybody_set_step(i);
+                break;
+            }
             R.runner_timer[i] -= dt();
             if (R.runner_timer[i] <= 0) {
                 V.runner_state[i] = RS_RISING;
@@ -397,28 +431,12 @@ void run_runner_state(int i) {
             race_set_speed(i, 0);
             R.runner_body[i]->frame = kSetFrame;
             if (R.runner_shadow[i]) R.runner_shadow[i]->frame = kSetFrame;
-            if (++R.step_count < n_play) break;
-            if ((!use_teclado && !g_cpu_plays) || tut()) {
-                if (R.dial_p1) R.dial_p1->show(1);
-                if (split_mode && R.dial_p2) R.dial_p2->show(1);
-            }
-            R.phase_timer = 2000.0f;
-            R.step_count = 0;
-            for (int j = 0; j < n_play; ++j) {
-                V.runner_state[j] = RS_SET;
-                R.runner_timer[j] = R.runner_reaction[j] + 2000.0f;
-            }
-            for (int j = 0; j < n_play; ++j) {
-                if (race_is_human(j)) continue;
-                if (!g_foul && !tut() && R.false_starts[j] == 0 &&
-                    plat::random15() % 100 < V.cpu_false_start_chance) {
-                    false_start(j);
-                    break;
-                }
-            }
+            everybody_set_step(i);
             break;
         case RS_SET:
-            if (race_is_human(i)) {
+            if (race_is_human(i) && M.set_human) {
+                M.set_human(i);
+            } else if (race_is_human(i)) {
                 state_set_human(i);
             } else {
                 R.runner_timer[i] -= dt();
@@ -594,7 +612,7 @@ int phase_closing() {
     const bool alone = !g_cpu_plays && !split_mode;
     if (alone && !R.reaction_loaded) {
         const int place = MiVPartida.e[pla_one].place;
-        if (R.phase_timer <= 3000 && event_mode == 1 && (place == 1 || place == n_play)) {
+        if (R.phase_timer <= (M.reaction_at_end ? 0.0f : 3000.0f) && event_mode == 1 && (place == 1 || place == n_play)) {
             // the player's reaction, appended to the race's clips as their last row
             load_reaction(R.race_animlib, R.runner_body[pla_one], R.runner_shadow[pla_one], M.row_reaction,
                           place == 1 ? 0 : 1, 130.0f, 0.0f, 0, 0);
@@ -684,6 +702,7 @@ void refused_replay_end() {
 
 int race_event_index() {
     if (!g_race_module) return 0;
+    if (M.alias_event > 0 && current_event == M.alias_event) return M.alias_index;
     const int k = current_event - M.first_event;
     return k >= 0 && k < M.event_count ? k : 0;
 }
@@ -777,12 +796,12 @@ int race_module_init(const race_module& m) {
         R.runner_pack[i] = new pack(a && a->model[0] ? a->model : "models\\hombre1.dat");
     }
     for (int i = 0; i < n_play && i < kRunners; ++i) {
-        R.block_models[i] = new complex2("topes.o3d", V.archive, 10);
+        if (!M.no_blocks) R.block_models[i] = new complex2("topes.o3d", V.archive, 10);
         load_body(i, R.runner_pack[i]);
     }
 
     draw_loading_bar(0.6f);
-    if (cfg_furniture) R.cones_model = new complex2("conos.o3d", V.archive, 10);
+    if (cfg_furniture && !M.no_blocks) R.cones_model = new complex2("conos.o3d", V.archive, 10);
     {
         pack figures("figurant.dat");
         if (cfg_furniture) R.pylons_model = new complex2("puconos.o3d", &figures, 10);
@@ -790,7 +809,7 @@ int race_module_init(const race_module& m) {
             for (int f = 0; f < 2; ++f)
                 if (M.extra_figures[f]) R.extra_figures[f] = new complex2(M.extra_figures[f], &figures, 10);
         }
-        const bool assistants = !M.assistants_in_competition_only || competition_extras;
+        const bool assistants = !M.no_blocks && (!M.assistants_in_competition_only || competition_extras);
         for (int i = 0; i < n_play && i < kRunners && assistants; ++i) {
             const int k = plat::random15() % 4;
             R.assistant_body[i] = new complex2(k_assistants[k][0], &figures, 138);
@@ -1141,13 +1160,14 @@ int race_module_loop() {
         d->set_offset(b->angle_y - 1.5708f);
         d->set_position(b->x, b->y + 8.0f, b->z);
     }
-    if (!g_cpu_plays) {
+    if (!g_cpu_plays && !M.own_effort) {
         for (int slot : {pla_one, pla_two}) {
             if (slot == pla_two && !split_mode) continue;
             if (runner_speed[slot] > effort_decay) runner_speed[slot] -= effort_decay;
         }
     }
-    draw_speed_bars(R.bar_full_bitmap, R.bar_bitmap_p1, R.bar_bitmap_p2);
+    if (M.draw_bars) M.draw_bars();
+    else draw_speed_bars(R.bar_full_bitmap, R.bar_bitmap_p1, R.bar_bitmap_p2);
 
     if (g_recording) {
         race_replay_codec_in_use()->record(cnt_frame);
@@ -1158,7 +1178,7 @@ int race_module_loop() {
         else if (cnt_frame < kReplayLastFrame)
             ++cnt_frame;
     }
-    if (event_mode == 1 && !replay_mode) play_random_ambient();
+    if (event_mode == 1 && !replay_mode && !M.no_ambient) play_random_ambient();
     return 1;
 }
 
@@ -1166,6 +1186,10 @@ int race_module_loop() {
 // ---------------------------------------------------------------- movement
 
 void race_module_update() {
+    if (g_race_module && g_race_module->update) {
+        g_race_module->update();
+        return;
+    }
     for (int i = 0; i < n_play && i < kRunners; ++i) {
         complex2* b = R.runner_body[i];
         if (!b) continue;

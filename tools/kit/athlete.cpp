@@ -817,4 +817,95 @@ o3d::File hurdle_stumble() {
     });
 }
 
+// The standing start of the distance races: one foot forward, the knees
+// bent, the arms ready.
+namespace {
+stance standing_start() {
+    stance st = standing();
+    st.hip_y = kHipHeight - 9;
+    st.base_pitch = -0.25f;
+    st.torso_pitch = -0.35f;
+    st.head_pitch = 0.35f;
+    st.thigh[0] = 0.45f;
+    st.calf[0] = -0.55f;
+    st.thigh[1] = -0.25f;
+    st.calf[1] = -0.45f;
+    st.foot[1] = 0.3f;
+    st.arm[0] = -0.6f;
+    st.arm[1] = 0.7f;
+    st.fore[0] = st.fore[1] = 1.2f;
+    return st;
+}
+}  // namespace
+
+o3d::File distance_start() {
+    constexpr float kWalkEnd = 157;
+    const float step = kDistanceWalk / (kWalkEnd - 6);  // the first 12 frames ease in
+    return frames_clip(kDistanceStartFrames, [step](int f) {
+        const float ff = static_cast<float>(f);
+        if (f <= 157) {
+            stance st = walk_stance(2 * kPi * ff / kWalkCycle);
+            if (f < 12) st = mix(standing(), st, ff / 12);
+            return from_stance(st, f == 0 ? 0.0f : (f < 12 ? step * ff / 12 : step));
+        }
+        const float t = (ff - 158) / 110;
+        return from_stance(mix(walk_stance(2 * kPi * 157 / kWalkCycle), standing_start(), smooth(t)), 0);
+    });
+}
+
+o3d::File distance_run(float step, bool kick) {
+    return frames_clip(kRunFrames, [step, kick](int f) {
+        stance st = run_stance(2 * kPi * static_cast<float>(f) / kRunFrames);
+        st.torso_pitch += 0.06f;  // upright
+        for (int s = 0; s < 2; ++s) {
+            st.arm[s] *= kick ? 1.1f : 0.7f;
+            st.thigh[s] = 0.2f + (st.thigh[s] - 0.25f) * (kick ? 1.1f : 0.8f);
+        }
+        return from_stance(st, step);
+    });
+}
+
+o3d::File barrier_jump(float step) {
+    return frames_clip(kBarrierJumpFrames, [step](int f) {
+        const float ff = static_cast<float>(f);
+        const float up = std::sin(kPi * std::min(1.0f, ff / 12));
+        stance st = run_stance(0);
+        st.hip_y = kHipHeight + 30 * up;
+        st.torso_pitch = -0.16f - 0.5f * up;
+        st.thigh[0] = 0.25f + 1.3f * up;  // the lead leg over the beam
+        st.calf[0] = -0.25f * (1 - up);
+        st.thigh[1] = 0.25f - 0.4f * up;  // the trail leg tucked
+        st.calf[1] = -0.4f - 1.6f * up;
+        st.arm[0] = 1.0f * up;
+        st.arm[1] = -0.6f * up;
+        if (f >= 11) st = mix(st, run_stance(0), (ff - 10) / 2);
+        return from_stance(st, step);
+    });
+}
+
+o3d::File barrier_fall() {
+    return frames_clip(kBarrierFallFrames, [](int f) {
+        const float ff = static_cast<float>(f);
+        stance lying = standing();
+        lying.hip_y = 14;
+        lying.base_pitch = -1.45f;
+        lying.head_pitch = 0.5f;
+        for (int s = 0; s < 2; ++s) {
+            lying.arm[s] = 2.6f;
+            lying.arm_out[s] = s == 0 ? -0.5f : 0.5f;
+            lying.thigh[s] = 0.1f;
+            lying.calf[s] = -0.3f;
+        }
+        const stance kneel = on_marks();
+        if (f < 20) {  // the shin catches, over the beam and down
+            const float t = smooth(ff / 19);
+            return from_stance(mix(run_stance(2 * kPi * ff / kRunFrames), lying, t), 9.0f);
+        }
+        if (f < 60) return from_stance(lying, 3.0f);  // tumbling on along the track
+        if (f < 85) return from_stance(mix(lying, kneel, smooth((ff - 60) / 24)), 3.0f);
+        const float t = (ff - 85) / 29;  // up and jogging on
+        return from_stance(mix(kneel, run_stance(2 * kPi * ff / kRunFrames), smooth(t)), 4.0f + 6.0f * t);
+    });
+}
+
 }  // namespace athlete

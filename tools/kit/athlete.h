@@ -107,4 +107,19 @@ o3d::File motion(int frames, const std::function<frame_pose(int)>& at);
 kit::Image24 skin_texture(uint32_t vest_rgb = 0x2050C0, uint32_t shorts_rgb = 0x202028, uint32_t skin_rgb = 0xC08A68);
 kit::Image24 bib_texture(int number = 1);
 
+// The distance races' clips. "antesala.o3d" walks about kDistanceWalk
+// forward by frame 157, steps into the standing start by 268 (the set pose:
+// one foot forward, bent, arms ready). The run steps `step` a frame; the
+// last-lap run (kick) lifts the knees and drives the arms harder.
+constexpr float kDistanceWalk = 430.0f;
+constexpr int kDistanceStartFrames = 270;
+o3d::File distance_start();
+o3d::File distance_run(float step, bool kick);
+// The steeplechase: "saltoo.o3d" over the barrier, landing running at 12,
+// about `step` a frame; "hostiao.o3d" runs into it, tumbles onto the track,
+// gets up and jogs on by 114, moving all the way (more than 260 by 67).
+constexpr int kBarrierJumpFrames = 13, kBarrierFallFrames = 115;
+o3d::File barrier_jump(float step);
+o3d::File barrier_fall();
+
 }  // namespace athlete

@@ -297,4 +297,70 @@ o3d::File hurdle_falling(float top) {
     return f;
 }
 
+o3d::File barrier() {
+    return single("OBSTACUL", [](mesh& m) {
+        const uint32_t white = 0xF6F6F6, black = 0x141414, grey = 0x707880;
+        const float top = kBarrierTop, b = kBarrierBeam, h = kBarrierHalfLength;
+        // the beam in nine bands, black at both ends and the middle
+        for (int k = 0; k < 9; ++k) {
+            const float x0 = -h + 2 * h * static_cast<float>(k) / 9, x1 = -h + 2 * h * static_cast<float>(k + 1) / 9;
+            m.box(x0, top - b, -b / 2, x1, top, b / 2, k % 2 == 0 ? black : white);
+        }
+        for (float x : {-h + 20.0f, 0.0f, h - 20.0f}) {
+            m.box(x - 4, -10.0f, -4, x + 4, top - b, 4, white);   // the leg
+            m.box(x - 6, -10.0f, -40, x + 6, -6.0f, 40, grey);    // its foot, both ways
+        }
+    });
+}
+
+const int kBreakKeys[8] = {110, 105, 97, 89, 81, 74, 67, 60};
+
+std::vector<kit::point3> distance_path(int race, int lane) {
+    if (race < 0 || race > 3 || lane < 1 || lane > 8) throw std::invalid_argument("distance_path: race 0..3, lane 1..8");
+    const oval inner{stadium::kInnerEdge + stadium::kLaneWidth * 0.5f};
+    const oval own{stadium::kInnerEdge + stadium::kLaneWidth * (static_cast<float>(lane) - 0.5f)};
+    const float L = own.length();
+    const float finish_u = 2273.0f - stadium::kWestX;  // on the home straight, every lane
+    std::vector<kit::point3> pts;
+    if (race == 0) {
+        // lane 1 from the 400 m start; the others one bend's difference ahead
+        const float u1 = 2217.29f - stadium::kWestX;
+        const float u0 = u1 + kPi * (own.r - inner.r);
+        const float ub = own.straight + kPi * own.r;  // the end of the first bend: the break line
+        int slot = 0;
+        while (kLaneOrder[slot] != lane) ++slot;
+        const int kb = kBreakKeys[slot];
+        const float s1 = (ub - u0) / static_cast<float>(kb - 2);
+        for (int k = 0; k <= kb; ++k) {
+            float x, z;
+            own.at(u0 + s1 * static_cast<float>(k), 0, &x, &z);
+            pts.push_back({x, 0, z});
+        }
+        const float from = u0 + s1 * static_cast<float>(kb);
+        const float s2 = (u0 + L - from) / static_cast<float>(kDistanceKeys - kb);
+        for (int k = kb + 1; k < kDistanceKeys; ++k) {
+            float x, z;
+            own.at(from + s2 * static_cast<float>(k - kb), 0, &x, &z);
+            pts.push_back({x, 0, z});
+        }
+        return pts;
+    }
+    // a line across the lanes: lane 1's start point, projected onto this
+    // lane; the 1500 m 300 m before the finish, the others 200 into the west
+    // bend (about 192 m before the finish, the standing points still west of
+    // the far barriers)
+    const float u1 = race == 1 ? finish_u - 30000.0f : 2 * inner.straight + kPi * inner.r + 200.0f;
+    float px, pz;
+    inner.at(u1, 0, &px, &pz);
+    float u0 = 0, off = 0;
+    own.project(px, pz, &u0, &off);
+    const float s = L / static_cast<float>(kDistanceKeys);
+    for (int k = 0; k < kDistanceKeys; ++k) {
+        float x, z;
+        own.at(u0 + s * static_cast<float>(k), 0, &x, &z);
+        pts.push_back({x, 0, z});
+    }
+    return pts;
+}
+
 }  // namespace race_props

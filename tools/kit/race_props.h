@@ -38,4 +38,19 @@ extern const int kLaneOrder[8];
 // The path of `lane` (1..8) for event 0 (100 m), 1 (200 m) or 2 (400 m).
 std::vector<kit::point3> sprint_path(int event, int lane);
 
+// The lap of `lane` (1..8) of a distance race, closed, counter-clockwise,
+// key 0 the lane's start point: race 0 the 800 m (a one-bend stagger, the
+// keys before the lane's break key spaced evenly from the start), 1 the
+// 1500 m, 2 the 3000 m steeplechase and 3 the 5000 m (lines across the
+// lanes). kDistanceKeys keys.
+constexpr int kDistanceKeys = 500;
+// "obstacul.o3d": the steeplechase barrier, a heavy square beam along x,
+// about 640 long, white with black bands, its top 81.4 above the origin (the
+// model stands at y 10) on three legs with feet reaching y -10; symmetric
+// front to back.
+constexpr float kBarrierTop = 81.4f, kBarrierHalfLength = 320.0f, kBarrierBeam = 12.7f;
+o3d::File barrier();
+extern const int kBreakKeys[8];  // by slot
+std::vector<kit::point3> distance_path(int race, int lane);
+
 }  // namespace race_props

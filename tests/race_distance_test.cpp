@@ -1,0 +1,402 @@
+// The distance races: the effort rules and the key alternation as tables,
+// and a whole 800 m on the real main loop with a frame budget, a scripted
+// player holding the pace between the zones and changing lanes.
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "bench/discard_device.h"
+#include "engine/core/sys.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/complex2.h"
+#include "engine/scene/path.h"
+#include "events/common/ceremony.h"
+#include "events/common/effort.h"
+#include "events/common/event_state.h"
+#include "events/races/fondo.h"
+#include "events/races/race_state.h"
+#include "frontend/race_results.h"
+#include "platform/input_scancodes.h"
+#include "race_fixture.h"
+
+namespace {
+
+using race_test::RaceFixture;
+using race_test::g_returned;
+using race_test::launch_event;
+
+// The effort globals of a test, put back afterwards.
+struct effort_zones {
+    float hi = zone_upper, lo = zone_lower, rd = factor_res_down, ru = factor_res_up;
+    float sd = factor_stride_down, su = factor_stride_up, rmax = resistance_max, cap = max_velocidad;
+    float decay = effort_decay;
+    effort_zones() {
+        zone_upper = 0.75f;
+        zone_lower = 0.45f;
+        factor_res_down = 0.01f;
+        factor_res_up = 0.02f;
+        factor_stride_down = 0.03f;
+        factor_stride_up = 0.04f;
+        resistance_max = 1.0f;
+        max_velocidad = 1.0f;
+        effort_decay = 0.001f;
+    }
+    ~effort_zones() {
+        zone_upper = hi;
+        zone_lower = lo;
+        factor_res_down = rd;
+        factor_res_up = ru;
+        factor_stride_down = sd;
+        factor_stride_up = su;
+        resistance_max = rmax;
+        max_velocidad = cap;
+        effort_decay = decay;
+    }
+};
+
+struct effort_case {
+    const char* name;
+    float p, r, s;
+    int state;
+    float p_after, r_after, s_after;
+};
+
+TEST(DistanceEffort, ZonesDecayAndEmptyResistance) {
+    const effort_zones z;
+    const effort_case cases[] = {
+        {"above the upper zone: resistance drains, stride rises", 0.8f, 0.5f, 0.5f, 6, 0.8f, 0.49f, 0.54f},
+        {"below the lower zone: resistance recovers, stride falls", 0.3f, 0.5f, 0.5f, 6, 0.3f, 0.52f, 0.47f},
+        {"between the zones nothing changes before the gun", 0.6f, 0.5f, 0.5f, 6, 0.6f, 0.5f, 0.5f},
+        {"the decay runs in state 8", 0.6f, 0.5f, 0.5f, 8, 0.599f, 0.5f, 0.5f},
+        {"the decay runs in state 7", 0.6f, 0.5f, 0.5f, 7, 0.599f, 0.5f, 0.5f},
+        {"no stride from an empty resistance, which costs 0.005", 0.8f, 0.005f, 0.5f, 6, 0.8f, 0.0f, 0.495f},
+        {"resistance held at its maximum", 0.3f, 0.99f, 0.5f, 6, 0.3f, 1.0f, 0.47f},
+        {"stride held at 1", 0.8f, 0.5f, 0.99f, 6, 0.8f, 0.49f, 1.0f},
+        {"stride held at 0", 0.3f, 0.5f, 0.01f, 6, 0.3f, 0.52f, 0.0f},
+    };
+    for (const effort_case& c : cases) {
+        float p = c.p, r = c.r, s = c.s;
+        fondo_Effort(p, r, s, c.state);
+        EXPECT_NEAR(p, c.p_after, 1e-5f) << c.name;
+        EXPECT_NEAR(r, c.r_after, 1e-5f) << c.name;
+        EXPECT_NEAR(s, c.s_after, 1e-5f) << c.name;
+    }
+}
+
+TEST(DistanceEffort, KeyAlternationAddsTheFullGainUpToTheCap) {
+    const effort_zones z;
+    const float gain = tap_gain;
+    const int one = pla_one, armed = tap_armed_p1;
+    const float speed = runner_speed[0];
+    tap_gain = 0.1f;
+    pla_one = 0;
+    struct step {
+        float p;
+        int armed;
+        bool first, second;
+        float p_after;
+        int armed_after;
+    };
+    const step steps[] = {
+        {0.5f, 0, true, false, 0.6f, 1},    // the first key arms with the full gain
+        {0.5f, 1, false, true, 0.6f, 0},    // the second disarms with it
+        {0.5f, 1, true, false, 0.5f, 1},    // the first again does nothing
+        {0.95f, 1, false, true, 1.0f, 0},   // held at the cap
+        {1.0f, 0, true, false, 1.0f, 0},    // at the cap the first cannot arm
+        {1.0f, 1, false, true, 1.0f, 0},    // the second still disarms
+    };
+    for (const step& s : steps) {
+        runner_speed[0] = s.p;
+        tap_armed_p1 = s.armed;
+        fondo_TapKeys1(s.first, s.second);
+        EXPECT_NEAR(runner_speed[0], s.p_after, 1e-5f);
+        EXPECT_EQ(tap_armed_p1, s.armed_after);
+    }
+    tap_gain = gain;
+    pla_one = one;
+    tap_armed_p1 = armed;
+    runner_speed[0] = speed;
+}
+
+class DistanceFlow : public RaceFixture {
+protected:
+    // Two frames of the screen the race returned to, so that no key the
+    // script pressed last is still seen as pressed by the next test.
+    void TearDown() override {
+        release_pending();
+        for (int k = 0; k < 2 && g_screen_loop; ++k) main_loop_iteration();
+        RaceFixture::TearDown();
+    }
+};
+
+struct race_case {
+    const char* name;
+    int event;
+    int split;
+    int budget;
+    int laps;
+    float min_s, max_s;  // the humans' times
+};
+
+class DistanceRace : public DistanceFlow, public ::testing::WithParamInterface<race_case> {};
+
+// One human's keys: above the upper zone until the stride is full, then
+// between the zones, where nothing changes.
+void pace_keys(const std::function<void(int)>& tap, const int32_t* keys, int slot, float stride, float resistance,
+               int n, int& taps) {
+    const float pace = max_velocidad > 0 ? runner_speed[slot] / max_velocidad : 0;
+    const float aim = stride < 0.98f && resistance > 0.2f ? 0.9f : (zone_upper + zone_lower) * 0.5f;
+    if (n % 2 == 0 && pace < aim) tap(keys[2 + taps++ % 2]);
+}
+
+TEST_P(DistanceRace, FromTheGunToTheReturn) {
+    const race_case& c = GetParam();
+    Arcade_Genera_Partida();
+    event_mode = 1;
+    current_event = c.event;
+    team_sex = 0;
+    game_mode = 0;
+    split_mode = c.split;
+    iControl = 1;
+    g_returned = false;
+    int taps2 = 0;
+    bool divider_early = false;
+    bool gun = false, line_shot = false, pack_shot = false, bell_shot = false;
+    int taps = 0, lane_changes_before_break = 0, player_moves = 0, prev_lane = 0;
+    std::set<int> lanes_seen;
+    const int budget = c.budget;
+    // the race runs through a device that discards the triangles; the
+    // rasterizer comes back only for the frame of a screenshot
+    std::unique_ptr<plat::Device3D> held;  // the device not installed
+    bool discarding = false, shot_frame = false;
+    auto shoot = [&] {
+        if (discarding) held = sys->rend->swap_device(std::move(held));
+        discarding = false;
+        tap(plat::KEY_F12);
+        shot_frame = true;
+    };
+    const int frames = run(launch_event, budget, [&](int n) {
+        if (!discarding && sys && sys->rend && (shot_frame || n == 0)) {
+            held = sys->rend->swap_device(held ? std::move(held) : std::make_unique<DiscardDevice>());
+            discarding = true;
+        }
+        shot_frame = false;
+        if (g_screen_loop == Looppodium || g_screen_loop == Loop_ResCarreras) {
+            if (n % 4 == 0) tap(plat::KEY_ESCAPE);
+            return;
+        }
+        if (g_screen_loop != Loopfondo) return;
+        if (!g_live) {
+            leave_viewer();
+            return;
+        }
+        const int phase = fondo.race_phase;
+        gun |= phase == PH_RUNNING;
+        if (phase == PH_PRESENTATION && n % 10 == 5) tap(cfg_keys_one[4]);
+        const int st = fondo.runner_state[0];
+        if (prev_lane && runner_lane[0] != prev_lane) {
+            ++player_moves;
+            if (!lane_change_ok[0]) ++lane_changes_before_break;
+        }
+        prev_lane = runner_lane[0];
+        lanes_seen.insert(runner_lane[0]);
+        const auto press = [this](int code) { tap(code); };
+        if (phase == PH_SET || phase == PH_RUNNING) {
+            pace_keys(press, cfg_keys_one, 0, stride_p1, resistance_p1, n, taps);
+            if (split_mode) pace_keys(press, cfg_keys_two, 1, stride_p2, resistance_p2, n, taps2);
+        }
+        // split screen starts at "set", not before
+        if (split_mode && phase < PH_MARKS && sys && sys->split != 0) divider_early = true;
+        if (st == FS_RUNNING && n % 40 == 0) {
+            // in towards the kerb when free, out when blocked
+            if (fondo_FindBlockingRunner(0, 0)) tap(cfg_keys_one[1]);
+            else if (runner_lane[0] > 1) tap(cfg_keys_one[0]);
+        }
+        if (!line_shot && phase == PH_SET) {
+            shoot();
+            line_shot = true;
+        } else if (!pack_shot && laps_done[0] == 0 && st == FS_RUNNING && race_time > 30000) {
+            shoot();
+            pack_shot = true;
+        } else if (!bell_shot && laps_done[0] == 1 && st == FS_RUNNING) {
+            shoot();
+            bell_shot = true;
+        }
+    }, [] { return g_returned; });
+    if (discarding) sys->rend->swap_device(std::move(held));
+    if (frames >= budget) {
+        std::string why = "phase " + std::to_string(fondo.race_phase) + " arrived " + std::to_string(race_state.step_count);
+        for (int i = 0; i < n_play; ++i) {
+            const complex2* b = race_state.runner_body[i];
+            why += "\n slot " + std::to_string(i) + " state " + std::to_string(fondo.runner_state[i]) + " row " +
+                   std::to_string(race_row(i)) + " x " + std::to_string(b ? b->x : 0.0f) + " z " +
+                   std::to_string(b ? b->z : 0.0f) + " laps " + std::to_string(laps_done[i]) + " lane " +
+                   std::to_string(runner_lane[i]) + " speed " + std::to_string(runner_speed[i]);
+        }
+        ADD_FAILURE() << why;
+    }
+    EXPECT_LT(frames, budget) << "the race never returned";
+    EXPECT_TRUE(gun);
+    EXPECT_EQ(fondo.archive, nullptr) << "the End freed the archive";
+    EXPECT_EQ(event_aborted, 0);
+    EXPECT_EQ(bell_rung, 1);
+    for (int i = 0; i < n_play; ++i) EXPECT_EQ(laps_done[i], c.laps) << "slot " << i;
+    EXPECT_FALSE(divider_early);
+    std::set<int> places;
+    for (int i = 0; i < n_play; ++i) places.insert(MiVPartida.e[i].place);
+    EXPECT_EQ(static_cast<int>(places.size()), n_play);
+    EXPECT_EQ(*places.begin(), 1);
+    EXPECT_EQ(lane_changes_before_break, 0) << "no lane change before the break";
+    EXPECT_GT(player_moves, 0);
+    for (int h = 0; h < (c.split ? 2 : 1); ++h) {
+        const float t = MiVPartida.e[h].results[0] / 1000.0f;  // seconds
+        EXPECT_GE(t, c.min_s) << "player " << h + 1;
+        EXPECT_LE(t, c.max_s) << "player " << h + 1;
+        // the race books the lane he finished in (the results screen then shows the start lane)
+        const int place = MiVPartida.e[h].place;
+        ASSERT_TRUE(place >= 1 && place <= n_play);
+        EXPECT_EQ(std::string(race_state.arrival_lane_text[place - 1]), std::to_string(runner_lane[h]));
+    }
+    const std::string out = VELMORA_BINARY_DIR "/test-output/distance";
+    std::filesystem::create_directories(out);
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "SHOOT" + std::to_string(i) + ".BMP";
+        const std::string from = user_dir + "/" + name;
+        if (std::filesystem::exists(from))
+            std::filesystem::copy_file(from, out + "/" + c.name + "_" + name,
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Races, DistanceRace,
+                         ::testing::Values(race_case{"800m", 13, 0, 7000, 2, 95.0f, 130.0f},
+                                           race_case{"1500m_split", 14, 1, 11000, 4, 195.0f, 260.0f}),
+                         [](const ::testing::TestParamInfo<race_case>& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+struct setup_case {
+    const char* name;
+    int event, sex, mode;
+    bool barriers;
+    int current;  // while the race runs
+};
+
+// Init (through pon_prueba) and, after a few frames, Esc: the runners at
+// their standing places, every one in state 2, the barriers only in the
+// steeplechase; after the End nothing is left.
+TEST_F(DistanceFlow, SetUpAndTearDownByEvent) {
+    const setup_case cases[] = {{"800 m, competition", 13, 0, 1, false, 13},
+                                {"steeplechase, qualification", 15, 0, 0, true, 15},
+                                {"women's 3000 m, competition", 15, 1, 1, false, 32},
+                                {"5000 m, competition", 16, 0, 1, false, 16}};
+    for (const setup_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Arcade_Genera_Partida();
+        event_mode = c.mode;
+        current_event = c.event;
+        team_sex = c.sex;
+        game_mode = 0;
+        split_mode = 0;
+        iControl = 1;
+        g_returned = false;
+        bool checked = false;
+        const int frames = run(launch_event, 400, [&](int n) {
+            if (g_screen_loop != Loopfondo) return;
+            if (!checked) {
+                checked = true;
+                EXPECT_EQ(current_event, c.current);
+                for (int i = 0; i < n_play; ++i) {
+                    EXPECT_EQ(fondo.runner_state[i], RS_WAITING) << "slot " << i;
+                    EXPECT_EQ(runner_lane[i], lane_order[i]);
+                    path* lp = race_state.lane_path[runner_lane[i] - 1];
+                    const complex2* b = race_state.runner_body[i];
+                    ASSERT_TRUE(lp && b);
+                    float x, y, z;
+                    lp->get_point(0, &x, &y, &z);
+                    EXPECT_NEAR(std::hypot(b->x - x, b->z - z), 450.0f, 60.0f) << "slot " << i;
+                    EXPECT_EQ(obstacles_passed[i], 3);
+                }
+                for (int k = 0; k < kBarriers; ++k) EXPECT_EQ(obstacle_model[k] != nullptr, c.barriers);
+                EXPECT_EQ(laps_done[6], c.event == 13 ? -1 : 0);
+                EXPECT_EQ(race_state.block_models[0], nullptr) << "no blocks";
+            }
+            if (n > 5) tap(plat::KEY_ESCAPE);
+        }, [] { return g_returned; });
+        EXPECT_TRUE(checked);
+        EXPECT_LT(frames, 400);
+        EXPECT_EQ(fondo.archive, nullptr);
+        for (int k = 0; k < kBarriers; ++k) EXPECT_EQ(obstacle_model[k], nullptr);
+        EXPECT_EQ(race_state.runner_body[0], nullptr);
+    }
+}
+
+// The windows of the steeplechase's barriers against the runner's place:
+// the near barriers by the distance to their plane, the far ones by x.
+TEST_F(DistanceFlow, SteeplechaseWindows) {
+    Arcade_Genera_Partida();
+    event_mode = 0;
+    current_event = 15;
+    team_sex = 0;
+    game_mode = 0;
+    split_mode = 0;
+    iControl = 1;
+    g_returned = false;
+    bool checked = false;
+    run(launch_event, 400, [&](int n) {
+        if (g_screen_loop != Loopfondo) return;
+        if (!checked) {
+            checked = true;
+            complex2* b = race_state.runner_body[0];
+            ASSERT_TRUE(b && obstacle_model[0]);
+            const float sx = b->x, sz = b->z;
+            struct near_case {
+                int k;
+                float d;  // before the plane
+                int player, cpu;
+            };
+            const near_case nears[] = {{0, 79, 1, 1},   {0, 80, 1, 1},  {0, 81, 1, 2},   {0, 129, 1, 2},
+                                       {0, 131, 0, 2},  {0, 199, 0, 2}, {0, 200.05f, 0, 1}, {0, 240, 0, 1},
+                                       {0, 241, 0, 0},  {1, 129, 1, 2}, {1, 131, 0, 2},  {1, 241, 0, 0}};
+            for (const near_case& c : nears) {
+                obstacles_passed[0] = c.k;
+                const complex2* o = obstacle_model[c.k];
+                b->x = o->x - obstacle_normal[c.k][0] * c.d;
+                b->z = o->z - obstacle_normal[c.k][2] * c.d;
+                int k = -1;
+                float x = 0;
+                EXPECT_EQ(fondo_PlayerJumpWindow(0, &k), c.player) << "barrier " << c.k << " d " << c.d;
+                EXPECT_EQ(fondo_CpuJumpWindow(0, &k, &x), c.cpu) << "barrier " << c.k << " d " << c.d;
+            }
+            struct far_case {
+                int k;
+                float x;
+                int player, cpu;
+            };
+            const far_case fars[] = {{2, -4936.91f, 1, 2}, {2, -4937.5f, 0, 2}, {3, -4886.91f, 1, 2},
+                                     {3, -4886.3f, 0, 2},  {4, -4900.0f, 1, 2}, {2, -5061.91f, 0, 2},
+                                     {3, -5062.5f, 0, 0},  {3, -4761.91f, 0, 2}, {4, -4761.3f, 0, 0}};
+            for (const far_case& c : fars) {
+                obstacles_passed[0] = c.k;
+                b->x = c.x;
+                b->z = 1000.0f;  // whatever the z
+                int k = -1;
+                float x = 0;
+                EXPECT_EQ(fondo_PlayerJumpWindow(0, &k), c.player) << "barrier " << c.k << " x " << c.x;
+                EXPECT_EQ(fondo_CpuJumpWindow(0, &k, &x), c.cpu) << "barrier " << c.k << " x " << c.x;
+                if (c.player) EXPECT_EQ(k, c.k == 4 ? 3 : c.k);
+            }
+            b->x = sx;
+            b->z = sz;
+            obstacles_passed[0] = 3;
+        }
+        if (n > 5) tap(plat::KEY_ESCAPE);
+    }, [] { return g_returned; });
+    EXPECT_TRUE(checked);
+}
+
+}  // namespace
