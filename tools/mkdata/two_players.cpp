@@ -170,7 +170,9 @@ void boxes(Image24& img) {
         const int x = series_box_x(i), y = series_box_y(i);
         empty_box(img, x, y);
         const int event = series_box_events[i].event;
-        ms::text(img, x + kBox + 1, y - 1, 90, kBox, kit::cp1252(mkdata::kEventNames[event]), 9, p.cream, false);
+        const std::string name = kit::cp1252(mkdata::kEventNames[event]);
+        // The long throw names in a smaller size, to stay within the column.
+        ms::text(img, x + kBox + 1, y - 1, 90, kBox, name, name.size() > 17 ? 7 : 9, p.cream, false);
     }
 }
 
