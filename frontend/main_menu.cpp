@@ -14,6 +14,7 @@
 #include "frontend/options.h"
 #include "frontend/replays.h"
 #include "frontend/team_menu.h"
+#include "frontend/two_players.h"
 #include "frontend/tutorial.h"
 #include "game/config.h"
 #include "game/game_state.h"
@@ -24,7 +25,7 @@
 // Filled by the modes' pages as they come into the game:
 //   0 Init_TeamMenu, 1 Init_Creador, 2 Init_FreePlay, 3 Init_ModoJuego,
 //   4 Init_Tutorial, 5 Init_Creditos, 6 Init_Configuracion, 7 Init_Replays.
-screen_init_fn main_menu_pages[GAME_MODES] = {Init_TeamMenu, Init_Creador,  Init_FreePlay,      nullptr,
+screen_init_fn main_menu_pages[GAME_MODES] = {Init_TeamMenu, Init_Creador,  Init_FreePlay,      Init_ModoJuego,
                                               Init_Tutorial, Init_Creditos, Init_Configuracion, Init_Replays};
 
 namespace {

@@ -333,6 +333,10 @@ TEST_F(Bookkeeping, CatalogueTables) {
     EXPECT_EQ(races, 18);
     EXPECT_FALSE(has16);
     EXPECT_EQ(split_event_number(10), 11);
+    // The turns boxes 10..17 as the setup pages paint them.
+    const int turns[8] = {11, 10, 9, 12, 7, 5, 6, 8};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(split_event_number(10 + i), turns[i]) << "box " << 10 + i;
+    EXPECT_EQ(split_event_number(15), 5) << "the long jump";
     EXPECT_FALSE(split_event_is_race(30));
     const std::string n31(31, 'a'), n40(40, 'b');
     set_event_name(n31.c_str(), 4);

@@ -38,14 +38,7 @@ const char* const k_pictures[kEventTableSize] = {
     "pant10nb.bmp", "pant50nm.bmp", "pant10nm.bmp", "panthalt.bmp", "pantarco.bmp", "pantplat.bmp",
     "pantprec.bmp"};
 
-struct split_entry {
-    int event, kind;
-};
-const split_entry k_split_events[] = {
-    {0, 1},  {1, 1},  {2, 1},  {3, 1},  {4, 1},  {17, 1}, {18, 1}, {13, 1}, {14, 1}, {15, 1},
-    {11, 2}, {10, 2}, {9, 2},  {12, 2}, {5, 2},  {6, 2},  {7, 2},  {8, 2},  {27, 2}, {30, 2},
-    {29, 2}, {28, 2}, {19, 1}, {20, 1}, {21, 1}, {22, 1}, {23, 1}, {24, 1}, {25, 1}, {26, 1}};
-constexpr int k_split_count = static_cast<int>(sizeof k_split_events / sizeof k_split_events[0]);
+constexpr int k_split_count = kSeriesBoxCount;
 
 // The six event fonts: handle, file, table, spacing, scaled.
 struct font_spec {
@@ -204,8 +197,8 @@ const char* loading_picture(int event, int sex) {
 }
 
 int split_event_count() { return k_split_count; }
-int split_event_number(int entry) { return entry >= 0 && entry < k_split_count ? k_split_events[entry].event : -1; }
-bool split_event_is_race(int entry) { return entry >= 0 && entry < k_split_count && k_split_events[entry].kind == 1; }
+int split_event_number(int entry) { return entry >= 0 && entry < k_split_count ? series_box_events[entry].event : -1; }
+bool split_event_is_race(int entry) { return entry >= 0 && entry < k_split_count && series_box_events[entry].kind == 1; }
 
 void cpu_best_heights(float* first, float* second, float* third) {
     debug_log("N players es:%d", n_play);

@@ -8,6 +8,7 @@
 
 #include "engine/core/shell.h"
 #include "events/common/ceremony.h"  // the ceremonies RetornaPrueba installs
+#include "events/common/series_boxes.h"
 
 inline constexpr int kEventTableSize = 31;
 
@@ -24,7 +25,8 @@ bool event_is_attempt(int event);
 const char* loading_picture(int event, int sex);
 
 // The split-screen series: 30 entries {event, kind}; kind 1 both players race
-// at once, kind 2 they take turns.
+// at once, kind 2 they take turns. The two-player pages paint their boxes in
+// this order.
 int split_event_count();
 int split_event_number(int entry);   // -1 outside the table
 bool split_event_is_race(int entry);
