@@ -1,6 +1,7 @@
 #include "events/event_modules.h"
 
 #include "events/attempts/discus.h"
+#include "events/attempts/hammer.h"
 #include "events/attempts/high_jump.h"
 #include "events/attempts/long_jump.h"
 #include "events/attempts/shot_put.h"
@@ -16,4 +17,5 @@ void register_event_modules() {
     altura::register_high_jump_module();
     lpeso::register_shot_put_module();
     disco::register_discus_module();
+    martillo::register_hammer_module();
 }

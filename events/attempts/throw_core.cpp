@@ -73,6 +73,12 @@ void throw_implement::show_flying() {
     show(flying.shadow, cfg_shadows ? 1 : 0);
 }
 
+void throw_implement::show_resting() {
+    hide_all();
+    show(resting.model, 1);
+    show(resting.shadow, cfg_shadows ? 1 : 0);
+}
+
 void throw_implement::hide_all() {
     flying_shown = 0;
     for (implement_pair* p : {&in_hand, &flying, &resting}) {
@@ -87,7 +93,11 @@ void throw_implement::sync_shadows() {
     copy_pose(resting.model, resting.shadow);
 }
 
-complex2* throw_implement::shown() const { return flying_shown ? flying.model : in_hand.model; }
+complex2* throw_implement::shown() const {
+    if (flying_shown) return flying.model;
+    if (resting.model && resting.model->visible && !(in_hand.model && in_hand.model->visible)) return resting.model;
+    return in_hand.model;
+}
 
 void throw_implement::add_to_scene() {
     for (implement_pair* p : {&in_hand, &flying, &resting}) {
@@ -163,7 +173,7 @@ float sane(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 // ------------------------------------------------------------------ input
 
-bool throw_release_input() {
+bool throw_release_input(float mouse_cap) {
     const bool held = iControl ? key_map_held(cfg_keys_one[3]) : (g_input && (g_input->controls & CTL_CTRL));
     bool let_go;
     if (use_teclado) {
@@ -177,7 +187,7 @@ bool throw_release_input() {
     } else {
         if (held) {
             g_angulo += g_ini_ang_velocidad;
-            if (g_angulo > 6.2832f || g_angulo > kAngleCap) g_angulo = kAngleCap;
+            if (g_angulo > 6.2832f || g_angulo > mouse_cap) g_angulo = mouse_cap;
             std::snprintf(g_angle_text, sizeof g_angle_text, "%02d", static_cast<int>(g_angulo * 57.2956f));
         }
         let_go = !held;

@@ -25,9 +25,10 @@ struct throw_implement {
 
     void show_in_hand();
     void show_flying();
+    void show_resting();           // the implement at rest on its own keys (the others hidden)
     void hide_all();
     void sync_shadows();
-    complex2* shown() const;       // what the judge faces and the recorder stores
+    complex2* shown() const;       // what the judge faces and the recorder stores (flying, in hand, resting)
     void add_to_scene();
     void free_all();
 };
@@ -55,7 +56,8 @@ float follow_tilt(float up, float down, float v, float a, float offset);
 
 // ---- input and scene rules ----
 // The release input of one frame; true on a let-go with g_angulo above ANG_INIT.
-bool throw_release_input();
+// The mouse setting's angle stops at mouse_cap (the keyboard's at kAngleCap).
+bool throw_release_input(float mouse_cap = kAngleCap);
 // g_foul, the foul text and picture, the sample, the marker.
 void throw_foul(const char* foul_text);
 void throw_fair_marker();

@@ -107,4 +107,8 @@ o3d::File motion(int frames, const std::function<frame_pose(int)>& at);
 kit::Image24 skin_texture(uint32_t vest_rgb = 0x2050C0, uint32_t shorts_rgb = 0x202028, uint32_t skin_rgb = 0xC08A68);
 kit::Image24 bib_texture(int number = 1);
 
+// The model-space position of skeleton object `index` in one frame's keys
+// (pose_keys), composed as the engine poses a model.
+void model_position(const std::vector<o3d::Key>& keys, int index, float out[3]);
+
 }  // namespace athlete
