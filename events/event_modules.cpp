@@ -3,6 +3,7 @@
 #include "events/attempts/discus.h"
 #include "events/attempts/hammer.h"
 #include "events/attempts/high_jump.h"
+#include "events/attempts/javelin.h"
 #include "events/attempts/long_jump.h"
 #include "events/attempts/shot_put.h"
 #include "events/attempts/triple_jump.h"
@@ -18,4 +19,5 @@ void register_event_modules() {
     lpeso::register_shot_put_module();
     disco::register_discus_module();
     martillo::register_hammer_module();
+    jabalina::register_javelin_module();
 }

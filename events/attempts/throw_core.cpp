@@ -135,13 +135,13 @@ bool net_hit(float distance, float heading, float beyond) {
     return h < kNetLow || h > kNetHigh;
 }
 
-float throw_speed(float power, bool foul, float foul_share) {
-    return foul ? power * foul_share * 10.0f + 300.0f : power * 10.0f + 300.0f;
+float throw_speed(float power, bool foul, float foul_share, float fair_base) {
+    return foul ? power * foul_share * 10.0f + 300.0f : power * 10.0f + fair_base;
 }
 
-float throw_mark(float distance_cm, bool foul) {
+float throw_mark(float distance_cm, bool foul, float plus) {
     if (foul || !std::isfinite(distance_cm)) return 0;
-    return distance_cm * 0.01f + 0.8f;
+    return distance_cm * 0.01f + plus;
 }
 
 arc_point flight_arc(float t, float v, float a, float y0) {
@@ -221,9 +221,9 @@ void landing_sample(float distance, float beyond) {
     if (g_estadio > 0 && !g_foul) play(throw_samples[landing_slot(distance, beyond)]);
 }
 
-void book_mark(float distance_cm, bool foul) {
+void book_mark(float distance_cm, bool foul, float plus) {
     if (pla_one < 0 || pla_one >= kTeamCount || g_attempt < 1 || g_attempt > 3) return;
-    MiVPartida.e[pla_one].results[g_attempt] = throw_mark(distance_cm, foul);
+    MiVPartida.e[pla_one].results[g_attempt] = throw_mark(distance_cm, foul, plus);
 }
 
 void mark_text(char* out, int size, float mark) { format_mark(out, static_cast<size_t>(size), "%.2fm", mark); }

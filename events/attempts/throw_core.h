@@ -43,8 +43,8 @@ inline constexpr float kTiltLimit = 0.52358335f;
 
 bool sector_fair(float heading, bool float_bounds);
 bool net_hit(float distance, float heading, float beyond);
-float throw_speed(float power, bool foul, float foul_share);
-float throw_mark(float distance_cm, bool foul);
+float throw_speed(float power, bool foul, float foul_share, float fair_base = 300.0f);
+float throw_mark(float distance_cm, bool foul, float plus = 0.8f);
 // The arc: horizontal travel d and the height of the clock t (s) at speed v (m/s), elevation a.
 struct arc_point {
     float d, up, down, height;
@@ -67,7 +67,7 @@ void release_cheer(float share, bool angle_window);
 int landing_slot(float distance, float beyond);
 void landing_sample(float distance, float beyond);
 // The mark into the competitor's results, and its text.
-void book_mark(float distance_cm, bool foul);
+void book_mark(float distance_cm, bool foul, float plus = 0.8f);
 void mark_text(char* out, int size, float mark);
 
 // ---- the judge ----
