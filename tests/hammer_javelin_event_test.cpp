@@ -121,8 +121,48 @@ TEST_P(HammerJavelinEvent, MAndSpace) {
     event_paused = 0;
 }
 
+// The hammer's clip on a loaded thrower: the head faces the -z net at the
+// window's start, the field in its middle and past the +z side of the
+// opening at its end; the in-hand hammer's handle follows the right hand.
+class HammerClip : public HammerJavelinEvent {};
+
+TEST_P(HammerClip, TheWindowAndTheHand) {
+    ASSERT_NO_FATAL_FAILURE(load());
+    complex2& a = *g_scene.athlete;
+    complex2& h = *martillo::hand_hammer();
+    a.set_anim(1, 0);
+    h.set_anim(1, 0);
+    const int head = a.get_subobj_index("CABEZA"), hand = a.get_subobj_index("MANOD");
+    ASSERT_GE(head, 0);
+    ASSERT_GE(hand, 0);
+    EXPECT_GE(a.frame_count(), martillo::kThrowFrames);
+    float ox, oz;
+    for (int f = martillo::kPowerEnd; f <= martillo::kReleaseFrame; ++f) {
+        const float d = a.get_subobj_heading(head, static_cast<float>(f), &ox, &oz);
+        if (f <= 294) {
+            EXPECT_LT(d, 1.0471f) << f;
+            EXPECT_TRUE(throw_core::net_hit(401, d, martillo::kNetBeyond)) << f;
+        }
+        if (f >= 297 && f <= 345) {
+            EXPECT_TRUE(throw_core::sector_fair(d, false)) << f;
+        }
+        if (f >= 348) {
+            EXPECT_GT(d, 2.2689f) << f;
+        }
+    }
+    h.set_position(a.x, a.y, a.z);
+    h.set_rotation(0, a.angle_y, 0);
+    for (int f = 0; f < martillo::kHandFrames; f += 7) {
+        float hx, hy, hz, gx, gy, gz;
+        a.get_subobj_world(hand, static_cast<float>(f), &hx, &hy, &hz);
+        h.get_subobj_world(0, static_cast<float>(f), &gx, &gy, &gz);
+        EXPECT_LT(std::sqrt((hx - gx) * (hx - gx) + (hy - gy) * (hy - gy) + (hz - gz) * (hz - gz)), 5.0f) << f;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(HammerJavelin, HammerJavelinEvent, ::testing::Values(12, 10),
                          [](const auto& i) { return std::string(i.param == 12 ? "hammer" : "javelin"); });
+INSTANTIATE_TEST_SUITE_P(Hammer, HammerClip, ::testing::Values(12));
 
 class ThrowInput : public event_test::EventFramework {
 protected:
