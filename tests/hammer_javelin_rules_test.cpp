@@ -72,6 +72,19 @@ TEST(JavelinRules, SpeedsMarksSamplesAndTheGripFloor) {
     EXPECT_NEAR(follow_tilt(s * 1.5f, 0, 20, 0.7f, 1), -0.5f * kTiltLimit, 1e-5);
 }
 
+// The quiver ends at frame 59, or at a shorter clip's last frame: a clip
+// of 59 keys (frames 0..58, then it wraps) still ends the attempt.
+TEST(JavelinRules, TheQuiverAlwaysEnds) {
+    struct quiver_case {
+        float frame, count;
+        bool over;
+    } cases[] = {
+        {58, 60, false}, {59, 60, true},  {58.5f, 200, false}, {59, 200, true}, {57.9f, 59, false},
+        {58, 59, true},  {0, 1, true},    {0, 0, true},        {std::numeric_limits<float>::quiet_NaN(), 60, true},
+    };
+    for (const quiver_case& c : cases) EXPECT_EQ(jabalina::quiver_over(c.frame, c.count), c.over) << c.frame << " of " << c.count;
+}
+
 // Whole flights on the core's arc with each event's floor: the height
 // never goes below the floor, the tilt stays in its limits, one landing;
 // at elevation 0 everything stays finite and the implement comes down.

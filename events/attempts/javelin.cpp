@@ -38,6 +38,11 @@ float g_elevation = 0;
 
 float grip_floor(float pitch) { return std::fabs(kTip * std::sin(pitch)); }
 
+bool quiver_over(float frame, float frame_count) {
+    if (!std::isfinite(frame) || !(frame_count >= 2)) return true;
+    return frame >= kQuiverEnd || frame >= frame_count - 1;
+}
+
 namespace {
 
 using le_fields::get16;
@@ -132,13 +137,9 @@ void stick_in(complex2& j) {
         }
 }
 
-// The quiver ends at its frame 59 or its clip's last frame, whichever comes
-// first, so no clip can hold the attempt.
 bool quiver_over() {
     const complex2* s = g_javelin.resting.model;
-    if (!s) return true;
-    const float last = s->frame_count() - 1;
-    return s->frame >= kQuiverEnd || (last >= 0 && s->frame >= last) || s->frame_count() < 2;
+    return !s || jabalina::quiver_over(s->frame, s->frame_count());
 }
 
 void quiver_done() {

@@ -54,6 +54,9 @@ inline constexpr int kThrowFrames = 351, kQuiverFrames = 60;
 
 // The grip's height when the tip touches the grass at pitch p.
 float grip_floor(float pitch);
+// The stuck javelin's quiver is over at its frame 59 or its clip's last
+// frame, whichever comes first (a clip too short still ends).
+bool quiver_over(float frame, float frame_count);
 
 // State the tests read.
 extern int32_t g_released;
