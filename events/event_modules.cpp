@@ -2,7 +2,9 @@
 
 #include "events/attempts/archery.h"
 #include "events/attempts/discus.h"
+#include "events/attempts/hammer.h"
 #include "events/attempts/high_jump.h"
+#include "events/attempts/javelin.h"
 #include "events/attempts/long_jump.h"
 #include "events/attempts/precision.h"
 #include "events/attempts/shot_put.h"
@@ -22,4 +24,6 @@ void register_event_modules() {
     disco::register_discus_module();
     tiroarco::register_archery_module();
     tiroprecision::register_precision_module();
+    martillo::register_hammer_module();
+    jabalina::register_javelin_module();
 }

@@ -393,7 +393,8 @@ TEST_F(EventFlow, EscapeMidEvent) {
 }
 
 TEST_F(EventFlow, AnEventThatIsNotInTheTableGoesBack) {
-    current_event = 12;  // no module yet
+    current_event = 12;
+    event_inits[12] = nullptr;  // a row without its module
     ASSERT_LT(run(), 200);
     EXPECT_TRUE(g_seen.final_reached);
     EXPECT_EQ(g_seen.after_frame_time, 1000 / 60);

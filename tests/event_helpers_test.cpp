@@ -587,10 +587,12 @@ TEST_F(Simulation, DatabaseAthletesMarkRanges) {
         int event, group;
         float men_lo, men_hi, women_lo, women_hi;
     } ranges[] = {{5, 2, 7.2f, 8.6f, 5.8f, 7.3f},   {6, 2, 15.0f, 17.8f, 12.5f, 15.2f}, {9, 5, 17, 22.5f, 15, 21},
-                  {10, 5, 70, 95, 55, 78},          {11, 5, 50, 75, 45, 74},            {12, 5, 65, 85, 55, 75}};
+                  {10, 5, 56, 90, 42, 68},          {11, 5, 50, 75, 45, 74},            {12, 5, 56, 90, 42, 68}};
     // The discus is wider than the others on purpose: its ceiling is the
     // one the played throw needs, and the countries' throwing spread then
     // gives the weakest and strongest countries means near 49 and 77 m (men).
+    // The hammer's and the javelin's likewise: their ceilings give the countries means of about
+    // 56-90 m (men) and 42-68 m (women).
     for (int sex = 0; sex < 2; ++sex) {
         team_sex = sex;
         const athlete_record* table = sex ? athletes_women : athletes_men;

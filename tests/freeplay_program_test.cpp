@@ -240,6 +240,67 @@ TEST_F(FreePlayProgram, ADiscusFromTheMainMenuAndBackToTheEventPage) {
     keep_screenshots("discus", 5);
 }
 
+TEST_F(FreePlayProgram, AHammerFromTheMainMenuAndBackToTheEventPage) {
+    script s;
+    const int launch = to_event_page(s, 12);
+    s.tap(launch, kEnter);
+    // The discus's pattern: the angle key held and let go every 21 frames,
+    // the run keys tapped all along, not timed to the clip.
+    const int play_end = launch + 3600;
+    const int cycle = 21;
+    for (int f = launch + 60; f < play_end; f += cycle) {
+        s.tap(f, kAngle, cycle - 1);
+        for (int k = 0; k < cycle; k += 3) s.tap(f + k, (k / 3) % 2 ? kRunA : kRunB);
+    }
+    s.tap(launch + 420, kF12);  // a throw in flight
+    s.tap(play_end + 100, kF12);  // the results
+    s.tap(play_end + 130, kEnter);
+    s.tap(play_end + 230, kF12);  // the event page again
+    s.write(dir + "/script.txt");
+    ASSERT_EQ(run(play_end + 300), 0);
+
+    const std::string l = log();
+    expect_in_order(l, {"Init_MainMenu", "Init_FreePlay", "Init_FreePlay2", "Juego libre: lanza la prueba 12",
+                        "RetornaPrueba END", "Init_ResSaltos", "Init_FreePlay2"});
+    int booked = 0;
+    const std::regex mark("vale nuevo mivpart:([0-9.]+) con intento :([123]):");
+    for (auto it = std::sregex_iterator(l.begin(), l.end(), mark); it != std::sregex_iterator(); ++it) ++booked;
+    EXPECT_EQ(booked, 3);
+    keep_screenshots("hammer", 6);
+}
+
+TEST_F(FreePlayProgram, AJavelinFromTheMainMenuAndBackToTheEventPage) {
+    script s;
+    const int launch = to_event_page(s, 10);
+    s.tap(launch, kEnter);
+    // The same pattern: any let-go in the angle window is a fair throw.
+    const int play_end = launch + 3000;
+    const int cycle = 21;
+    for (int f = launch + 60; f < play_end; f += cycle) {
+        s.tap(f, kAngle, cycle - 1);
+        for (int k = 0; k < cycle; k += 3) s.tap(f + k, (k / 3) % 2 ? kRunA : kRunB);
+    }
+    s.tap(launch + 360, kF12);  // a throw in flight
+    s.tap(play_end + 100, kF12);  // the results
+    s.tap(play_end + 130, kEnter);
+    s.tap(play_end + 230, kF12);  // the event page again
+    s.write(dir + "/script.txt");
+    ASSERT_EQ(run(play_end + 300), 0);
+
+    const std::string l = log();
+    expect_in_order(l, {"Init_MainMenu", "Init_FreePlay", "Init_FreePlay2", "Juego libre: lanza la prueba 10",
+                        "RetornaPrueba END", "Init_ResSaltos", "Init_FreePlay2"});
+    int booked = 0, valid = 0;
+    const std::regex mark("vale nuevo mivpart:([0-9.]+) con intento :([123]):");
+    for (auto it = std::sregex_iterator(l.begin(), l.end(), mark); it != std::sregex_iterator(); ++it) {
+        ++booked;
+        valid += std::stod((*it)[1].str()) > 0.0;
+    }
+    EXPECT_EQ(booked, 3);
+    EXPECT_GE(valid, 1) << "no valid throw";
+    keep_screenshots("javelin", 6);
+}
+
 }  // namespace
 
 // ---- the hurdles from the main menu ----

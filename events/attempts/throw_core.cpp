@@ -73,6 +73,12 @@ void throw_implement::show_flying() {
     show(flying.shadow, cfg_shadows ? 1 : 0);
 }
 
+void throw_implement::show_resting() {
+    hide_all();
+    show(resting.model, 1);
+    show(resting.shadow, cfg_shadows ? 1 : 0);
+}
+
 void throw_implement::hide_all() {
     flying_shown = 0;
     for (implement_pair* p : {&in_hand, &flying, &resting}) {
@@ -87,7 +93,11 @@ void throw_implement::sync_shadows() {
     copy_pose(resting.model, resting.shadow);
 }
 
-complex2* throw_implement::shown() const { return flying_shown ? flying.model : in_hand.model; }
+complex2* throw_implement::shown() const {
+    if (flying_shown) return flying.model;
+    if (resting.model && resting.model->visible && !(in_hand.model && in_hand.model->visible)) return resting.model;
+    return in_hand.model;
+}
 
 void throw_implement::add_to_scene() {
     for (implement_pair* p : {&in_hand, &flying, &resting}) {
@@ -125,13 +135,13 @@ bool net_hit(float distance, float heading, float beyond) {
     return h < kNetLow || h > kNetHigh;
 }
 
-float throw_speed(float power, bool foul, float foul_share) {
-    return foul ? power * foul_share * 10.0f + 300.0f : power * 10.0f + 300.0f;
+float throw_speed(float power, bool foul, float foul_share, float fair_base) {
+    return foul ? power * foul_share * 10.0f + 300.0f : power * 10.0f + fair_base;
 }
 
-float throw_mark(float distance_cm, bool foul) {
+float throw_mark(float distance_cm, bool foul, float plus) {
     if (foul || !std::isfinite(distance_cm)) return 0;
-    return distance_cm * 0.01f + 0.8f;
+    return distance_cm * 0.01f + plus;
 }
 
 arc_point flight_arc(float t, float v, float a, float y0) {
@@ -163,7 +173,7 @@ float sane(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 // ------------------------------------------------------------------ input
 
-bool throw_release_input() {
+bool throw_release_input(float mouse_cap) {
     const bool held = iControl ? key_map_held(cfg_keys_one[3]) : (g_input && (g_input->controls & CTL_CTRL));
     bool let_go;
     if (use_teclado) {
@@ -177,7 +187,7 @@ bool throw_release_input() {
     } else {
         if (held) {
             g_angulo += g_ini_ang_velocidad;
-            if (g_angulo > 6.2832f || g_angulo > kAngleCap) g_angulo = kAngleCap;
+            if (g_angulo > 6.2832f || g_angulo > mouse_cap) g_angulo = mouse_cap;
             std::snprintf(g_angle_text, sizeof g_angle_text, "%02d", static_cast<int>(g_angulo * 57.2956f));
         }
         let_go = !held;
@@ -211,9 +221,9 @@ void landing_sample(float distance, float beyond) {
     if (g_estadio > 0 && !g_foul) play(throw_samples[landing_slot(distance, beyond)]);
 }
 
-void book_mark(float distance_cm, bool foul) {
+void book_mark(float distance_cm, bool foul, float plus) {
     if (pla_one < 0 || pla_one >= kTeamCount || g_attempt < 1 || g_attempt > 3) return;
-    MiVPartida.e[pla_one].results[g_attempt] = throw_mark(distance_cm, foul);
+    MiVPartida.e[pla_one].results[g_attempt] = throw_mark(distance_cm, foul, plus);
 }
 
 void mark_text(char* out, int size, float mark) { format_mark(out, static_cast<size_t>(size), "%.2fm", mark); }

@@ -25,9 +25,10 @@ struct throw_implement {
 
     void show_in_hand();
     void show_flying();
+    void show_resting();           // the implement at rest on its own keys (the others hidden)
     void hide_all();
     void sync_shadows();
-    complex2* shown() const;       // what the judge faces and the recorder stores
+    complex2* shown() const;       // what the judge faces and the recorder stores (flying, in hand, resting)
     void add_to_scene();
     void free_all();
 };
@@ -42,8 +43,8 @@ inline constexpr float kTiltLimit = 0.52358335f;
 
 bool sector_fair(float heading, bool float_bounds);
 bool net_hit(float distance, float heading, float beyond);
-float throw_speed(float power, bool foul, float foul_share);
-float throw_mark(float distance_cm, bool foul);
+float throw_speed(float power, bool foul, float foul_share, float fair_base = 300.0f);
+float throw_mark(float distance_cm, bool foul, float plus = 0.8f);
 // The arc: horizontal travel d and the height of the clock t (s) at speed v (m/s), elevation a.
 struct arc_point {
     float d, up, down, height;
@@ -55,7 +56,8 @@ float follow_tilt(float up, float down, float v, float a, float offset);
 
 // ---- input and scene rules ----
 // The release input of one frame; true on a let-go with g_angulo above ANG_INIT.
-bool throw_release_input();
+// The mouse setting's angle stops at mouse_cap (the keyboard's at kAngleCap).
+bool throw_release_input(float mouse_cap = kAngleCap);
 // g_foul, the foul text and picture, the sample, the marker.
 void throw_foul(const char* foul_text);
 void throw_fair_marker();
@@ -65,7 +67,7 @@ void release_cheer(float share, bool angle_window);
 int landing_slot(float distance, float beyond);
 void landing_sample(float distance, float beyond);
 // The mark into the competitor's results, and its text.
-void book_mark(float distance_cm, bool foul);
+void book_mark(float distance_cm, bool foul, float plus = 0.8f);
 void mark_text(char* out, int size, float mark);
 
 // ---- the judge ----

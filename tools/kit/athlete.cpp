@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "engine/scene/math3d.h"
 #include "tools/kit/o3d_writer.h"
 
 namespace athlete {
@@ -906,6 +907,31 @@ o3d::File barrier_fall() {
         const float t = (ff - 85) / 29;  // up and jogging on
         return from_stance(mix(kneel, run_stance(2 * kPi * ff / kRunFrames), smooth(t)), 4.0f + 6.0f * t);
     });
+void model_position(const std::vector<o3d::Key>& keys, int index, float out[3]) {
+    const std::vector<int32_t>& par = parents();
+    const size_t n = keys.size() < par.size() ? keys.size() : par.size();
+    std::vector<float> m(n * 16, 0.0f);
+    for (size_t i = 0; i < n; ++i) {
+        const o3d::Key& k = keys[i];
+        float* mi = &m[i * 16];
+        const float q[4] = {k.qx, k.qy, k.qz, k.qw};
+        mi[15] = 1.0f;
+        quat_to_mat(q, mi);
+        const int p = par[i];
+        if (p < 0 || static_cast<size_t>(p) >= i) {
+            mi[12] = k.px, mi[13] = k.py, mi[14] = k.pz;
+        } else {
+            const float* pm = &m[static_cast<size_t>(p) * 16];
+            mi[12] = k.px * pm[0] + k.py * pm[4] + k.pz * pm[8] + pm[12];
+            mi[13] = k.px * pm[1] + k.py * pm[5] + k.pz * pm[9] + pm[13];
+            mi[14] = k.px * pm[2] + k.py * pm[6] + k.pz * pm[10] + pm[14];
+        }
+    }
+    out[0] = out[1] = out[2] = 0;
+    if (index < 0 || static_cast<size_t>(index) >= n) return;
+    out[0] = m[static_cast<size_t>(index) * 16 + 12];
+    out[1] = m[static_cast<size_t>(index) * 16 + 13];
+    out[2] = m[static_cast<size_t>(index) * 16 + 14];
 }
 
 }  // namespace athlete

@@ -121,5 +121,8 @@ o3d::File distance_run(float step, bool kick);
 constexpr int kBarrierJumpFrames = 13, kBarrierFallFrames = 115;
 o3d::File barrier_jump(float step);
 o3d::File barrier_fall();
+// The model-space position of skeleton object `index` in one frame's keys
+// (pose_keys), composed as the engine poses a model.
+void model_position(const std::vector<o3d::Key>& keys, int index, float out[3]);
 
 }  // namespace athlete

@@ -2,7 +2,12 @@
 
 #include <cmath>
 
+#include "engine/scene/math3d.h"
+#include "tools/kit/bmp_writer.h"
 #include "tools/kit/o3d_writer.h"
+#include "tools/kit/race_props.h"
+
+#include <string>
 
 namespace throw_props {
 
@@ -166,10 +171,11 @@ o3d::File single_clip(int frames, float x, float y, float z) {
 namespace throw_props {
 
 o3d::File discus_cage(float cx, float cz, float net_radius, float open_low, float open_high, float half_angle,
-                      float line_length, int first, int last) {
+                      float line_length, int first, int last, float circle_radius, float net_height, float mark_offset) {
     constexpr float kPi = 3.14159265f;
     mesh m;
-    const float r = 125.0f;
+    const float r = circle_radius;
+    const int rails = static_cast<int>(net_height / 50);
     m.disc(cx, 1.0f, cz, 0, r - 3, 32, 0xA8A8A0);
     m.disc(cx, 1.5f, cz, r - 3, r + 3, 48, 0xF4F4F4);
     // the net: posts, rails at four heights and uprights between, round the closed side
@@ -178,15 +184,15 @@ o3d::File discus_cage(float cx, float cz, float net_radius, float open_low, floa
     for (int i = 0; i <= posts; ++i) {
         const float a = open_high + closed * static_cast<float>(i) / posts;
         const float x = cx + net_radius * std::cos(a), z = cz + net_radius * std::sin(a);
-        m.box(x, 0, z, 1, 0, 8, 8, 400, 0x707070);
+        m.box(x, 0, z, 1, 0, 8, 8, net_height, 0x707070);
         if (i == posts) break;
         const float b = open_high + closed * static_cast<float>(i + 1) / posts;
         const float x2 = cx + net_radius * std::cos(b), z2 = cz + net_radius * std::sin(b);
         const float mx = (x + x2) * 0.5f, mz = (z + z2) * 0.5f, len = std::hypot(x2 - x, z2 - z);
-        for (int k = 1; k <= 8; ++k) m.box(mx, 50.0f * k - 2, mz, x2 - x, z2 - z, len, 2, 2, 0x303030);
+        for (int k = 1; k <= rails; ++k) m.box(mx, 50.0f * k - 2, mz, x2 - x, z2 - z, len, 2, 2, 0x303030);
         for (int k = 1; k < 6; ++k) {
             const float t = static_cast<float>(k) / 6;
-            m.box(x + (x2 - x) * t, 0, z + (z2 - z) * t, 1, 0, 2, 2, 400, 0x303030);
+            m.box(x + (x2 - x) * t, 0, z + (z2 - z) * t, 1, 0, 2, 2, net_height, 0x303030);
         }
     }
     for (int side = -1; side <= 1; side += 2) {
@@ -195,7 +201,7 @@ o3d::File discus_cage(float cx, float cz, float net_radius, float open_low, floa
                 6, 1.5f, 0xFFFFFF);
     }
     for (int metres = first; metres <= last; metres += 5) {
-        const float d = static_cast<float>(metres) * 100.0f - 80.0f;  // the marks count from the athlete, + 0.8 m
+        const float d = static_cast<float>(metres) * 100.0f - mark_offset;  // the marks count from the athlete
         const float a = -half_angle - 0.05f;
         m.box(cx + d * std::cos(a), 0, cz + d * std::sin(a), std::cos(a), std::sin(a), 10, 120, 90,
               metres % 10 ? 0xF0C020 : 0xF0F0F0);
@@ -206,6 +212,64 @@ o3d::File discus_cage(float cx, float cz, float net_radius, float open_low, floa
         }
     }
     return m.done();
+}
+
+}  // namespace throw_props
+
+namespace throw_props {
+
+o3d::File officials(const std::vector<official>& list) {
+    o3d::File f;
+    int n = 0;
+    for (const official& g : list) {
+        o3d::File one = race_props::figure(g.shirt, g.trousers, false, g.x, g.z, g.heading);
+        if (f.objects.empty()) {
+            f.key_count = one.key_count;
+            f.materials = one.materials;
+        }
+        for (o3d::Object& o : one.objects) {
+            o.name = "FIGURA" + std::to_string(++n);
+            f.objects.push_back(std::move(o));
+        }
+    }
+    return f;
+}
+
+kit::Bytes ground_arrow() {
+    kit::Image24 p(48, 48, 0);
+    for (int y = 4; y < 24; ++y) {
+        const int half = (y - 4) * 18 / 20;
+        p.fill_rect(24 - half, y, 2 * half + 1, 1, 0xFFE020);
+    }
+    p.fill_rect(18, 24, 13, 20, 0xFFE020);
+    return kit::write_bmp(p);
+}
+
+}  // namespace throw_props
+
+namespace throw_props {
+
+// The engine's heading of a key turned by theta about y.
+float heading_of(float theta) {
+    const float q[4] = {0, std::sin(theta * 0.5f), 0, std::cos(theta * 0.5f)};
+    float m[16];
+    mat_identity(m);
+    quat_to_mat(q, m);
+    const float xv = m[0], zv = m[8];
+    float a = zv == 0 ? (xv == 0 ? 0 : (xv > 0 ? 1.5707964f : -1.5707964f)) : std::atan(xv / zv);
+    if (zv < 0) a -= 3.1415f;
+    if (a < 0) a = 6.283f - std::fabs(a);
+    return a;
+}
+
+// The turn about y whose key gives heading h.
+float turn_for(float h) {
+    const float a = h - 1.5708f, b = 1.5708f - h;
+    auto off = [h](float t) {
+        const float d = std::fabs(heading_of(t) - h);
+        return std::fmin(d, std::fabs(d - 6.283f));
+    };
+    return off(a) <= off(b) ? a : b;
 }
 
 }  // namespace throw_props

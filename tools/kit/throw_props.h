@@ -4,6 +4,7 @@
 // implements. Flat parts are thin slabs lifted 1-2 cm over the grass.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "engine/scene/o3d.h"
 
@@ -46,5 +47,25 @@ namespace throw_props {
 // `open_high` radians (from +x, towards +z positive), white sector lines
 // at +-`half_angle` to `line_length`, and boards for `first`..`last` m.
 o3d::File discus_cage(float cx, float cz, float net_radius, float open_low, float open_high, float half_angle,
-                      float line_length, int first, int last);
+                      float line_length, int first, int last, float circle_radius = 125.0f, float net_height = 400.0f,
+                      float mark_offset = 80.0f);
+}  // namespace throw_props
+
+namespace throw_props {
+// Officials and athletes standing beside a throwing area, one figure each.
+struct official {
+    float x, z, heading;
+    uint32_t shirt, trousers;
+};
+o3d::File officials(const std::vector<official>& list);
+// The ground arrow of the release window: bright yellow on black, pointing
+// to the picture's top edge.
+std::vector<uint8_t> ground_arrow();
+}  // namespace throw_props
+
+namespace throw_props {
+// The engine's heading of a key turned by theta about y, and the turn
+// about y whose key gives heading h (the release heading of a head key).
+float heading_of(float theta);
+float turn_for(float h);
 }  // namespace throw_props

@@ -61,29 +61,6 @@ Bytes basicos() {
     return w.bytes();
 }
 
-// The engine's heading of a key turned by theta about y.
-float heading_of(float theta) {
-    const float q[4] = {0, std::sin(theta * 0.5f), 0, std::cos(theta * 0.5f)};
-    float m[16];
-    mat_identity(m);
-    quat_to_mat(q, m);
-    const float xv = m[0], zv = m[8];
-    float a = zv == 0 ? (xv == 0 ? 0 : (xv > 0 ? 1.5707964f : -1.5707964f)) : std::atan(xv / zv);
-    if (zv < 0) a -= 3.1415f;
-    if (a < 0) a = 6.283f - std::fabs(a);
-    return a;
-}
-
-// The turn about y whose key gives heading h.
-float turn_for(float h) {
-    const float a = h - 1.5708f, b = 1.5708f - h;
-    auto off = [h](float t) {
-        const float d = std::fabs(heading_of(t) - h);
-        return std::fmin(d, std::fabs(d - 6.283f));
-    };
-    return off(a) <= off(b) ? a : b;
-}
-
 float ramp(int f, int from, int to) {
     if (f <= from) return 0;
     if (f >= to) return 1;
@@ -93,7 +70,7 @@ float ramp(int f, int from, int to) {
 Bytes throw_clip() {
     o3d::File f = athlete::make_clip(dd::kThrowFrames, [](int fr) {
         athlete::body_pose p;
-        const float theta = turn_for(dd::head_heading(fr));
+        const float theta = throw_props::turn_for(dd::head_heading(fr));
         p.j[athlete::BASE].y = theta;
         // the disc arm trailing at shoulder height from the turns on
         const float out = ramp(fr, 120, 160) * (1 - 0.5f * ramp(fr, 310, 340));
@@ -113,7 +90,7 @@ Bytes throw_clip() {
     const int head = athlete::index_of("CABEZA");
     for (int fr = 0; fr < dd::kThrowFrames; ++fr) {
         o3d::Key& k = f.objects[static_cast<size_t>(head)].keys[static_cast<size_t>(fr)];
-        const float t = turn_for(dd::head_heading(fr));
+        const float t = throw_props::turn_for(dd::head_heading(fr));
         k.qx = 0, k.qy = std::sin(t * 0.5f), k.qz = 0, k.qw = std::cos(t * 0.5f);
     }
     return kit::write_o3d(f);
@@ -128,17 +105,6 @@ Bytes hand_disc() {
 Bytes cage() {
     return kit::write_o3d(throw_props::discus_cage(disco::kCircleX, disco::kCircleZ, 450, -20 * kPi / 180, 40 * kPi / 180,
                                                    30 * kPi / 180, 7400, 40, 70));
-}
-
-// A bright yellow arrow on black pointing to the picture's top edge.
-Bytes arrow() {
-    kit::Image24 p(48, 48, 0);
-    for (int y = 4; y < 24; ++y) {
-        const int half = (y - 4) * 18 / 20;
-        p.fill_rect(24 - half, y, 2 * half + 1, 1, 0xFFE020);
-    }
-    p.fill_rect(18, 24, 13, 20, 0xFFE020);
-    return kit::write_bmp(p);
 }
 
 Bytes officials() {
@@ -175,7 +141,7 @@ const bool registered = [] {
     kit::add_row({a, "disco3.o3d", hand_disc});
     kit::add_row({a, "disco2.o3d", hand_disc});
     kit::add_row({a, "lanzdis.o3d", cage});
-    kit::add_row({a, "_flecha.bmp", arrow});
+    kit::add_row({a, "_flecha.bmp", throw_props::ground_arrow});
     field_art::add_splash_rows(a);
     field_art::add_hud_rows(a);
     kit::add_row({"figurant.dat", "redtios.o3d", officials});

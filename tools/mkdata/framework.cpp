@@ -18,6 +18,8 @@
 #include "tools/mkdata/countries.h"
 #include "tools/mkdata/long_jump.h"
 #include "tools/mkdata/discus.h"
+#include "tools/mkdata/hammer.h"
+#include "tools/mkdata/javelin.h"
 #include "tools/mkdata/shot_put.h"
 #include "tools/mkdata/triple_jump.h"
 
@@ -155,7 +157,7 @@ struct tuning_section {
 };
 const tuning_section kSections[] = {
     {"LONGITUD", long_jump_data::kMaxMen, 2}, {"TRIPLE", triple_jump_data::kMaxMen, 2}, {"ALTURA", 100, 2},  {"PERTIGA", 100, 2}, {"PESO", shot_put_data::kMaxMen, 3},
-    {"DISCO", discus_data::kMaxMen, 3},    {"MARTILLO", 120, 3}, {"JAVALINA", 120, 3}, {"HALTEROFILIA", 1, 4},
+    {"DISCO", discus_data::kMaxMen, 3},    {"MARTILLO", hammer_data::kMaxMen, 3}, {"JAVALINA", javelin_data::kMaxMen, 3}, {"HALTEROFILIA", 1, 4},
     {"TIROPLATO", 100, 5}, {"100M", 0, 0},    {"200M", 0, 0},     {"400M", 0, 0},     {"110MV", 0, 0},
     {"400MV", 0, 0},      {"REL100M", 0, 0},  {"REL400M", 0, 0},  {"800M", 0, 1},     {"1500M", 0, 1},
     {"3000MO", 0, 1},     {"3000M", 0, 1},    {"5000M", 0, 1},    {"50ML", 0, 0},     {"100ML", 0, 0},
@@ -387,7 +389,8 @@ const bool framework_registered = [] {
     }
     for (const sim_keys& k : kSimKeys)
         if (std::string(k.archive) != "longjump.dat" && std::string(k.archive) != "lanzpeso.dat" &&
-            std::string(k.archive) != "disco.dat")  // their own tables write their whole files
+            std::string(k.archive) != "disco.dat" && std::string(k.archive) != "martillo.dat" &&
+            std::string(k.archive) != "jabalina.dat")  // their own tables write their whole files
             // an event's own table may write the whole file instead
             kit::add_row({k.archive, "basicos.ini", [k] { return basicos(k); }, kit::Store::Deflate, true});
     for (const sample& s : kSamples) {
