@@ -907,6 +907,8 @@ o3d::File barrier_fall() {
         const float t = (ff - 85) / 29;  // up and jogging on
         return from_stance(mix(kneel, run_stance(2 * kPi * ff / kRunFrames), smooth(t)), 4.0f + 6.0f * t);
     });
+}
+
 void model_position(const std::vector<o3d::Key>& keys, int index, float out[3]) {
     const std::vector<int32_t>& par = parents();
     const size_t n = keys.size() < par.size() ? keys.size() : par.size();
