@@ -175,6 +175,7 @@ TEST_F(Generation, FirstTeamPicksAreGolden) {
 
 class GenerationFixture : public ::testing::Test {
 protected:
+    void SetUp() override { team_sex = 0; }  // the men's skins, whatever ran before
     void TearDown() override { close_lists(); }
     testutil::ScratchDirs dirs;
 };

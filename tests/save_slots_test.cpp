@@ -39,6 +39,7 @@ protected:
     void TearDown() override {
         save_kind = 0;
         career = career_block{};
+        team_sex = team_country = handicap = 0;
         FreePlayFixture::TearDown();
     }
     std::vector<uint8_t> file(const std::string& name) const {
