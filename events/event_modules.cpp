@@ -3,6 +3,7 @@
 #include "events/attempts/discus.h"
 #include "events/attempts/high_jump.h"
 #include "events/attempts/long_jump.h"
+#include "events/attempts/pole_vault.h"
 #include "events/attempts/shot_put.h"
 #include "events/attempts/triple_jump.h"
 #include "events/races/hurdles.h"
@@ -16,4 +17,5 @@ void register_event_modules() {
     altura::register_high_jump_module();
     lpeso::register_shot_put_module();
     disco::register_discus_module();
+    pertiga::register_pole_vault_module();
 }

@@ -854,6 +854,7 @@ int attempt_loop() {
             g_radar->set_position(g_scene.athlete->x, g_scene.athlete->y + 8, g_scene.athlete->z);
         }
     }
+    if (g_event->frame_end) g_event->frame_end();
     if (g_scene.judge && g_scene.athlete && family.judge_faces_athlete) {
         g_scene.judge->look_at(g_scene.athlete->x, g_scene.athlete->y, g_scene.athlete->z, 1.0f);
         if (g_scene.judge_shadow) copy_pose(*g_scene.judge, *g_scene.judge_shadow);

@@ -139,6 +139,7 @@ struct attempt_event {
     int decay_while_running = k_family_value;  // and this state while the meter runs (-1: none)
     int after_camera = 5, after_camera_cpu = 5;  // the camera after an attempt
     int dial_on_ground = 0;               // the dial at y 8 turned to the athlete's heading
+    void (*frame_end)() = nullptr;        // after the shadows and the dial of every frame
 };
 
 // The running event's row and its frame buffer.
