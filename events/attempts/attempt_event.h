@@ -140,6 +140,9 @@ struct attempt_event {
     int after_camera = 5, after_camera_cpu = 5;  // the camera after an attempt
     int dial_on_ground = 0;               // the dial at y 8 turned to the athlete's heading
     void (*frame_end)() = nullptr;        // after the shadows and the dial of every frame
+    int demo_dial = 0;                    // 1: the dial shows while the computer demonstrates
+    int viewer_camera_cycle = k_family_value;  // viewer button 5 cycles the cameras (0: does nothing)
+    int viewer_leave_spline = 0;          // 1: viewer button 6 also starts the spline shot afresh
 };
 
 // The running event's row and its frame buffer.

@@ -299,6 +299,9 @@ attempt_event make_row() {
     e.after_camera = 44;
     e.after_camera_cpu = 45;
     e.dial_on_ground = 1;
+    e.tutorial_section = "SALTO2";
+    e.viewer_camera_cycle = 0;
+    e.viewer_leave_spline = 1;
     return e;
 }
 const attempt_event k_high_jump = make_row();

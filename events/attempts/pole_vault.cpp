@@ -492,6 +492,8 @@ attempt_event make_row() {
     e.after_camera = 38;
     e.after_camera_cpu = 38;
     e.frame_end = frame_end;
+    e.viewer_camera_cycle = 0;
+    e.viewer_leave_spline = 1;
     return e;
 }
 const attempt_event k_pole_vault = make_row();

@@ -1,0 +1,129 @@
+// The jumps inside a loaded event: the viewer's camera and leave buttons of
+// the runway and bar events, and hostile replay records of the pole vault.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/scene/complex2.h"
+#include "event_fixture.h"
+#include "events/attempts/attempt_event.h"
+#include "events/attempts/attempt_state.h"
+#include "events/attempts/pole_vault.h"
+#include "events/common/event_camera.h"
+#include "events/common/event_launch.h"
+#include "events/common/replay_viewer.h"
+#include "frontend/generation.h"
+#include "game/game_state.h"
+
+namespace {
+
+int stub_loop() { return 1; }
+int stub_return() {
+    g_screen_loop = stub_loop;
+    g_screen_end = no_op;
+    g_quit = 1;
+    return 1;
+}
+
+class LoadedJump : public event_test::EventFramework {
+protected:
+    void SetUp() override {
+        EventFramework::SetUp();
+        Arcade_Genera_Partida();
+        participants = 8;
+    }
+    void TearDown() override {
+        if (g_screen_end == attempt_end) attempt_end();
+        g_screen_end = nullptr;
+        camera_state = camera_state_t{};
+        EventFramework::TearDown();
+    }
+    void load(int event) {
+        current_event = event;
+        ASSERT_LT(event_test::run_from_launch(stub_return, 50, {}, {}, [] { return g_screen_loop == attempt_loop; }), 50);
+        ASSERT_NE(g_scene.athlete, nullptr);
+        ASSERT_NE(g_event, nullptr);
+    }
+};
+
+// Button 5 cycles the cameras of the runway jumps and does nothing in the bar
+// events; button 6 of the bar events also starts the spline shot afresh.
+TEST_F(LoadedJump, ViewerCameraButtonAndLeaveButtonPerEvent) {
+    struct row {
+        int event;
+        bool cycles, spline_reset;
+    } const rows[] = {{6, true, false}, {7, false, true}, {8, false, true}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.event);
+        ASSERT_NO_FATAL_FAILURE(load(r.event));
+        g_num_frames = 1;
+        attempt_enter_viewer();
+        EXPECT_EQ(g_viewer.hooks.camera_mode != nullptr, r.cycles);
+        ASSERT_NE(g_viewer.hooks.leave, nullptr);
+        camera_state.spline_t = 0.75f;
+        camera_state.spline_segment = 3;
+        EXPECT_EQ(g_viewer.hooks.leave(), 1) << "the record view goes on to attempt 2";
+        EXPECT_EQ(g_attempt, 2);
+        EXPECT_EQ(g_live, 1);
+        EXPECT_EQ(camera_state.spline_t, r.spline_reset ? 0.0f : 0.75f);
+        EXPECT_EQ(camera_state.spline_segment, r.spline_reset ? 0 : 3);
+        attempt_end();
+        g_screen_end = nullptr;
+        camera_state = camera_state_t{};
+    }
+}
+
+// Records of a file whose fields are out of every range pose the vault at
+// finite places with a pole pair, row, state, camera and mat it knows.
+TEST_F(LoadedJump, HostileVaultRecordsPlayClean) {
+    ASSERT_NO_FATAL_FAILURE(load(8));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct hostile {
+        const char* what;
+        int32_t pole;
+        int16_t anim, frame;
+        float x, pitch, bar, mat_frame;
+        int32_t state, camera, mat;
+    } const cases[] = {
+        {"pole 4", 4, 0, 10, 517, 0, 450, 0, 2, 38, 0},
+        {"pole -1", -1, 1, 10, 517, 0, 450, 0, 3, 33, 0},
+        {"pole 1e9", 1000000000, 2, 10, 517, 0, 450, 0, 4, 58, 1},
+        {"row 99", 2, 99, 30000, 517, 0, 450, 0, 5, 38, 0},
+        {"NaN x and pitch", 3, -7, -5, nan, nan, nan, nan, 99, 900, 0},
+        {"infinite", 1, 0, 0, inf, -inf, inf, inf, -4, -1, 1},
+        {"mat 7", 0, 0, 0, -3834, 1e9f, 1e30f, -3, 8, 12345, 7},
+    };
+    for (const hostile& c : cases) {
+        SCOPED_TRACE(c.what);
+        pertiga::pertiga_frame f{};
+        f.anim = c.anim, f.frame = c.frame, f.x = c.x, f.y = c.x, f.z = c.x, f.pitch = c.pitch;
+        f.state = c.state, f.camera = c.camera, f.bar_y = c.bar, f.pole = c.pole;
+        f.pole_anim = c.anim, f.pole_frame = c.frame, f.pole_x = c.x, f.pole_y = c.x, f.pole_z = c.x;
+        f.mat_frame = c.mat_frame, f.mat_refused = c.mat;
+        uint8_t rec[pertiga::kRecordSize];
+        pertiga::write_frame(f, rec);
+        g_event->apply(rec);
+        const complex2& a = *g_scene.athlete;
+        EXPECT_GE(a.current_anim, 0);
+        EXPECT_LT(a.current_anim, 4);
+        for (float v : {a.x, a.y, a.z, a.angle_x, a.angle_y, a.frame}) EXPECT_TRUE(std::isfinite(v));
+        EXPECT_LT(a.frame, a.frame_count());
+        const int pair = pertiga::current_pole();
+        ASSERT_GE(pair, 0);
+        ASSERT_LE(pair, 3);
+        if (c.pole >= 0 && c.pole <= 3) EXPECT_EQ(pair, c.pole);
+        if (complex2* p = pertiga::pole_body(pair)) {
+            EXPECT_TRUE(p->visible);
+            for (float v : {p->x, p->y, p->z, p->frame}) EXPECT_TRUE(std::isfinite(v));
+        }
+        EXPECT_TRUE(g_attempt_state >= 0 && g_attempt_state <= 9 && g_attempt_state != 1 && g_attempt_state != 8)
+            << g_attempt_state;
+        EXPECT_TRUE(g_camera_mode == 33 || g_camera_mode == 34 || g_camera_mode == 35 || g_camera_mode == 38 ||
+                    g_camera_mode == 58 || g_camera_mode == 13)
+            << g_camera_mode;
+    }
+}
+
+}  // namespace
