@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/files/inifile.h"
 #include "engine/scene/complex2.h"
 #include "event_fixture.h"
 #include "events/attempts/attempt_event.h"
@@ -14,7 +15,14 @@
 #include "events/common/event_launch.h"
 #include "events/common/replay_viewer.h"
 #include "frontend/generation.h"
+#include "events/common/effort.h"
+#include "game/archives.h"
+#include "game/competition.h"
 #include "game/game_state.h"
+#include "tools/mkdata/high_jump.h"
+#include "tools/mkdata/long_jump.h"
+#include "tools/mkdata/pole_vault.h"
+#include "tools/mkdata/triple_jump.h"
 
 namespace {
 
@@ -123,6 +131,29 @@ TEST_F(LoadedJump, HostileVaultRecordsPlayClean) {
         EXPECT_TRUE(g_camera_mode == 33 || g_camera_mode == 34 || g_camera_mode == 35 || g_camera_mode == 38 ||
                     g_camera_mode == 58 || g_camera_mode == 13)
             << g_camera_mode;
+    }
+}
+
+// Every country's effort tuning of the jumps follows each event's power
+// ceiling: the tap gain of a section over the long jump's is the ratio of
+// their ceilings (the same country strength scales both).
+TEST_F(LoadedJump, CountryTuningOfTheJumpsFollowsTheirCeilings) {
+    struct row {
+        const char* section;
+        float ceiling;
+    } const rows[] = {{"TRIPLE", triple_jump_data::kMaxMen},
+                      {"ALTURA", high_jump_data::kMaxMen},
+                      {"PERTIGA", pole_vault_data::kMaxMen}};
+    ASSERT_GT(country_count, 0);
+    for (int c = 0; c < country_count; ++c) {
+        const char* file = effort_tuning_file(country_initials[c]);
+        ASSERT_NE(file, nullptr) << country_initials[c];
+        inifile ini(file, data_pack);
+        const float base = ini.get_float("LONGITUD", "INC_TECLA_OK");
+        ASSERT_GT(base, 0.0f) << file;
+        for (const row& r : rows)
+            EXPECT_NEAR(ini.get_float(r.section, "INC_TECLA_OK") / base, r.ceiling / long_jump_data::kMaxMen, 1e-4)
+                << file << " " << r.section;
     }
 }
 
