@@ -21,6 +21,7 @@
 #include "events/attempts/bar_jumps.h"
 #include "events/attempts/pole_vault.h"
 #include "events/common/event_launch.h"
+#include "events/common/radar.h"
 #include "events/common/replay_file.h"
 #include "frontend/generation.h"
 #include "frontend/results_saltos.h"
@@ -217,6 +218,64 @@ TEST_F(PoleVaultFlow, CompetitionThreeAttemptsOnTheKeyboard) {
         ASSERT_TRUE(std::filesystem::exists(shot)) << shot;
         std::filesystem::copy_file(shot, out / names[k], std::filesystem::copy_options::overwrite_existing);
     }
+}
+
+// The mouse setting in qualification: the mouse moved right raises the bar
+// 2 cm and the right button confirms; the left button pressed in the dial's
+// green builds the power (out of it, in attempt 2, too little for the box);
+// the right button held in the air arches.
+void drive_mouse() {
+    ++g_drive.frame;
+    plat::input_reset();
+    iControl = 0;
+    if (g_screen_loop == Loop_ResSaltos) {
+        if (g_screen_ready && g_drive.frame % 4 == 0) plat::input_on_key(0x1C, true);
+        return;
+    }
+    if (g_screen_loop != attempt_loop || !g_scene.athlete) {
+        if (g_drive.frame % 4 == 0) plat::input_on_key(kEsc, true);  // the podium
+        return;
+    }
+    if (g_attempt != g_drive.prev_attempt) g_drive = {g_drive.frame, g_attempt, -1, 0, 0};
+    const int s = g_attempt_state;
+    if (s != g_drive.prev_state) g_drive.hold = 0, g_drive.prev_state = s;
+    ++g_drive.hold;
+    const int f = static_cast<int>(g_scene.athlete->frame);
+    if (s == 2 && bars::g_choice_open) {
+        if (g_attempt == 1 && g_drive.hold > 3 && g_drive.hold <= 5) plat::input_on_mouse_motion(60, 0);
+        if (g_drive.hold > 8) plat::input_on_mouse_button(1, true);
+        return;
+    }
+    if (s >= 3 && s <= 4 && g_radar) {
+        const bool green = g_radar->in_green_zone();
+        if (g_attempt == 2 ? !green : green) plat::input_on_mouse_button(0, true);
+    }
+    if ((s == 5 || s == 6) && g_attempt == 1 && f < 400) plat::input_on_mouse_button(1, true);
+    if (s == 7 && g_drive.frame % 2 == 0) plat::input_on_mouse_button(0, true);
+}
+
+TEST_F(PoleVaultFlow, QualificationOnTheMouse) {
+    const int32_t control = iControl;
+    game_mode = 0;
+    event_mode = 0;
+    current_event = 8;
+    team_sex = 0;
+    const int n = event_test::run_from_launch(final_init, 5000, drive_mouse, observe);
+    iControl = control;
+    ASSERT_LT(n, 5000) << "the event waited for a frame that never came";
+    ASSERT_TRUE(g_seen.final_reached);
+    const team_record& me = MiVPartida.e[0];
+    EXPECT_EQ(g_seen.chosen[1], 462.0f) << "two frames of the mouse moved right";
+    EXPECT_TRUE(g_seen.released[1]);
+    EXPECT_TRUE(g_seen.arched_over[1]);
+    EXPECT_FALSE(g_seen.knocked[1]);
+    EXPECT_FLOAT_EQ(me.results[1], 4.62f);
+    EXPECT_TRUE(g_seen.refused[2]) << "presses out of the green build no power";
+    EXPECT_EQ(me.results[2], 0.0f);
+    EXPECT_TRUE(g_seen.knocked[3]);
+    EXPECT_EQ(me.results[3], 0.0f);
+    for (int a = 1; a <= 3; ++a) EXPECT_LT(g_seen.max_result_during[a], 7.0f) << a;
+    EXPECT_TRUE(g_seen.results_seen);
 }
 
 }  // namespace
