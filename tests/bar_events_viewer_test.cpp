@@ -1,15 +1,19 @@
 // The jumps inside a loaded event: the viewer's camera and leave buttons of
-// the runway and bar events, and hostile replay records of the pole vault.
+// the runway and bar events, hostile replay records of the pole vault, player
+// two's turn of the vault in split screen, and the countries' tuning.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "engine/files/inifile.h"
+#include "engine/core/shell.h"
 #include "engine/scene/complex2.h"
 #include "event_fixture.h"
 #include "events/attempts/attempt_event.h"
 #include "events/attempts/attempt_state.h"
+#include "events/attempts/bar_jumps.h"
 #include "events/attempts/pole_vault.h"
 #include "events/common/event_camera.h"
 #include "events/common/event_launch.h"
@@ -19,6 +23,7 @@
 #include "game/archives.h"
 #include "game/competition.h"
 #include "game/game_state.h"
+#include "platform/input.h"
 #include "tools/mkdata/high_jump.h"
 #include "tools/mkdata/long_jump.h"
 #include "tools/mkdata/pole_vault.h"
@@ -132,6 +137,64 @@ TEST_F(LoadedJump, HostileVaultRecordsPlayClean) {
                     g_camera_mode == 58 || g_camera_mode == 13)
             << g_camera_mode;
     }
+}
+
+// Player two's turn in split screen: his keys (raise, confirm, the two run
+// keys) set the bar and build the power; player one's keys do nothing.
+TEST_F(LoadedJump, SplitScreenVaultTurnOnPlayerTwosKeys) {
+    struct restore {
+        int32_t one[5], two[5], control = iControl;
+        restore() {
+            std::copy(cfg_keys_one, cfg_keys_one + 5, one);
+            std::copy(cfg_keys_two, cfg_keys_two + 5, two);
+        }
+        ~restore() {
+            split_mode = 0;
+            bTurno = 0;
+            iControl = control;
+            std::copy(one, one + 5, cfg_keys_one);
+            std::copy(two, two + 5, cfg_keys_two);
+        }
+    } const keep;
+    const int32_t p1[5] = {0x4D, 0x4B, 0x25, 0x26, 0x48}, p2[5] = {0x20, 0x1E, 0x21, 0x22, 0x11};
+    std::copy(p1, p1 + 5, cfg_keys_one);
+    std::copy(p2, p2 + 5, cfg_keys_two);
+    split_mode = 1;
+    bTurno = 1;
+    iControl = 1;  // the keyboard setting
+    auto frames = [](int n, int32_t key, int32_t other = -1) {
+        for (int i = 0; i < n; ++i) {
+            plat::input_reset();
+            if (key >= 0) plat::input_on_key(static_cast<uint8_t>(key), true);
+            if (other >= 0 && i % 2) {
+                plat::input_reset();
+                plat::input_on_key(static_cast<uint8_t>(other), true);
+            }
+            main_loop_iteration();
+        }
+        plat::input_reset();
+    };
+    ASSERT_NO_FATAL_FAILURE(load(8));
+    EXPECT_EQ(use_teclado, 1);
+    EXPECT_EQ(bTurno, 1);
+    for (int i = 0; i < 200 && !bars::g_choice_open; ++i) frames(1, -1);
+    ASSERT_TRUE(bars::g_choice_open);
+    const float h0 = bars::g_height;
+    frames(5, p1[0]);
+    EXPECT_EQ(bars::g_height, h0) << "player one's raise key";
+    frames(5, p2[0]);
+    EXPECT_EQ(bars::g_height, h0 + 5) << "player two's raise key, 1 cm a frame";
+    frames(3, p1[3]);
+    EXPECT_TRUE(bars::g_choice_open) << "player one's confirm key";
+    frames(3, p2[3]);
+    EXPECT_FALSE(bars::g_choice_open);
+    for (int i = 0; i < 400 && g_attempt_state < 3; ++i) frames(1, -1);
+    ASSERT_GE(g_attempt_state, 3);
+    g_fuerza = 0;
+    frames(10, p1[2], p1[3]);
+    EXPECT_EQ(g_fuerza, 0.0f) << "player one's run keys";
+    frames(10, p2[2], p2[3]);
+    EXPECT_GT(g_fuerza, 0.0f) << "player two's run keys";
 }
 
 // Every country's effort tuning of the jumps follows each event's power
