@@ -7,6 +7,7 @@
 #include "events/attempts/javelin.h"
 #include "events/attempts/long_jump.h"
 #include "events/attempts/precision.h"
+#include "events/attempts/pole_vault.h"
 #include "events/attempts/shot_put.h"
 #include "events/attempts/triple_jump.h"
 #include "events/races/fondo.h"
@@ -26,4 +27,5 @@ void register_event_modules() {
     tiroprecision::register_precision_module();
     martillo::register_hammer_module();
     jabalina::register_javelin_module();
+    pertiga::register_pole_vault_module();
 }

@@ -133,7 +133,20 @@ TEST_F(SceneData, RunwayAndPitInEveryAthleticsVenue) {
         {kRunwayStartX - 5, kRunwayZ, "suelo.bmp", 0},
         {0, kRunwayZ + half + 5, "suelo.bmp", 0},
         {kFinishX, lane_z(4), "blanco.bmp", 1},  // the sprints' finish line
+        {-3333, -5496, "pista.bmp", 0},          // the triple jump's start
+        // the vault runway, its box below it, the apron beyond; the high jump's fan
+        {517, 4882, "pista.bmp", kVaultHeight},
+        {-3500, 4882, "pista.bmp", kVaultHeight},
+        {-3740, 4882, "bordillo.bmp", -kBoxDepth},
+        {kBoxBackX - 5, 4882, "suelo.bmp", 0},
+        {-4750, 4605, "suelo.bmp", 0},
+        {-4750, 5205, "suelo.bmp", 0},
+        {5409, 893.6f, "tartan.bmp", 0},
+        {3650, -30, "tartan.bmp", 0},
     };
+    for (float x = kBoxMouthX + 5; x < kVaultStartX; x += 100)
+        for (float dz : {-kVaultWidth / 2 + 2, 0.0f, kVaultWidth / 2 - 2})
+            probes.push_back({x, kVaultZ + dz, "pista.bmp", kVaultHeight});
     // nothing on the runway: its whole length, on the centre line and by both edges
     for (float x = kRunwayStartX + 5; x < kPitNearX - kKerbWidth; x += 50)
         for (float dz : {-half + 2, 0.0f, half - 2}) probes.push_back({x, kRunwayZ + dz, "pista.bmp", 0});
@@ -151,7 +164,7 @@ TEST_F(SceneData, RunwayAndPitInEveryAthleticsVenue) {
             EXPECT_EQ(g.material, q.material) << q.x << ", " << q.z;
             EXPECT_NEAR(g.y, q.y, 0.01f) << q.x << ", " << q.z;
         }
-        for (const char* member : {"arena.bmp", "bordillo.bmp"}) {
+        for (const char* member : {"arena.bmp", "bordillo.bmp", "tartan.bmp"}) {
             image_ptr img(p.load_image(member));
             EXPECT_TRUE(img) << member;
         }

@@ -70,7 +70,7 @@ TEST(Stadium, RaceGeometryLiesOnTheTrack) {
     }
     cases.push_back({stadium::kFinishX, stadium::lane_z(4), "META/blanco.bmp"});
     cases.push_back({-1500, stadium::kAxisZ, "CESPED/cesped.bmp"});
-    cases.push_back({stadium::kEastX + 3000, stadium::kAxisZ, "CESPED/cesped.bmp"});
+    cases.push_back({stadium::kEastX + 3000, stadium::kAxisZ - 1000, "CESPED/cesped.bmp"});  // beside the high jump fan
     cases.push_back({-1500, stadium::kAxisZ - 5500, "SUELO/suelo.bmp"});
     cases.push_back({-1500, stadium::kAxisZ - 8000, "GRADAS/grada.bmp"});
     // the jumps' runway and pit on the apron; the board judge stands on the apron
@@ -80,20 +80,48 @@ TEST(Stadium, RaceGeometryLiesOnTheTrack) {
     cases.push_back({stadium::kPitNearX - 5, stadium::kRunwayZ, "BORDILLO/bordillo.bmp"});
     cases.push_back({2014, -5300.438f, "SUELO/suelo.bmp"});
     cases.push_back({stadium::kRunwayStartX - 10, stadium::kRunwayZ, "SUELO/suelo.bmp"});
+    // the vault runway and its box on the back straight's apron, the fan in the infield
+    cases.push_back({517, stadium::kVaultZ, "PASILLO2/pista.bmp"});
+    cases.push_back({-3500, stadium::kVaultZ + 55, "PASILLO2/pista.bmp"});
+    cases.push_back({-3740, stadium::kVaultZ, "CAJETIN/bordillo.bmp"});
+    cases.push_back({-3740, stadium::kVaultZ + 45, "PASILLO2/pista.bmp"});
+    cases.push_back({stadium::kBoxBackX - 10, stadium::kVaultZ, "SUELO/suelo.bmp"});
+    cases.push_back({-4214, 4905, "SUELO/suelo.bmp"});  // under the mat
+    cases.push_back({stadium::kVaultStartX + 10, stadium::kVaultZ, "SUELO/suelo.bmp"});
+    cases.push_back({0, stadium::kVaultZ + stadium::kVaultWidth / 2 + 5, "SUELO/suelo.bmp"});
+    cases.push_back({5409, 893.6f, "ABANICO/tartan.bmp"});
+    cases.push_back({3650, -30, "ABANICO/tartan.bmp"});
+    cases.push_back({stadium::kFanX0 - 10, 0, "CESPED/cesped.bmp"});
     for (const Case& c : cases) EXPECT_EQ(surface_at(f, c.x, c.z), c.what) << c.x << ", " << c.z;
 }
 
 // Cutting the runway and the pit into the apron leaves no hole and no
 // overlap: every point round them has exactly one ground face over it.
+// The same round the vault runway and its box, and over the high jump's fan.
 TEST(Stadium, GroundRoundTheRunwayIsOneLayer) {
     const o3d::File f = stadium::interior();
-    int points = 0;
-    for (float x = stadium::kRunwayStartX - 300.3f; x < stadium::kPitFarX + 300; x += 37.1f)
-        for (float z = stadium::kRunwayZ - 250.7f; z < stadium::kRunwayZ + 250; z += 6.9f) {
-            ++points;
-            ASSERT_EQ(layers_at(f, x, z), 1) << x << ", " << z;
-        }
-    EXPECT_GT(points, 10000);
+    struct area {
+        const char* name;
+        float x0, x1, dx, z0, z1, dz;
+    };
+    const area areas[] = {
+        {"runway and pit", stadium::kRunwayStartX - 300.3f, stadium::kPitFarX + 300, 37.1f,
+         stadium::kRunwayZ - 250.7f, stadium::kRunwayZ + 250, 6.9f},
+        {"vault runway", stadium::kBoxBackX - 300.3f, stadium::kVaultStartX + 300, 41.3f, stadium::kVaultZ - 150.7f,
+         stadium::kVaultZ + 150, 6.1f},
+        {"high jump fan", stadium::kFanX0 - 200.3f, stadium::kFanX1 + 100, 47.7f, stadium::kFanZ0 - 200.7f,
+         stadium::kFanZ1 + 200, 43.1f},
+    };
+    for (const area& a : areas) {
+        SCOPED_TRACE(a.name);
+        int points = 0;
+        for (float x = a.x0; x < a.x1; x += a.dx)
+            for (float z = a.z0; z < a.z1; z += a.dz) {
+                ++points;
+                ASSERT_EQ(layers_at(f, x, z), 1) << x << ", " << z;
+            }
+        EXPECT_GT(points, 2000);
+    }
 }
 
 TEST(Stadium, ScenerySuitsTheMapFormat) {

@@ -175,7 +175,8 @@ void set_live_pictures(int on) {
     show_picture(g_scene.spr_angle1, human);
     show_picture(g_scene.spr_angle2, human);
     if (!on) show_picture(g_scene.spr_foul, 0);
-    if (g_radar) g_radar->show(human && use_teclado == 0 ? 1 : 0);
+    const bool dial = human || (on && demonstration() && g_event->demo_dial);
+    if (g_radar) g_radar->show(dial && use_teclado == 0 ? 1 : 0);
 }
 
 void viewer_extras(int on) {
@@ -528,7 +529,7 @@ void attempt_enter_viewer() {
             g_event->apply(g_frame_buffer.data() + static_cast<size_t>(frame) * g_event->record_size);
     };
     hooks.leave = leave_viewer;
-    hooks.camera_mode = fam().viewer_camera_cycle ? &g_camera_mode : nullptr;
+    hooks.camera_mode = row_or_family(g_event->viewer_camera_cycle, fam().viewer_camera_cycle) ? &g_camera_mode : nullptr;
     hooks.capacity = g_event->cap;
     replay_viewer_open(g_scene.event_pack, hooks, replay_mode != 0, 64);
     if (g_record_view && !replay_mode && g_event->record_first_frame < g_num_frames)
@@ -552,6 +553,10 @@ void leave_viewer_to_live() {
 // Button 6: a replay file ends the event; the record view goes on to the
 // next attempt, or ends the event after the third.
 int leave_viewer() {
+    if (g_event->viewer_leave_spline) {
+        camera_state.spline_t = 0;
+        camera_state.spline_segment = 0;
+    }
     if (replay_mode) {
         leave_event();
         return 0;
@@ -901,6 +906,7 @@ int attempt_loop() {
             g_radar->set_position(g_scene.athlete->x, g_scene.athlete->y + 8, g_scene.athlete->z);
         }
     }
+    if (g_event->frame_end) g_event->frame_end();
     if (g_scene.judge && g_scene.athlete && family.judge_faces_athlete) {
         g_scene.judge->look_at(g_scene.athlete->x, g_scene.athlete->y, g_scene.athlete->z, 1.0f);
         if (g_scene.judge_shadow) copy_pose(*g_scene.judge, *g_scene.judge_shadow);

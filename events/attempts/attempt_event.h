@@ -152,6 +152,10 @@ struct attempt_event {
     int (*standing)() = nullptr;          // the reaction choice (player_standing)
     void (*frame_start)() = nullptr;      // the first thing of every frame
     int (*over_ready)() = nullptr;        // while it gives 0 the attempt-over key waits
+    void (*frame_end)() = nullptr;        // after the shadows and the dial of every frame
+    int demo_dial = 0;                    // 1: the dial shows while the computer demonstrates
+    int viewer_camera_cycle = k_family_value;  // viewer button 5 cycles the cameras (0: does nothing)
+    int viewer_leave_spline = 0;          // 1: viewer button 6 also starts the spline shot afresh
 };
 
 // The running event's row and its frame buffer.

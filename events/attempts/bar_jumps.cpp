@@ -14,6 +14,7 @@
 #include "events/attempts/runway_jumps.h"
 #include "events/common/event_launch.h"
 #include "events/common/hud.h"
+#include "events/common/radar.h"
 #include "events/common/sound_banks.h"
 #include "events/common/venue.h"
 #include "events/races/race_state.h"
@@ -63,6 +64,16 @@ void choice_input(int* d, bool* confirm) {
     const int32_t* keys = bTurno && iControl != 0 ? cfg_keys_two : cfg_keys_one;
     *confirm = key_map_held(keys[3]);
     *d = key_map_held(keys[1]) ? -70 : key_map_held(keys[0]) ? 70 : 0;
+}
+
+bool arch_input() {
+    if (use_teclado == 0) {
+        const bool held = iControl == 0 ? (g_input && (g_input->controls & CTL_CTRL)) : key_map_held(cfg_keys_one[3]);
+        if (held && g_scene.meter_running == 0 && g_radar) g_radar->show(0);
+        return held;
+    }
+    const int32_t* keys = bTurno ? cfg_keys_two : cfg_keys_one;
+    return key_map_held(keys[4]) || (!bTurno && g_input && g_input->joystick_present && g_input->joy_down);
 }
 
 float default_height(const bar_spec& s, int sex, int attempt) {

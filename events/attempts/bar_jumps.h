@@ -36,6 +36,9 @@ void limits(const bar_spec& s, int sex, int attempt, float last, float* lo, floa
 float choose(float height, int d, float lo, float hi);
 // The frame's direction and confirmation from the turn's controls.
 void choice_input(int* d, bool* confirm);
+// The arch key of this frame: the mouse's button or key slot 3 in the timed
+// mode, key slot 4 of the turn's keys (or the joystick down) in the keyboard mode.
+bool arch_input();
 
 // The attempt's default height: bar_heights[attempt - 1], within the bounds.
 float default_height(const bar_spec& s, int sex, int attempt);

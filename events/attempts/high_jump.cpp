@@ -117,17 +117,6 @@ void state_choice_and_run() {
     }
 }
 
-// The arch key of this frame.
-bool arch_input() {
-    if (use_teclado == 0) {
-        const bool held = iControl == 0 ? (g_input && (g_input->controls & CTL_CTRL)) : key_map_held(cfg_keys_one[3]);
-        if (held && g_scene.meter_running == 0 && g_radar) g_radar->show(0);
-        return held;
-    }
-    const int32_t* keys = bTurno ? cfg_keys_two : cfg_keys_one;
-    return key_map_held(keys[4]) || (!bTurno && g_input && g_input->joystick_present && g_input->joy_down);
-}
-
 float pitch() { return g_scene.athlete->angle_x; }
 void set_pitch(float p) {
     complex2& a = *g_scene.athlete;
@@ -151,7 +140,7 @@ void state_flight() {
         bars::g_arch_step = (2.3562f - pitch()) / static_cast<float>(158 - f);
     }
     if (human() && !g_foul && f < 378) {
-        if (arch_input()) runway::raise_angle();
+        if (bars::arch_input()) runway::raise_angle();
         set_pitch(g_angulo);
     }
     if (f == 368 && human() && !g_foul) bars::g_arch_step = (2.3562f - pitch()) * 0.06666667f;
@@ -310,6 +299,9 @@ attempt_event make_row() {
     e.after_camera = 44;
     e.after_camera_cpu = 45;
     e.dial_on_ground = 1;
+    e.tutorial_section = "SALTO2";
+    e.viewer_camera_cycle = 0;
+    e.viewer_leave_spline = 1;
     return e;
 }
 const attempt_event k_high_jump = make_row();

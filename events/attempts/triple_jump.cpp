@@ -442,6 +442,8 @@ attempt_event make_row() {
     e.reaction_state = 17;
     e.record_first_frame = 1;
     e.women_fast_sample = 5;
+    e.tutorial_section = "SALTO";
+    e.demo_dial = 1;
     return e;
 }
 const attempt_event k_triple_jump = make_row();
@@ -489,7 +491,7 @@ void TripSaltoL_Landing() {
     complex2& a = *g_scene.athlete;
     const float d = a.x - kBoard;
     const float m = mark_from(a.x, g_foul != 0);
-    my_mark() = m;
+    if (!tutorial_mode) my_mark() = m;  // the demonstration books nothing
     debug_log("nuevo valor puesto :%f", static_cast<double>(m));
     runway::landing_show(k_runway, d);
     if (d > 0) {

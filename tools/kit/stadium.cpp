@@ -264,7 +264,8 @@ void carve(o3d::File& f, size_t ground_index, const std::vector<patch>& patches)
 
 // The upright sides of a rectangle from the ground to height h, seen from
 // outside (or, inward, from inside).
-void rect_walls(o3d::Object& o, float x0, float z0, float x1, float z1, float h, int material, bool inward) {
+void rect_walls(o3d::Object& o, float x0, float z0, float x1, float z1, float h, int material, bool inward,
+                float base = 0) {
     const float xs[5] = {x0, x1, x1, x0, x0}, zs[5] = {z0, z0, z1, z1, z0};
     const vec3 out[4] = {{0, 0, -1}, {1, 0, 0}, {0, 0, 1}, {-1, 0, 0}};  // z0 < z1, x0 < x1
     for (int k = 0; k < 4; ++k) {
@@ -272,10 +273,11 @@ void rect_walls(o3d::Object& o, float x0, float z0, float x1, float z1, float h,
         const float s = inward ? -1.0f : 1.0f;
         const vec3 n{out[k].x * s, 0, out[k].z * s};
         const float len = std::fabs(bx - ax) + std::fabs(bz - az);
-        const int a = builder::vertex(o, {ax, 0, az}, n, 0, 0), b = builder::vertex(o, {bx, 0, bz}, n, len / 100, 0);
-        const int c = builder::vertex(o, {ax, h, az}, n, 0, h / 100);
-        const int d = builder::vertex(o, {bx, h, bz}, n, len / 100, h / 100);
-        const vec3 viewer{(ax + bx) / 2 + 1000 * n.x, h / 2, (az + bz) / 2 + 1000 * n.z};
+        const int a = builder::vertex(o, {ax, base, az}, n, 0, 0);
+        const int b = builder::vertex(o, {bx, base, bz}, n, len / 100, 0);
+        const int c = builder::vertex(o, {ax, h, az}, n, 0, (h - base) / 100);
+        const int d = builder::vertex(o, {bx, h, bz}, n, len / 100, (h - base) / 100);
+        const vec3 viewer{(ax + bx) / 2 + 1000 * n.x, (base + h) / 2, (az + bz) / 2 + 1000 * n.z};
         builder::tri(o, a, b, c, material, viewer);
         builder::tri(o, b, d, c, material, viewer);
     }
@@ -302,6 +304,34 @@ void runway_and_pit(o3d::File& f, builder& b, size_t apron) {
     rect_walls(f.objects[kerb], kerb_x0, kRunwayZ - kerb_half, kerb_x1, kRunwayZ + kerb_half, kKerbHeight, stone, false);
     rect_walls(f.objects[kerb], kPitNearX, kRunwayZ - sand_half, kPitFarX, kRunwayZ + sand_half, kKerbHeight, stone,
                true);
+}
+
+// The vault runway on the back straight's apron, standing kVaultHeight proud
+// of it with low sides, and the box sunk into its west end; the stop board
+// is the box's back wall, which stands up to the runway's height.
+void vault_runway(o3d::File& f, builder& b, size_t apron) {
+    const int track = b.material("pista.bmp"), stone = b.material("bordillo.bmp");
+    const size_t runway = f.objects.size(), box = runway + 1;
+    b.object("PASILLO2");
+    b.object("CAJETIN");
+    const float half = kVaultWidth / 2, box_half = kBoxWidth / 2;
+    const std::vector<patch> patches = {
+        {kBoxBackX, kVaultZ - box_half, kBoxMouthX, kVaultZ + box_half, box, stone, -kBoxDepth, 0, 100, 0, 100},
+        {kBoxBackX, kVaultZ - half, kVaultStartX, kVaultZ + half, runway, track, kVaultHeight, kBoxBackX, 480,
+         kVaultZ - half, kVaultWidth},
+    };
+    carve(f, apron, patches);
+    rect_walls(f.objects[runway], kBoxBackX, kVaultZ - half, kVaultStartX, kVaultZ + half, kVaultHeight, track, false);
+    rect_walls(f.objects[box], kBoxBackX, kVaultZ - box_half, kBoxMouthX, kVaultZ + box_half, kVaultHeight, stone,
+               true, -kBoxDepth);
+}
+
+// The high jump's fan: track surface cut into the infield grass, flush with it.
+void high_jump_fan(o3d::File& f, builder& b, size_t grass) {
+    const int tartan = b.material("tartan.bmp");
+    const size_t fan = f.objects.size();
+    b.object("ABANICO");
+    carve(f, grass, {{kFanX0, kFanZ0, kFanX1, kFanZ1, fan, tartan, 0, kFanX0, 256, kFanZ0, 256}});
 }
 
 // The light the game sets at start-up, as a unit vector.
@@ -419,6 +449,14 @@ kit::Image24 shadow_picture() { return kit::Image24(16, 16, 0x202020); }
 
 kit::Image24 white_picture() { return kit::Image24(16, 16, 0xF4F4F4); }
 
+// The track's surface without lane lines.
+kit::Image24 tartan_picture() {
+    kit::Image24 p(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) p.set(x, y, vary(0xA8432E, x, y, 4, 10));
+    return p;
+}
+
 }  // namespace
 
 kit::Image24 board_picture(uint32_t frame) {
@@ -480,7 +518,10 @@ o3d::File interior() {
     const float mid = (kOuterEdge + kStandFront) / 2;
     b.band(ground, st, true, kOuterEdge, 0, mid, 0, apron);
     b.band(ground, st, true, mid, 0, kStandFront, 0, apron);
-    runway_and_pit(f, b, f.objects.size() - 1);
+    const size_t apron_index = f.objects.size() - 1;
+    runway_and_pit(f, b, apron_index);
+    vault_runway(f, b, apron_index);
+    high_jump_fan(f, b, 0);
 
     o3d::Object& seats = b.object("GRADAS");
     b.band(seats, st, true, kStandFront, 0, kStandFront, kWallHeight, wall);
@@ -583,7 +624,7 @@ const std::vector<texture>& textures() {
         {"cesped.bmp", grass_picture}, {"pista.bmp", track_picture}, {"suelo.bmp", apron_picture},
         {"grada.bmp", stands_picture}, {"muro.bmp", wall_picture},   {"cielo.bmp", sky_picture},
         {"#sombra.bmp", shadow_picture}, {"blanco.bmp", white_picture}, {"marcp.bmp", board_default},
-        {"arena.bmp", sand_picture},     {"bordillo.bmp", kerb_picture},
+        {"arena.bmp", sand_picture},     {"bordillo.bmp", kerb_picture},  {"tartan.bmp", tartan_picture},
     };
     return t;
 }

@@ -7,7 +7,11 @@
 // shadows, and the four TV camera places. On the apron between lane 8 and
 // the home straight's stand lie the jumps' runway and sand pit: the runway
 // along +x, the pit at its east end, both flush with the apron (the ground is
-// cut round them), the sand framed by a low kerb.
+// cut round them), the sand framed by a low kerb. On the back straight's
+// apron lies the vault runway, 5 cm proud of the apron, with the box sunk at
+// its west end and flat apron beyond for the uprights and the mat; in the
+// east end of the infield the high jump's fan of track surface lies flush
+// with the grass.
 #pragma once
 #include <string>
 #include <vector>
@@ -33,12 +37,26 @@ constexpr float kStandFront = 6176.0f;  // distance of the stands' front wall
 // jump's at 911).
 constexpr float kRunwayZ = -5495.4f;        // centre line of runway and pit
 constexpr float kRunwayWidth = 122.0f;
-constexpr float kRunwayStartX = -2300.0f;
+constexpr float kRunwayStartX = -3600.0f;
 constexpr float kPitNearX = 2143.2f;        // where the sand starts
 constexpr float kPitFarX = 3100.0f;
 constexpr float kPitWidth = 275.0f;
 constexpr float kKerbWidth = 10.0f;         // round the sand; the runway ends at the near kerb
 constexpr float kKerbHeight = 4.0f;
+
+// The vault runway along -x (the bar line at x -3834) and its box.
+constexpr float kVaultZ = 4882.3f;        // centre line
+constexpr float kVaultWidth = 122.0f;
+constexpr float kVaultStartX = 800.0f;    // the east end, where the run starts
+constexpr float kVaultHeight = 5.0f;      // the surface above the apron
+constexpr float kBoxBackX = -3774.0f;     // the stop board
+constexpr float kBoxMouthX = -3674.0f;    // where the runway meets the box
+constexpr float kBoxWidth = 60.0f;
+constexpr float kBoxDepth = 20.0f;        // below the apron
+
+// The high jump's fan in the infield.
+constexpr float kFanX0 = 3000.0f, kFanX1 = 5550.0f;
+constexpr float kFanZ0 = -600.0f, kFanZ1 = 1250.0f;
 
 inline float lane_z(int lane) { return -3911.0f - kLaneWidth * static_cast<float>(lane); }
 

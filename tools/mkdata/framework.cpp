@@ -16,7 +16,9 @@
 #include "tools/kit/sound_maker.h"
 #include "tools/kit/stadium.h"
 #include "tools/mkdata/countries.h"
+#include "tools/mkdata/high_jump.h"
 #include "tools/mkdata/long_jump.h"
+#include "tools/mkdata/pole_vault.h"
 #include "tools/mkdata/discus.h"
 #include "tools/mkdata/hammer.h"
 #include "tools/mkdata/javelin.h"
@@ -156,7 +158,7 @@ struct tuning_section {
     int family;      // 0 sprint, 1 distance, 2 jump, 3 throw, 4 lifting, 5 other
 };
 const tuning_section kSections[] = {
-    {"LONGITUD", long_jump_data::kMaxMen, 2}, {"TRIPLE", triple_jump_data::kMaxMen, 2}, {"ALTURA", 100, 2},  {"PERTIGA", 100, 2}, {"PESO", shot_put_data::kMaxMen, 3},
+    {"LONGITUD", long_jump_data::kMaxMen, 2}, {"TRIPLE", triple_jump_data::kMaxMen, 2}, {"ALTURA", high_jump_data::kMaxMen, 2},  {"PERTIGA", pole_vault_data::kMaxMen, 2}, {"PESO", shot_put_data::kMaxMen, 3},
     {"DISCO", discus_data::kMaxMen, 3},    {"MARTILLO", hammer_data::kMaxMen, 3}, {"JAVALINA", javelin_data::kMaxMen, 3}, {"HALTEROFILIA", 1, 4},
     {"TIROPLATO", 100, 5}, {"100M", 0, 0},    {"200M", 0, 0},     {"400M", 0, 0},     {"110MV", 0, 0},
     {"400MV", 0, 0},      {"REL100M", 0, 0},  {"REL400M", 0, 0},  {"800M", 0, 1},     {"1500M", 0, 1},
