@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/draw2d/font_tables.h"
 #include "engine/files/inifile.h"
 #include "engine/files/pack.h"
 #include "engine/menu/widgets.h"
@@ -742,6 +743,68 @@ TEST_F(CareerPages, EveryAdviserHasItsMessagesAndTheBubbleHoldsThePanel) {
         EXPECT_LE(bubble.y0, 285);
         EXPECT_GE(bubble.x1, 443);
         EXPECT_GE(bubble.y1, 373);
+    }
+}
+
+// Every text the tooltip font draws (tooltips, help, bubbles, advice and
+// diagnoses) uses only its table; the doctors' levels fit their labels.
+TEST_F(CareerPages, ThePagesTextsReadAndUseTheTooltipFontsTable) {
+    const std::string table = std::string(k_font_table_tooltip) + " ";
+    auto drawable = [&](const char* text) {
+        for (const char* p = text; *p; ++p)
+            if (table.find(*p) == std::string::npos) return false;
+        return true;
+    };
+    struct archive_case {
+        const char* name;
+        std::vector<const char*> global;
+        std::vector<const char*> sections;  // joined like the help
+        int messages;
+    };
+    const std::vector<const char*> frame = {"OPC_AYUDA", "OPC_ATLETA", "OPC_MEDICO", "OPC_ENTRENADOR", "OPC_MANAGER"};
+    const archive_case cases[] = {
+        {"manager\\matleta.dat", {"OPC_CARACTER", "OPC_EFECTIVI", "OPC_CLASIFICADO", "OPC_MMINIMA", "OPC_MMAXIMA"},
+         {"AYUDA"}, 3},
+        {"manager\\mmanager.dat", {"OPC_MES", "OPC_FECHA", "OPC_NOMBRE", "OPC_NIVEL", "OPC_PRESENTAR", "NEGACION"},
+         {"AYUDA", "E1"}, 6},
+        {"manager\\mmedico.dat",
+         {"OPC_NLESION", "OPC_NCUIDADOS", "OPC_BCUIDADOS", "OPC_SCUIDADOS", "OPC_PCUIDADOS", "OPC_DPASADOS", "OPC_DQUEDAN"},
+         {"AYUDA", "E1", "E2", "E3"}, 5},
+        {"manager\\mentrena.dat",
+         {"OPC_NPLANIFICA", "OPC_BPLANIFICA", "OPC_SPLANIFICA", "OPC_PPLANIFICA", "OPC_DPASADOS", "OPC_DQUEDAN",
+          "OPC_VARIAI", "OPC_VARIAF", "OPC_COMPETIR"},
+         {"AYUDA"}, 4},
+    };
+    for (const archive_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pack a(c.name);
+        inifile texts("spanish.ini", &a);
+        std::vector<const char*> keys = frame;
+        keys.insert(keys.end(), c.global.begin(), c.global.end());
+        for (const char* k : keys) {
+            const char* t = texts.get_string("GLOBAL", k);
+            ASSERT_NE(t, nullptr) << k;
+            EXPECT_TRUE(drawable(t)) << k << ": " << t;
+            EXPECT_LT(std::strlen(t), 64u) << k;
+        }
+        char joined[HELP_TEXT_SIZE];
+        for (const char* section : c.sections) {
+            EXPECT_GT(join_ini_lines(texts, section, joined, sizeof joined), 0u) << section;
+            EXPECT_TRUE(drawable(joined)) << section << ": " << joined;
+        }
+        inifile msgs("mensajes.ini", &a);
+        for (int m = 1; m <= c.messages; ++m) {
+            const std::string section = "M" + std::to_string(m);
+            join_ini_lines(msgs, section.c_str(), joined, sizeof joined);
+            EXPECT_TRUE(drawable(joined)) << section << ": " << joined;
+        }
+    }
+    pack doctors("manager\\mmedico.dat");
+    inifile levels("spanish.ini", &doctors);
+    for (int n = 0; n < 5; ++n) {
+        const char* t = levels.get_string("NIVELES", ("L" + std::to_string(n)).c_str());
+        ASSERT_NE(t, nullptr) << n;
+        EXPECT_LE(std::strlen(t), 11u);
     }
 }
 
