@@ -1,8 +1,9 @@
 // The built program from the main menu through a career's first weeks: the
 // creator, the athletes page, the trainer and the manager pages, an entry
 // ticked on the calendar, the clock at double speed to the competition
-// day, the manager's message closed, and the competition under way.
-// Screenshots kept in build/test-output/career/.
+// day, the manager's message closed, the competition under way and left
+// with Esc in its first event, the doctors' check-up message, then Esc and
+// yes to the main menu. Screenshots kept in build/test-output/career/.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,7 +20,7 @@ using test::slurp;
 
 constexpr int kF12 = 88;
 
-TEST(CareerPagesProgram, FromTheCreatorToTheFirstCompetitionDay) {
+TEST(CareerPagesProgram, FromTheCreatorThroughACompetitionDayToTheMainMenu) {
     const std::string dir = test::make_temp_dir("career_pages");
     test::program_script s;
     s.move_to(60, 460, 251);  // the main menu's right arrow: the career
@@ -48,8 +49,19 @@ TEST(CareerPagesProgram, FromTheCreatorToTheFirstCompetitionDay) {
     // The days pass; a click at a neutral spot closes the competition day's
     // message whenever it shows, and does nothing on the page before.
     s.move_to(1100, 320, 100);
-    int f = 1200;
-    for (int i = 0; i < 30; ++i, f += 60) s.click(f);
+    for (int f = 1200; f <= 2040; f += 30) s.click(f);
+    // The day comes near frame 1950; the 100 m is on screen by 2000.
+    s.tap(2200, 1);      // Esc in the event: the competition ends
+    s.home(2390);        // the message popup confined the cursor
+    s.move_to(2400, 217, 465);  // the doctors tab
+    s.click(2410);
+    s.move_to(2480, 320, 100);
+    for (int f = 2500; f < 2800; f += 50) s.click(f);  // the check-up's message
+    s.tap(2820, kF12);
+    s.tap(2900, 1);      // Esc: abandon the mode?
+    s.tap(3000, 28);     // Enter: yes
+    s.tap(3150, kF12);
+    int f = 3200;
     s.write(dir + "/script.txt");
     const std::string script = slurp(dir + "/script.txt");
     std::ofstream(dir + "/script.txt") << test::after_intro(script);
@@ -62,7 +74,8 @@ TEST(CareerPagesProgram, FromTheCreatorToTheFirstCompetitionDay) {
     size_t at = 0;
     for (const char* step : {"Init_Creador", "Init_Atletas", "Init_Entrenador", "Init_Manager", "Dia 02/01/00",
                              "Dia 15/01/00", "Competicion 15/01/00 clase 0: codigo 1", "Mensaje manager 1",
-                             "Init_Competicion", "Competicion: paso 0 prueba 0"}) {
+                             "Init_Competicion", "Competicion: paso 0 prueba 0", "Init_Atletas", "Init_Medicos",
+                             "Mensaje doctor 2", "Init_Abort", "Init_MainMenu"}) {
         const size_t p = log.find(step, at);
         EXPECT_NE(p, std::string::npos) << step << " missing or out of order";
         if (p != std::string::npos) at = p + 1;
@@ -70,7 +83,7 @@ TEST(CareerPagesProgram, FromTheCreatorToTheFirstCompetitionDay) {
     EXPECT_EQ(log.find("Falta el texto"), std::string::npos);
     const std::string out = VELMORA_BINARY_DIR "/test-output/career";
     std::filesystem::create_directories(out);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         const std::string name = "SHOOT" + std::to_string(i) + ".BMP";
         EXPECT_TRUE(std::filesystem::exists(dir + "/" + name)) << name;
         if (std::filesystem::exists(dir + "/" + name))
