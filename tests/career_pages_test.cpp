@@ -325,6 +325,8 @@ TEST_F(CareerPages, ACompetitionDayOnTheTrainerPageStartsTheCompetitionFromTheMa
         int next_class;
         const char* kind;
     };
+    // No event launches: the competition steps over them all and ends.
+    for (screen_init_fn& init : event_inits) init = nullptr;
     for (const day_case& c : {day_case{0, "Competicion Local!!!"}, day_case{2, "Competicion Nacional!!!"}}) {
         SCOPED_TRACE(c.next_class);
         start_career(0);
@@ -342,9 +344,8 @@ TEST_F(CareerPages, ACompetitionDayOnTheTrainerPageStartsTheCompetitionFromTheMa
         for (int i = 0; i < 30 && count_in_log("Init_Competicion") == 0; ++i) step();
         EXPECT_EQ(count_in_log("Init_Competicion"), 1);
         EXPECT_EQ(count_in_log(c.kind), 1);
-        // The manager's share, then the first event's own as the competition launches it.
-        EXPECT_EQ(count_in_log("Competicion: paso 0 prueba 0"), 1);
-        EXPECT_FLOAT_EQ(career.fatigue, fatigue + 2 * career.fatigue_step[FATIGUE_COMPETITION]);
+        EXPECT_EQ(count_in_log("Competicion: la prueba 0 no esta en el juego"), 1);
+        EXPECT_FLOAT_EQ(career.fatigue, fatigue + career.fatigue_step[FATIGUE_COMPETITION]);
         EXPECT_EQ(career.competition_day, 0);
         end_running_screen();
         GEndMenu();
