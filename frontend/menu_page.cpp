@@ -92,16 +92,18 @@ bool mouse_pressed_now() { return g_mouse_buttons != 0 && g_mouse_buttons_prev =
 
 // ---- help popups -------------------------------------------------------------------
 
-size_t join_help_text(inifile& texts, char* out, size_t size) {
+size_t join_help_text(inifile& texts, char* out, size_t size) { return join_ini_lines(texts, "AYUDA", out, size); }
+
+size_t join_ini_lines(inifile& texts, const char* section, char* out, size_t size) {
     if (!out || size == 0) return 0;
     out[0] = 0;
     size_t len = 0;
-    const int count = texts.get_int("AYUDA", "LINEAS");
+    const int count = texts.get_int(section, "LINEAS");
     bool cut = false;
     for (int n = 1; n <= count && !cut; ++n) {
         char key[16];
         std::snprintf(key, sizeof key, "L%d", n);
-        const char* line = texts.get_string("AYUDA", key);
+        const char* line = texts.get_string(section, key);
         if (!line) continue;
         for (const char* p = line;; ++p) {
             const char c = *p ? *p : ' ';  // each line is followed by one blank
@@ -130,23 +132,34 @@ help_popup_state g_help;
 
 }  // namespace
 
-int help_popup_init(const char* archive_name, screen_init_fn page_init) {
+const popup_look help_popup_look = {"manager\\base.dat", "ayuda.bmp", 116, 115, 176, 181, 381, 126, 125, 559, 384};
+
+int popup_init(const popup_look& look, const char* text, screen_init_fn page_init) {
     g_screen_loop = help_popup_loop;
     g_screen_end = help_popup_end;
     begin_page(nullptr);
     g_help.back = page_init;
+    std::snprintf(g_help.text, sizeof g_help.text, "%s", text ? text : "");
     {
-        page_archive page(archive_name);
-        join_help_text(page.texts(), g_help.text, sizeof g_help.text);
+        pack own(look.archive);
+        page_picture(g_help.widgets, own, look.picture, look.x, look.y, false);
     }
     pack base("manager\\base.dat");
-    page_picture(g_help.widgets, base, "ayuda.bmp", 116, 115, false);
     // The tooltip's font: "fnt.bmp" of the kit's archive.
     g_help.face = new font("fnt.bmp", &base, k_font_table_tooltip, 1);
-    g_help.widgets.add(new help(0, 176, 181, 381, 0, g_help.text, g_help.face));
+    g_help.widgets.add(new help(0, look.panel_x, look.panel_y, look.panel_w, 0, g_help.text, g_help.face));
     GShowScreen();
-    GClipCursor(126, 125, 559, 384);
+    GClipCursor(look.clip_x0, look.clip_y0, look.clip_x1, look.clip_y1);
     return 1;
+}
+
+int help_popup_init(const char* archive_name, screen_init_fn page_init) {
+    static char text[HELP_TEXT_SIZE];
+    {
+        page_archive page(archive_name);
+        join_help_text(page.texts(), text, sizeof text);
+    }
+    return popup_init(help_popup_look, text, page_init);
 }
 
 int help_popup_loop() {

@@ -103,6 +103,24 @@ enum : size_t { HELP_TEXT_SIZE = 10240 };
 // nothing at all. A text longer than the buffer is cut at size - 1
 // characters. Returns the length.
 size_t join_help_text(inifile& texts, char* out, size_t size);
+// The same join over any section of an ini ("AYUDA" for the help).
+size_t join_ini_lines(inifile& texts, const char* section, char* out, size_t size);
+
+// How a popup looks: its picture (archive and member) and place, the text
+// panel's place and width, and the box the cursor is kept in.
+struct popup_look {
+    const char* archive;
+    const char* picture;
+    int x, y;
+    int panel_x, panel_y, panel_w;
+    int clip_x0, clip_y0, clip_x1, clip_y1;
+};
+// The help popups' look: "ayuda.bmp" of the kit's archive.
+extern const popup_look help_popup_look;
+// A popup of `look` showing `text` (cut to the help buffer); Esc or a fresh
+// press anywhere goes back to page_init. It installs help_popup_loop and
+// help_popup_end.
+int popup_init(const popup_look& look, const char* text, screen_init_fn page_init);
 
 // The help popup of a page: its archive holds the help text; Esc or a click
 // goes back to page_init, which rebuilds the page. A page's named popup Init

@@ -16,6 +16,13 @@ public:
         x_ = x;
         y_ = y;
     }
+    // The cursor into the top left corner, where the page stops it: a known
+    // place again after a page that confined the cursor.
+    void home(int frame) {
+        add(frame, "mouse_move -2000 -2000");
+        x_ = 0;
+        y_ = 0;
+    }
     void click(int frame) {
         add(frame, "mouse_down 0");
         add(frame + 2, "mouse_up 0");
