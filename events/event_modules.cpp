@@ -7,6 +7,7 @@
 #include "events/attempts/triple_jump.h"
 #include "events/races/hurdles.h"
 #include "events/races/sprint.h"
+#include "events/races/swimming.h"
 
 void register_event_modules() {
     register_sprint_module();
@@ -16,4 +17,5 @@ void register_event_modules() {
     altura::register_high_jump_module();
     lpeso::register_shot_put_module();
     disco::register_discus_module();
+    register_swimming_module();
 }

@@ -162,7 +162,7 @@ int race_take_arrival(int slot, const arrival_rules& rules) {
                   race_hundredths % 100, race_rest % 100);
     std::snprintf(r.arrival_reaction_text[n], sizeof r.arrival_reaction_text[n], "%.3f",
                   static_cast<double>(r.runner_reaction[slot] * 0.001f));
-    update_small_scoreboard(g_event_title, r.arrival_time_text[0]);
+    if (rules.scoreboard) update_small_scoreboard(g_event_title, r.arrival_time_text[0]);
     std::snprintf(r.arrival_lane_text[n], sizeof r.arrival_lane_text[n], "%d", lane_order[slot]);
 
     const bool own = (slot == pla_one && !g_cpu_plays) || (slot == pla_two && split_mode);
