@@ -141,6 +141,7 @@ int race_take_arrival(int slot, const arrival_rules& rules) {
             p.z = b->z;
             p.row = b->current_anim;
             p.frame = b->frame;
+            p.heading = b->angle_y;
         }
     }
     if (n == 1 && rules.photo_finish_possible) {

@@ -13,6 +13,7 @@
 #include "engine/input/input.h"
 #include "engine/net/network.h"
 #include "engine/scene/bitmap3d.h"
+#include "engine/scene/camera.h"
 #include "engine/scene/complex2.h"
 #include "engine/scene/path.h"
 #include "engine/sound/sound.h"
@@ -329,6 +330,7 @@ race_module make_row() {
     m.update_race = natacion_UpdateRace;
     m.dial_place = dial_place;
     m.olympic_record_hidden = olympic_hidden;
+    m.photo_finish = natacion_PhotoFinish;
     return m;
 }
 
@@ -428,4 +430,30 @@ void natacion_StrokeSound(int slot) {
     else if (swim_backstroke()) play = f == 23.0f || f == 0.0f;
     else play = f == natacion.tuning.stroke_sound_frame;
     if (play) race_play(natacion.stroke_sample[slot]);
+}
+
+void natacion_PhotoFinish() {
+    if (sys) sys->set_split(0, 0);
+    for (int i = 0; i < n_play && i < kRunners; ++i) {
+        const photo_pose& p = R.photo_snapshot[i];
+        const float f = i == R.photo_winner ? 14.0f : (plat::random15() % 2 ? 13.0f : 12.0f);
+        for (complex2* m : {R.runner_body[i], R.runner_shadow[i]}) {
+            if (!m) continue;
+            m->set_position(p.x, p.y, p.z);
+            m->set_rotation(0, p.heading, 0);
+            m->set_anim(SR_ARRIVAL, 0);
+            m->set_frame(f);
+        }
+    }
+    // on the finishing wall's line, beyond lane 1, and it stays there
+    const float wall = natacion.swim_two_lengths ? kStartWall : kFarWall;
+    R.cam1_mode = 3;
+    R.cam1_target = R.photo_winner;
+    if (g_camera1) {
+        g_camera1->set_pos(wall, 620.0f, -1700.0f);
+        g_camera1->look_at(wall, 280.0f, -400.0f, 1.0f);
+    }
+    std::snprintf(R.banner_text, sizeof R.banner_text, "PHOTO-FINISH");
+    if (sys) R.banner_text_item = sys->add_text(308, 30, R.banner_text, 1, 8);
+    event_paused = 1;
 }

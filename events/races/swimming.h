@@ -77,5 +77,8 @@ void natacion_UpdateSpeeds();
 void natacion_UpdateSplashes();
 // The breathing of the human swimmers in one frame (state 8).
 void natacion_Breathe(int slot);
+// The photo-finish still in the pool: every swimmer where and as it was
+// at the winner's touch, seen along the finishing wall.
+void natacion_PhotoFinish();
 // The stroke sound of a swimmer in state 8.
 void natacion_StrokeSound(int slot);

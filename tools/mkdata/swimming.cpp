@@ -304,7 +304,14 @@ const bool swimming_registered = [] {
     const std::string a = "natacion.dat";
     const char* const inis[8] = {"50ml.ini", "100ml.ini", "50me.ini", "100me.ini",
                                  "50mb.ini", "100mb.ini", "50mm.ini", "100mm.ini"};
-    for (const char* ini : inis) kit::add_row({a, ini, [] { return race_ini(1.0, 0.93); }});
+    // The swimmers' speed cap by race: the computers' best about a tenth
+    // over the record (the 100 m and the slower strokes have longer times on
+    // the same clips); the women's at 0.93 of the men's.
+    static const double caps[8] = {0.96, 0.73, 0.85, 0.69, 0.85, 0.675, 0.91, 0.69};
+    for (int k = 0; k < 8; ++k) {
+        const double cap = caps[k];
+        kit::add_row({a, inis[k], [cap] { return race_ini(cap, cap * 0.93); }});
+    }
     for (int lane = 1; lane <= 8; ++lane) {
         char name[32];
         std::snprintf(name, sizeof name, "campis%d.o3d", lane);
