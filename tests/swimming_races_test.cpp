@@ -13,6 +13,7 @@
 #include "engine/scene/path.h"
 #include "events/common/event_state.h"
 #include "events/common/replay_viewer.h"
+#include "events/common/tutorial.h"
 #include "events/races/race_state.h"
 #include "events/races/swimming.h"
 #include "frontend/race_results.h"
@@ -361,6 +362,19 @@ TEST_F(SwimmingRaces, SplashFilmsStopAtTheFirstFrameAtOrPastTheirEnd) {
         if (c.row == SR_START) EXPECT_EQ(natacion.dive_splash_done[0], 1);
     }
     end_running_screen();
+}
+
+// The pool's tutorial tells of the strokes, the breath sign and its key,
+// and that the turns are made by themselves: there is no turn key.
+TEST_F(SwimmingRaces, TutorialTextsTellOfBreathingAndNoTurnKey) {
+    prepara_cuadro_texto("NATACION");
+    ASSERT_EQ(tutorial_text_count, 4);
+    std::string all;
+    for (int i = 0; i < tutorial_text_count; ++i) all += std::string(tutorial_texts[i]) + "\n";
+    for (const char* told : {"K y L", "izquierdo", "respirar", "Arriba", "derecho", "tarde", "antes de tiempo",
+                             "virajes son autom"})
+        EXPECT_NE(all.find(told), std::string::npos) << told << " in\n" << all;
+    EXPECT_EQ(all.find("para hacer el viraje"), std::string::npos) << "no turn key";
 }
 
 }  // namespace
