@@ -2,6 +2,7 @@
 // stroke, its tuning, its start) in one table, and a whole 100 m race with
 // the turn at the far wall on the real main loop with a frame budget.
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "engine/files/inifile.h"
@@ -14,6 +15,7 @@
 #include "events/common/event_state.h"
 #include "events/common/replay_viewer.h"
 #include "events/common/tutorial.h"
+#include "events/common/replay_file.h"
 #include "events/races/race_state.h"
 #include "events/races/swimming.h"
 #include "frontend/race_results.h"
@@ -375,6 +377,98 @@ TEST_F(SwimmingRaces, TutorialTextsTellOfBreathingAndNoTurnKey) {
                              "virajes son autom"})
         EXPECT_NE(all.find(told), std::string::npos) << told << " in\n" << all;
     EXPECT_EQ(all.find("para hacer el viraje"), std::string::npos) << "no turn key";
+}
+
+// The pool's record in the file: byte for byte through decode and encode,
+// the first 128 bytes laid out as the base record; a splash frame outside
+// its film, a visible flag other than 0 or 1 or a value that is no number
+// refuses the record.
+TEST(SwimmingReplayRecord, RoundTripsByteForByteAndRefusesBadSplashes) {
+    const int saved_n = n_play;
+    n_play = 8;
+    uint8_t in[kNatacionFrameBytes] = {}, out[kNatacionFrameBytes] = {};
+    auto putf = [&](size_t at, float v) { std::memcpy(in + at, &v, 4); };
+    auto put32 = [&](size_t at, int32_t v) { std::memcpy(in + at, &v, 4); };
+    for (int i = 0; i < 8; ++i) {
+        in[2 * i] = 1;                           // row
+        in[16 + 2 * i] = static_cast<uint8_t>(i);  // frame
+        putf(32 + 4 * i, -100.0f * i);           // x
+        putf(64 + 4 * i, -925.0f + 150 * i);     // z
+        putf(96 + 4 * i, 4.7124f);               // heading
+        for (int k = 0; k < 5; ++k) {
+            putf(128 + 32 * k + 4 * i, k * 3.0f + 0.2f * i);
+            put32(288 + 32 * k + 4 * i, (i + k) % 2);  // hidden and shown
+            for (int c = 0; c < 3; ++c) {
+                putf(448 + 96 * k + 12 * i + 4 * c, 270.0f + c + i);
+                putf(928 + 96 * k + 12 * i + 4 * c, -1.5708f * c);
+            }
+        }
+    }
+    ASSERT_TRUE(natacion_codec.decode(in, 3));
+    EXPECT_EQ(g_frames_natacion[3].base.x[2], -200.0f) << "the base record's layout";
+    EXPECT_EQ(g_frames_natacion[3].film_visible[1][2], 1);
+    natacion_codec.encode(3, out);
+    EXPECT_EQ(std::memcmp(in, out, kNatacionFrameBytes), 0);
+    EXPECT_EQ(natacion_codec.record_bytes, 1408);
+
+    struct bad_case {
+        const char* what;
+        size_t at;
+        float f;
+        int32_t i;
+        bool is_int;
+    } bad[] = {
+        {"a turn splash frame past its film", 128 + 32 * 3, 26.0f, 0, false},
+        {"a negative wake frame", 128 + 32 * 1, -1.0f, 0, false},
+        {"a visible flag of 2", 288 + 32 * 2, 0, 2, true},
+        {"a position that is no number", 448 + 96 * 4, NAN, 0, false},
+        {"an angle that is infinite", 928 + 4, INFINITY, 0, false},
+    };
+    for (const bad_case& b : bad) {
+        uint8_t copy[kNatacionFrameBytes];
+        std::memcpy(copy, in, sizeof copy);
+        if (b.is_int) std::memcpy(copy + b.at, &b.i, 4);
+        else std::memcpy(copy + b.at, &b.f, 4);
+        EXPECT_FALSE(natacion_codec.decode(copy, 4)) << b.what;
+    }
+    n_play = saved_n;
+}
+
+// A won competition 50 m freestyle is saved with the pool's record: the
+// header, the competition block and one 1408-byte record a frame; the
+// title shows minutes even under a minute.
+TEST_F(SwimmingRaces, WonCompetitionIsSavedWithThePoolsRecordAndAMinutesTitle) {
+    Arcade_Genera_Partida();
+    event_mode = 1;
+    current_event = 19;
+    team_sex = 0;
+    game_mode = 0;
+    split_mode = 0;
+    iControl = 1;
+    g_returned = false;
+    bool raced = false;
+    int taps = 0;
+    const int frames = run(launch_event, 3200, [&](int n) {
+        if (g_screen_loop != Loopnatacion || !g_live) return;
+        raced = true;
+        const int phase = natacion.race.race_phase;
+        if (phase == PH_PRESENTATION && n % 4 == 0) tap(cfg_keys_one[2]);
+        if (race_state.photo_finish_shown && n % 4 == 0) tap(plat::KEY_SPACE);
+        if (phase == PH_RUNNING && n % 2 == 0) tap(cfg_keys_one[2 + taps++ % 2]);
+        if (natacion.breath_due_p1 && n % 2 == 1) tap(cfg_keys_one[4]);
+    }, [&] { return raced && g_screen_loop != Loopnatacion && natacion.race.archive == nullptr; });
+    end_running_screen();  // the ceremony that came next
+    race_replay_use(nullptr);
+    ASSERT_LT(frames, 3200);
+    ASSERT_EQ(MiVPartida.e[0].place, 1) << "the player wins";
+    const std::string file = test::slurp(user_dir + "/rep/rep00000.sav");
+    const int n = g_num_frames;
+    ASSERT_GT(n, 100);
+    ASSERT_EQ(file.size(), kReplayFramesOffset + static_cast<size_t>(n) * 1408);
+    EXPECT_EQ(static_cast<uint8_t>(file[52]), 19) << "the event";
+    const std::string title(file.c_str());
+    EXPECT_EQ(title.rfind("50 METROS LIBRES/", 0), 0u) << title;
+    EXPECT_NE(title.find("/00:"), std::string::npos) << title;
 }
 
 }  // namespace

@@ -286,7 +286,8 @@ race_module make_row() {
     m.assistants_in_competition_only = true;
     m.bar_x_p1 = 602;
     m.bar_x_p2 = 17;
-    m.codec = &velocidad_codec;
+    m.codec = &natacion_codec;
+    m.save_replay = natacion_SaveReplay;
     m.tuning_key = tuning_key;
     m.title_key = tuning_key;
     m.start_camera = start_camera;

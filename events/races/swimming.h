@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "events/races/race_core.h"
+#include "events/races/race_replay.h"
 #include "events/races/race_state.h"
 
 class Bitmap3d;
@@ -82,3 +83,21 @@ void natacion_Breathe(int slot);
 void natacion_PhotoFinish();
 // The stroke sound of a swimmer in state 8.
 void natacion_StrokeSound(int slot);
+
+// The pool's replay record: the base record, then the five splash films of
+// every swimmer (dive, wake, foam, turn, finish): frame, visible flag,
+// position and angles. 1408 bytes in the file.
+inline constexpr int kSwimFilms = 5;
+struct natacion_frame {
+    velocidad_frame base;
+    float film_frame[kSwimFilms][kRunners];
+    int32_t film_visible[kSwimFilms][kRunners];
+    float film_pos[kSwimFilms][kRunners][3];
+    float film_angles[kSwimFilms][kRunners][3];
+};
+static_assert(sizeof(natacion_frame) == 1408, "the pool's frame record is 1408 bytes");
+inline constexpr size_t kNatacionFrameBytes = 1408;
+extern natacion_frame g_frames_natacion[kReplayFrames];
+extern const race_replay_codec natacion_codec;
+// Writes the won race as a replay file (the title always with minutes).
+void natacion_SaveReplay();
