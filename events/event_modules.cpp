@@ -13,6 +13,7 @@
 #include "events/races/fondo.h"
 #include "events/races/hurdles.h"
 #include "events/races/sprint.h"
+#include "events/races/swimming.h"
 
 void register_event_modules() {
     register_sprint_module();
@@ -28,4 +29,5 @@ void register_event_modules() {
     martillo::register_hammer_module();
     jabalina::register_javelin_module();
     pertiga::register_pole_vault_module();
+    register_swimming_module();
 }

@@ -141,6 +141,7 @@ int race_take_arrival(int slot, const arrival_rules& rules) {
             p.z = b->z;
             p.row = b->current_anim;
             p.frame = b->frame;
+            p.heading = b->angle_y;
         }
     }
     if (n == 1 && rules.photo_finish_possible) {
@@ -167,7 +168,7 @@ int race_take_arrival(int slot, const arrival_rules& rules) {
                       race_hundredths % 100, race_rest % 100);
     std::snprintf(r.arrival_reaction_text[n], sizeof r.arrival_reaction_text[n], "%.3f",
                   static_cast<double>(r.runner_reaction[slot] * 0.001f));
-    update_small_scoreboard(g_event_title, r.arrival_time_text[0]);
+    if (rules.scoreboard) update_small_scoreboard(g_event_title, r.arrival_time_text[0]);
     std::snprintf(r.arrival_lane_text[n], sizeof r.arrival_lane_text[n], "%d", lane);
 
     const bool own = (slot == pla_one && !g_cpu_plays) || (slot == pla_two && split_mode);

@@ -53,6 +53,7 @@ struct arrival_rules {
     int lane = 0;                     // the lane booked; 0: the slot's start lane
     bool time_with_minutes = false;   // "%02d.%02d.%02d" of minutes, seconds, hundredths
     int record_event = -1;            // the record table's entry; -1: event_id
+    bool scoreboard = true;  // the small scoreboard shows the winner's time
 };
 // Books runner `slot` as the next arrival (once per runner; never past
 // n_play): time, place, lane, result, texts, photo snapshot and test, world
@@ -144,7 +145,7 @@ struct race_module {
     float walk_end_frame;    // the walk to the line ends at this frame, with no slide
     float set_pose_frame;    // state 4 takes this frame at once and counts
     bool no_false_starts;    // and no computer draws one
-    bool no_blocks;          // no blocks, cones or assistants
+    bool no_blocks;          // no blocks, cones, assistants or furniture
     bool own_effort;         // the module decays the pace itself
     bool reaction_at_end;    // the reaction waits for the close's timer to run out
     bool clock_with_minutes; // the running clock shows minutes, seconds, hundredths
@@ -154,6 +155,41 @@ struct race_module {
     void (*draw_bars)();          // null: the speed bars
     int alias_event;              // another event run by this row (0: none) ...
     int alias_index;              // ... as this event index
+
+    // ---- what the pool races change (zero or null: the sprint's way) ----
+    const char* const* ini_names;       // by event index; null: "basicos.ini"
+    const char* (*clip_name)(int index, int row);  // null: `clips`
+    const char* const* shared_models;   // by team_sex: one model archive for every slot
+    const char* skin_archive;           // null: "MODELS\\SKINS.DAT"
+    const char* skin_material;          // null: "skin1.bmp"
+    bool no_bibs;
+    bool shadows_hidden;   // the planar shadows never show
+    bool no_slide;         // no look-ahead and no slide into the start
+    bool no_cpu_false_start;
+    bool no_cards;
+    bool hold_dive_on_foul;  // during a false start the start row plays on to its end
+    bool press_sets_camera;  // a human leaving the start takes camera 1 (player 2: 39)
+    bool tutorial_pause_keeps_board;  // no scoreboard refresh while the tutorial pauses
+    int row_start, row_run;   // 0: 1 and 2
+    float start_frames[3];    // the end of the walk-in, the set pose, the end of the drive; 0: the sprint's
+    int freeze_row;           // during a false start this row freezes at freeze_frame; 0: row_finish at 115
+    float freeze_frame;
+    float marker_height;      // of the false-start marker; 0: 15
+    int set_camera_p1, set_camera_p2;  // on the set; 0: 1 and 39
+    int camera_keys_from_phase;        // F1 to F8 only from this phase on
+    float finished_timer;              // the close's timer; 0: 6000
+    float reaction_look, reaction_cam;  // 0: 130 and 0
+    int reaction_variant;
+    // The rows the start machine sets (the start and the run); null: race_set_row.
+    void (*pose_row)(int slot, int row, float frame, float speed);
+    // Every frame of a runner in states 2 to 8 and the false start, before the skeleton's step.
+    void (*start_step)(int slot, int state);
+    // The rows of the others and of the offender at a false start; null: the sprint's.
+    void (*false_start_rows)(int offender);
+    void (*update_race)();  // the movement and the finish; null: the skeleton's line
+    void (*dial_place)(int slot, float* x, float* y, float* z);  // null: the body + 8 in y
+    bool (*olympic_record_hidden)(int index);
+    void (*photo_finish)();  // the still; null: the track's
 };
 
 extern const race_module* g_race_module;

@@ -138,12 +138,12 @@ bool race_base_decode(const uint8_t* in, velocidad_frame& f) {
 
 // ---------------------------------------------------------------- files
 
-void race_replay_title(char* out, size_t size) {
+void race_replay_title(char* out, size_t size, bool minutes) {
     if (!out || size == 0) return;
     const int p = pla_one >= 0 && pla_one < kRunners ? pla_one : 0;
     const race_state_t& r = race_state;
     char time[24];
-    if (r.runner_time_min[p] == 0)
+    if (r.runner_time_min[p] == 0 && !minutes)
         std::snprintf(time, sizeof time, "%02d.%02d", r.runner_time_sec[p], r.runner_time_cs[p]);
     else
         std::snprintf(time, sizeof time, "%02d:%02d.%02d", r.runner_time_min[p], r.runner_time_sec[p],
@@ -159,7 +159,7 @@ void race_replay_title(char* out, size_t size) {
     out[cut] = '\0';
 }
 
-int race_replay_save() {
+int race_replay_save(bool title_minutes) {
     const race_replay_codec* c = g_codec;
     int n = g_num_frames;
     if (n < 0) n = 0;
@@ -167,7 +167,7 @@ int race_replay_save() {
     std::vector<uint8_t> frames(static_cast<size_t>(n) * static_cast<size_t>(c->record_bytes));
     for (int i = 0; i < n; ++i) c->encode(i, frames.data() + static_cast<size_t>(i) * c->record_bytes);
     char title[kReplayTitleChars + 1];
-    race_replay_title(title, sizeof title);
+    race_replay_title(title, sizeof title, title_minutes);
     const int number = write_replay(title, current_event, g_estadio, frames.data(), n, c->record_bytes);
     if (number < 0)
         debug_log("La repeticion no se ha guardado");

@@ -56,11 +56,12 @@ bool race_base_decode(const uint8_t* in, velocidad_frame& f);
 // ---- files ----
 
 // "%s/%s/%s": the event title, the player's team name and player 1's time
-// ("%02d.%02d" under a minute, else "%02d:%02d.%02d"); cut to 51 characters.
-void race_replay_title(char* out, size_t size);
+// ("%02d.%02d" under a minute, else "%02d:%02d.%02d"; always the latter
+// with `minutes`); cut to 51 characters.
+void race_replay_title(char* out, size_t size, bool minutes = false);
 // Writes g_num_frames records of the codec in use as a new replay file.
 // Returns its number, or -1 when nothing was written.
-int race_replay_save();
+int race_replay_save(bool title_minutes = false);
 void velocidad_SaveReplay();
 
 // Reads replay `replay_number` into the codec's records: g_num_frames and

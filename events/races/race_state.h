@@ -29,6 +29,7 @@ struct photo_pose {
     float x = 0, y = 0, z = 0;
     int32_t row = 0;
     float frame = 0;
+    float heading = 0;
 };
 
 struct race_state_t {

@@ -62,6 +62,17 @@ race_state_t& R = race_state;
 int event_index() { return race_event_index(); }
 bool tut() { return M.uses_tutorial && tutorial_mode; }
 
+int row_start() { return M.row_start ? M.row_start : kRowStart; }
+int row_run() { return M.row_run ? M.row_run : kRowRun; }
+float marks_frame() { return M.start_frames[0] > 0 ? M.start_frames[0] : kMarksFrame; }
+float set_frame() { return M.start_frames[1] > 0 ? M.start_frames[1] : kSetFrame; }
+float drive_end_frame() { return M.start_frames[2] > 0 ? M.start_frames[2] : kDriveEndFrame; }
+void pose(int slot, int row, float frame, float speed) {
+    if (M.pose_row) M.pose_row(slot, row, frame, speed);
+    else race_set_row(slot, row, frame, speed);
+}
+const char* zero_clock() { return M.clock_with_rest || M.clock_with_minutes ? "00.00.00" : "00.00"; }
+
 // The running clock: seconds and hundredths, and the rest when the module shows it.
 void clock_text(char* out, size_t size) {
     if (M.clock_with_minutes)
@@ -179,7 +190,7 @@ void remove_presentation() {
 }
 
 void show_card(const char* name) {
-    if (!sys) return;
+    if (!sys || M.no_cards) return;
     R.card_bitmap = load_picture(name, V.archive);
     if (R.card_bitmap >= 0) R.card_sprite = sys->add_sprite(R.card_bitmap, 590, 440, 0);
 }
@@ -197,15 +208,19 @@ void false_start(int slot) {
         race_play(race_samples[4]);
         race_play(race_samples[human && R.false_starts[slot] > 0 ? 16 : 15]);
     }
-    for (int i = 0; i < n_play; ++i) {
-        if (race_is_human(i) || i == slot) continue;
-        R.runner_timer[i] = R.runner_reaction[i];
-        race_set_row(i, M.row_finish, static_cast<float>(plat::random15() % 30), 1.0f);
-        runner_speed[i] = 1.0f;
-        V.runner_state[i] = RS_RUNNING;
+    if (M.false_start_rows) {
+        M.false_start_rows(slot);
+    } else {
+        for (int i = 0; i < n_play; ++i) {
+            if (race_is_human(i) || i == slot) continue;
+            R.runner_timer[i] = R.runner_reaction[i];
+            race_set_row(i, M.row_finish, static_cast<float>(plat::random15() % 30), 1.0f);
+            runner_speed[i] = 1.0f;
+            V.runner_state[i] = RS_RUNNING;
+        }
+        race_set_row(slot, M.row_finish, 0, 1.0f);
     }
     V.runner_state[slot] = M.false_start_state;
-    race_set_row(slot, M.row_finish, 0, 1.0f);
     runner_speed[slot] = 1.0f;
     R.runner_timer[slot] = 4000.0f;
     R.phase_timer = 4000.0f;
@@ -241,6 +256,10 @@ void gun_countdown() {
 }
 
 void leave_blocks(int i) {
+    if (M.press_sets_camera && race_is_human(i)) {
+        if (i == pla_one && !g_camera_locked) R.cam1_mode = 1;
+        if (i == pla_two && split_mode && !R.cam2_locked) R.cam2_mode = 39;
+    }
     V.runner_state[i] = RS_DRIVE;
     g_recording = 1;
     race_set_speed(i, 1.0f);
@@ -329,7 +348,7 @@ void player_panels() {
         show_picture(R.flag_sprite_p1, 1);
     }
     if (!g_cpu_plays) show_picture(R.dial_sprite_p1, 1);
-    std::snprintf(R.clock_text_p1, sizeof R.clock_text_p1, M.clock_with_rest ? "00.00.00" : "00.00");
+    std::snprintf(R.clock_text_p1, sizeof R.clock_text_p1, "%s", zero_clock());
     if (split_mode) {
         race_name_text(R.name_text_p2, pla_two);
         if (R.flag_sprite_p2 >= 0) {
@@ -337,7 +356,7 @@ void player_panels() {
             show_picture(R.flag_sprite_p2, 1);
         }
         show_picture(R.dial_sprite_p2, 1);
-        std::snprintf(R.clock_text_p2, sizeof R.clock_text_p2, M.clock_with_rest ? "00.00.00" : "00.00");
+        std::snprintf(R.clock_text_p2, sizeof R.clock_text_p2, "%s", zero_clock());
         sys->set_split(1, 1);
     }
 }
@@ -359,7 +378,7 @@ void everybody_set_step(int i) {
     }
     for (int j = 0; j < n_play; ++j) {
         if (race_is_human(j)) continue;
-        if (!M.no_false_starts && !g_foul && !tut() && R.false_starts[j] == 0 &&
+        if (!M.no_false_starts && !M.no_cpu_false_start && !g_foul && !tut() && R.false_starts[j] == 0 &&
             plat::random15() % 100 < V.cpu_false_start_chance) {
             false_start(j);
             break;
@@ -368,13 +387,16 @@ void everybody_set_step(int i) {
 }
 
 void run_runner_state(int i) {
+    if (M.start_step && V.runner_state[i] >= RS_WAITING &&
+        (V.runner_state[i] <= RS_RUNNING || V.runner_state[i] == M.false_start_state))
+        M.start_step(i, V.runner_state[i]);
     switch (V.runner_state[i]) {
         case RS_WAITING:
             R.runner_timer[i] -= dt();
             if (R.runner_timer[i] > 0) break;
             V.runner_state[i] = RS_WALK_IN;
-            race_set_row(i, kRowStart, 0, 1.0f);
-            if (M.walk_end_frame > 0) R.slide_frames[i] = 0;
+            pose(i, row_start(), 0, 1.0f);
+            if (M.walk_end_frame > 0 || M.no_slide) R.slide_frames[i] = 0;
             else compute_slide(i);
             if (++R.step_count >= n_play) {
                 race_play(R.bip_sample);
@@ -392,7 +414,7 @@ void run_runner_state(int i) {
                 R.runner_body[i]->x += R.slide_step[i][0];
                 R.runner_body[i]->z += R.slide_step[i][1];
             }
-            if (race_frame(i) < (M.walk_end_frame > 0 ? M.walk_end_frame : kMarksFrame)) break;
+            if (race_frame(i) < (M.walk_end_frame > 0 ? M.walk_end_frame : marks_frame())) break;
             race_set_speed(i, 0);
             V.runner_state[i] = RS_CROUCHED;
             R.runner_timer[i] = static_cast<float>(plat::random15() % 1000 + 1000);
@@ -406,15 +428,15 @@ void run_runner_state(int i) {
                 if (event_mode == 1) race_play(race_samples[2]);
                 if (split_mode) show_picture(R.divider_sprite, 1);
                 R.step_count = 0;
-                if (!g_camera_locked) R.cam1_mode = 1;
-                if (!R.cam2_locked) R.cam2_mode = 39;
+                if (!g_camera_locked) R.cam1_mode = M.set_camera_p1 ? M.set_camera_p1 : 1;
+                if (!R.cam2_locked) R.cam2_mode = M.set_camera_p2 ? M.set_camera_p2 : 39;
                 player_panels();
                 V.race_phase = PH_SET;
             }
             break;
         case RS_CROUCHED:
             if (M.set_pose_frame > 0) {
-                race_set_row(i, kRowStart, M.set_pose_frame, 0);
+                pose(i, row_start(), M.set_pose_frame, 0);
                 V.runner_state[i] = RS_RISING;
                 everybody_set_step(i);
                 break;
@@ -427,10 +449,10 @@ void run_runner_state(int i) {
             break;
         case RS_RISING:
             // set: the pose is held until everybody is; each runner counts once
-            if (race_frame(i) < kSetFrame || !R.runner_body[i] || R.runner_body[i]->speed == 0.0f) break;
+            if (race_frame(i) < set_frame() || !R.runner_body[i] || R.runner_body[i]->speed == 0.0f) break;
             race_set_speed(i, 0);
-            R.runner_body[i]->frame = kSetFrame;
-            if (R.runner_shadow[i]) R.runner_shadow[i]->frame = kSetFrame;
+            R.runner_body[i]->frame = set_frame();
+            if (R.runner_shadow[i]) R.runner_shadow[i]->frame = set_frame();
             everybody_set_step(i);
             break;
         case RS_SET:
@@ -462,10 +484,11 @@ void run_runner_state(int i) {
             }
             if (st == RS_DRIVE) {
                 split_race_clock();
-                if (race_row(i) == kRowStart && race_frame(i) >= kDriveEndFrame) {
+                if (race_row(i) == row_start() && race_frame(i) >= drive_end_frame() &&
+                    !(M.hold_dive_on_foul && g_foul)) {
                     show_picture(R.start_sprite, 0);
                     V.runner_state[i] = RS_RUNNING;
-                    race_set_row(i, kRowRun, 0, 1.0f);
+                    pose(i, row_run(), 0, 1.0f);
                     if (++R.step_count >= n_play) R.step_count = 0;
                 }
             } else {
@@ -496,7 +519,7 @@ int run_false_start(int i) {
     R.runner_timer[i] -= dt();
     if (complex2* m = R.false_start_marker) {
         const complex2* b = R.runner_body[i];
-        if (b) m->set_position(b->x + 30.0f, 15.0f, b->z);
+        if (b) m->set_position(b->x + 30.0f, M.marker_height != 0.0f ? M.marker_height : 15.0f, b->z);
         m->set_visible(1);
     }
     if (R.runner_timer[i] < 3300 && !R.recall_gun_played) {
@@ -507,8 +530,10 @@ int run_false_start(int i) {
         if (i == pla_two && split_mode) R.cam2_target = i;
         else R.cam1_target = i;
     }
+    const int freeze_row = M.freeze_row ? M.freeze_row : M.row_finish;
+    const float freeze_frame = M.freeze_row ? M.freeze_frame : 115.0f;
     for (int j = 0; j < n_play; ++j)
-        if (race_row(j) == M.row_finish && race_frame(j) >= 115) race_set_speed(j, 0);
+        if (race_row(j) == freeze_row && race_frame(j) >= freeze_frame) race_set_speed(j, 0);
     if (R.runner_timer[i] > M.false_start_end) return 1;
     ++R.false_starts[i];
     debug_log("%s: fin de la salida nula %d, %d nulas", M.log_name, i, R.false_starts[i]);
@@ -582,6 +607,10 @@ void phase_presentation() {
 // Everybody back at the line for the photo: the winner at x 2185, the
 // others at their distances from him.
 void show_photo_finish() {
+    if (M.photo_finish) {
+        M.photo_finish();
+        return;
+    }
     if (sys) sys->set_split(0, 0);
     const float shift = R.photo_snapshot[R.photo_winner].x - 2185.0f;
     for (int i = 0; i < n_play; ++i) {
@@ -615,7 +644,8 @@ int phase_closing() {
         if (R.phase_timer <= (M.reaction_at_end ? 0.0f : 3000.0f) && event_mode == 1 && (place == 1 || place == n_play)) {
             // the player's reaction, appended to the race's clips as their last row
             load_reaction(R.race_animlib, R.runner_body[pla_one], R.runner_shadow[pla_one], M.row_reaction,
-                          place == 1 ? 0 : 1, 130.0f, 0.0f, 0, 0);
+                          place == 1 ? 0 : 1, M.reaction_look != 0.0f ? M.reaction_look : 130.0f, M.reaction_cam, 0,
+                          M.reaction_variant);
             R.reaction_loaded = 1;
             R.phase_timer = 0;
             hide_dials();
@@ -652,7 +682,7 @@ int phase_handler() {
             split_race_clock();
             V.race_phase = PH_CLOSING;
             g_num_frames = static_cast<int16_t>(cnt_frame + 1);
-            R.phase_timer = 6000.0f;
+            R.phase_timer = M.finished_timer > 0 ? M.finished_timer : 6000.0f;
             return 1;
         case PH_CLOSING:
             return phase_closing();
@@ -677,7 +707,7 @@ void load_body(int i, pack* p) {
     if (lod == 0) shadow->add("rebaja.o3d", p, 129, cfg_shadow_level);
     complex2* body = new complex2(kLevels[lod], p, 138);
     for (int k = lod + 1, n = 0; k < 4 && n < 3; ++k, ++n) body->add(kLevels[k], p, 138, cfg_levels[n]);
-    if (!cfg_shadows) shadow->set_visible(0);
+    if (!cfg_shadows || M.shadows_hidden) shadow->set_visible(0);
     R.runner_body[i] = body;
     R.runner_shadow[i] = shadow;
 }
@@ -777,6 +807,7 @@ int race_module_init(const race_module& m) {
         t.event_key = M.tuning_key(e);
         t.tutorial_forces_cpu = M.uses_tutorial;
         t.career_scaling = M.career_scaling;
+        if (M.ini_names) t.ini_name = M.ini_names[e];
         race_load_tuning(V.archive, t);
     }
 
@@ -786,14 +817,18 @@ int race_module_init(const race_module& m) {
     if (g_camera2) g_camera2->set_pos(0, 200, 0);
 
     R.race_animlib = new animlib();
-    for (int c = 0; c < M.clip_count; ++c) R.race_animlib->add_anim(M.clips[c], V.archive, 1);
+    for (int c = 0; c < M.clip_count; ++c)
+        R.race_animlib->add_anim(M.clip_name ? M.clip_name(e, c) : M.clips[c], V.archive, 1);
 
     for (int i = 0; i < kRunners; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, M.path_patterns[e], M.paths_by_lane ? i + 1 : lane_order[i]);
         R.lane_path[i] = new path(name, V.archive);
         const athlete_record* a = competitor_athletes[i];
-        R.runner_pack[i] = new pack(a && a->model[0] ? a->model : "models\\hombre1.dat");
+        if (M.shared_models)
+            R.runner_pack[i] = new pack(M.shared_models[team_sex == 1 ? 1 : 0]);
+        else
+            R.runner_pack[i] = new pack(a && a->model[0] ? a->model : "models\\hombre1.dat");
     }
     for (int i = 0; i < n_play && i < kRunners; ++i) {
         if (!M.no_blocks) R.block_models[i] = new complex2("topes.o3d", V.archive, 10);
@@ -804,7 +839,7 @@ int race_module_init(const race_module& m) {
     if (cfg_furniture && !M.no_blocks) R.cones_model = new complex2("conos.o3d", V.archive, 10);
     {
         pack figures("figurant.dat");
-        if (cfg_furniture) R.pylons_model = new complex2("puconos.o3d", &figures, 10);
+        if (cfg_furniture && !M.no_blocks) R.pylons_model = new complex2("puconos.o3d", &figures, 10);
         if (iFigurantes) {
             for (int f = 0; f < 2; ++f)
                 if (M.extra_figures[f]) R.extra_figures[f] = new complex2(M.extra_figures[f], &figures, 10);
@@ -819,15 +854,17 @@ int race_module_init(const race_module& m) {
     }
 
     {
-        pack skins("MODELS\\SKINS.DAT");
+        pack skins(M.skin_archive ? M.skin_archive : "MODELS\\SKINS.DAT");
         for (int i = 0; i < n_play && i < kRunners; ++i) {
             complex2* body = R.runner_body[i];
             complex2* shadow = R.runner_shadow[i];
             const athlete_record* a = competitor_athletes[i];
-            if (a && a->skin[0]) body->set_texture(a->skin, &skins, 0, "skin1.bmp");
-            char bib[16];
-            std::snprintf(bib, sizeof bib, "d%d.bmp", i);
-            body->set_texture(bib, data_pack, 0, "dorsal.bmp");
+            if (a && a->skin[0]) body->set_texture(a->skin, &skins, 0, M.skin_material ? M.skin_material : "skin1.bmp");
+            if (!M.no_bibs) {
+                char bib[16];
+                std::snprintf(bib, sizeof bib, "d%d.bmp", i);
+                body->set_texture(bib, data_pack, 0, "dorsal.bmp");
+            }
             shadow->set_flag(64);
             shadow->set_flag(256);
             body->set_animlib(R.race_animlib);
@@ -903,13 +940,16 @@ int race_module_init(const race_module& m) {
         static const char kRM[] = "RM", kRO[] = "RO";
         sys->add_text(590, 15, kRM, 0, 0);
         sys->add_text(510, 40, R.record_text_world, 1, 0);
-        sys->add_text(590, 65, kRO, 0, 0);
-        sys->add_text(510, 90, R.record_text_olympic, 1, 0);
+        if (!M.olympic_record_hidden || !M.olympic_record_hidden(e)) {
+            sys->add_text(590, 65, kRO, 0, 0);
+            sys->add_text(510, 90, R.record_text_olympic, 1, 0);
+        }
     }
 
     // every runner waits at the start, whatever the previous race left
     all_to_waiting();
-    race_module_update();
+    if (M.update_race) M.update_race();
+    else race_module_update();
 
     start_orbit_at(first_presented());
     R.presented_count = 0;
@@ -1103,7 +1143,7 @@ int race_module_loop() {
         return 0;
     }
     static const int kF1[4] = {46, 1, 2, 47}, kF5[4] = {46, 39, 2, 47};
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < 4 && V.race_phase >= M.camera_keys_from_phase; ++k) {
         if (key_map_pressed(plat::KEY_F1 + k)) {
             R.cam1_mode = kF1[k];
             g_camera_locked = 1;
@@ -1131,7 +1171,7 @@ int race_module_loop() {
             return 0;
         }
         if (tut()) {
-            update_small_scoreboard(g_event_title, R.scoreboard_clock_text);
+            if (!M.tutorial_pause_keeps_board) update_small_scoreboard(g_event_title, R.scoreboard_clock_text);
             advance_tutorial_pause();
         }
         return 1;
@@ -1148,7 +1188,8 @@ int race_module_loop() {
         if (split_mode && !R.runner_arrived[pla_two]) clock_text(R.clock_text_p2, sizeof R.clock_text_p2);
     }
 
-    race_module_update();
+    if (M.update_race) M.update_race();
+    else race_module_update();
     if (M.after_update) M.after_update();
     if (tut()) update_tutorial_box();
     for (int p = 0; p < (split_mode ? 2 : 1); ++p) {
@@ -1158,7 +1199,13 @@ int race_module_loop() {
         if (!d || !b) continue;
         d->set_angle(p == 0 ? R.dial_angle_p1 : R.dial_angle_p2);
         d->set_offset(b->angle_y - 1.5708f);
-        d->set_position(b->x, b->y + 8.0f, b->z);
+        if (M.dial_place) {
+            float x = b->x, y = b->y, z = b->z;
+            M.dial_place(slot, &x, &y, &z);
+            d->set_position(x, y, z);
+        } else {
+            d->set_position(b->x, b->y + 8.0f, b->z);
+        }
     }
     if (!g_cpu_plays && !M.own_effort) {
         for (int slot : {pla_one, pla_two}) {

@@ -104,6 +104,38 @@ kit::Image24 tiled(uint32_t base, uint32_t line, int step) {
     return p;
 }
 
+kit::Image24 rope_picture(uint32_t colour) {
+    kit::Image24 p(32, 8, 0xF0F0F0);
+    for (int x = 0; x < 32; x += 16) p.fill_rect(x, 0, 8, 8, colour);
+    return p;
+}
+
+kit::Image24 pad_picture() {
+    kit::Image24 p(32, 32, 0x101010);
+    p.fill_rect(2, 2, 28, 28, 0xF0D020);
+    return p;
+}
+
+kit::Image24 flags_picture() {
+    kit::Image24 p(32, 16, 0);
+    const uint32_t c[3] = {0xE02020, 0xF0F0F0, 0x2040D0};
+    for (int k = 0; k < 4; ++k)
+        for (int y = 0; y < 16; ++y) p.fill_rect(k * 8, y, 8 - y / 2, 1, c[k % 3]);
+    p.fill_rect(0, 0, 32, 1, 0xF0F0F0);
+    return p;
+}
+
+// The block's side: white with its lane number in 3x5 cells.
+kit::Image24 block_picture(int lane) {
+    static const uint16_t kDigits[10] = {0x7B6F, 0x2492, 0x73E7, 0x73CF, 0x5BC9, 0x79CF, 0x79EF, 0x7249, 0x7BEF, 0x7BCF};
+    kit::Image24 p(32, 32, 0xF0F0F0);
+    p.fill_rect(0, 0, 32, 4, 0x2050A0);
+    for (int row = 0; row < 5; ++row)
+        for (int col = 0; col < 3; ++col)
+            if (kDigits[lane % 10] >> (14 - row * 3 - col) & 1) p.fill_rect(10 + col * 4, 8 + row * 4, 4, 4, 0x101010);
+    return p;
+}
+
 }  // namespace
 
 uint32_t archery_ring_colour(int points) {
@@ -144,24 +176,76 @@ o3d::File interior(const style& s) {
     const int floor_m = m.material("suelo.bmp"), wall_m = m.material("muro.bmp"), stand_m = m.material("grada.bmp");
     o3d::Object& ground = m.object("SUELO");
     if (s.k == kind::pool) {
-        const int water = m.material("agua.bmp");
-        // water at y 0 between the walls (start x 1290, far -3695.788), deck around
-        maker::floor(ground, -3695.788f, -1100, 1290, 300, 0, water, 6);
-        maker::floor(ground, e.x0, e.z0, e.x1, -1100, 0, floor_m, 4);
-        maker::floor(ground, e.x0, 300, e.x1, e.z1, 0, floor_m, 4);
-        maker::floor(ground, e.x0, -1100, -3695.788f, 300, 0, floor_m, 2);
-        maker::floor(ground, 1290, -1100, 1400, 300, 0, floor_m, 1);
+        // the basin: floor at 0 between the walls (start x 1290, far -3695.788),
+        // the water's surface at 270, the deck at 300 all round
+        constexpr float kStart = 1290.0f, kFar = -3695.788f, kZ0 = -1100.0f, kZ1 = 300.0f;
+        constexpr float kDeck = 300.0f, kSurface = 270.0f;
+        const int tiles = m.material("azulejo.bmp"), water = m.material("$agua.bmp");
+        maker::floor(ground, kFar, kZ0, kStart, kZ1, 0, tiles, 6);
+        // the basin's walls, floor up to the deck, seen from the water
+        maker::quad(ground, {kFar, 0, kZ0}, {kStart, 0, kZ0}, {kStart, kDeck, kZ0}, {kFar, kDeck, kZ0}, {0, 0, 1}, tiles, 8);
+        maker::quad(ground, {kFar, 0, kZ1}, {kStart, 0, kZ1}, {kStart, kDeck, kZ1}, {kFar, kDeck, kZ1}, {0, 0, -1}, tiles, 8);
+        maker::quad(ground, {kFar, 0, kZ0}, {kFar, 0, kZ1}, {kFar, kDeck, kZ1}, {kFar, kDeck, kZ0}, {1, 0, 0}, tiles, 4);
+        maker::quad(ground, {kStart, 0, kZ0}, {kStart, 0, kZ1}, {kStart, kDeck, kZ1}, {kStart, kDeck, kZ0}, {-1, 0, 0}, tiles, 4);
+        // the deck round the basin
+        maker::floor(ground, e.x0, e.z0, e.x1, kZ0, kDeck, floor_m, 4);
+        maker::floor(ground, e.x0, kZ1, e.x1, e.z1, kDeck, floor_m, 4);
+        maker::floor(ground, e.x0, kZ0, kFar, kZ1, kDeck, floor_m, 2);
+        maker::floor(ground, kStart, kZ0, 1400, kZ1, kDeck, floor_m, 1);
+        const int line_m = m.material("linea.bmp");
+        o3d::Object& lines = m.object("LINEAS");
+        for (int l = 0; l < 8; ++l) {
+            const float z = -925.0f + 150.0f * l;
+            maker::floor(lines, kFar + 200, z - 12, kStart - 200, z + 12, 1, line_m, 1);
+            for (float x : {kFar + 200, kStart - 200})
+                maker::floor(lines, x - 12, z - 50, x + 12, z + 50, 1, line_m, 1);
+        }
+        o3d::Object& surface = m.object("AGUA");
+        maker::floor(surface, kFar, kZ0, kStart, kZ1, kSurface, water, 6);
         // the ceremony terrace beyond the start end, floor at 301.6
         o3d::Object& terrace = m.object("TERRAZA");
-        maker::floor(terrace, 1400, -700, e.x1, 300, 301.6f, floor_m, 4);
-        maker::quad(terrace, {1400, 0, -700}, {1400, 0, 300}, {1400, 301.6f, 300}, {1400, 301.6f, -700}, {-1, 0, 0},
-                    wall_m);
-        // lane ropes
-        const int rope = m.material("valla.bmp");
+        maker::floor(terrace, 1400, kZ0, e.x1, kZ1, 301.6f, floor_m, 4);
+        // lane ropes at 272: red and white floats, blue the last 5 m at each end
+        const int rope = m.material("corchera.bmp"), rope_end = m.material("corcheraz.bmp");
         o3d::Object& ropes = m.object("CORCHERAS");
         for (int l = 0; l <= 8; ++l) {
             const float z = -1000 + 150.0f * l;
-            maker::floor(ropes, -3695.788f, z - 6, 1290, z + 6, 2, rope, 1);
+            maker::floor(ropes, kFar + 500, z - 6, kStart - 500, z + 6, 272, rope, 1);
+            maker::floor(ropes, kFar, z - 6, kFar + 500, z + 6, 272, rope_end, 1);
+            maker::floor(ropes, kStart - 500, z - 6, kStart, z + 6, 272, rope_end, 1);
+        }
+        // the starting blocks: front edge on the wall, top 70 over the deck
+        o3d::Object& blocks = m.object("PODIOS");
+        for (int l = 1; l <= 8; ++l) {
+            const int num = m.material(("poyete" + std::to_string(l) + ".bmp").c_str());
+            const float z = -925.0f + 150.0f * (l - 1), top = kDeck + 70;
+            const float x0 = kStart, x1 = kStart + 50, z0 = z - 25, z1 = z + 25;
+            maker::quad(blocks, {x0, top, z0}, {x1, top, z0}, {x1, top, z1}, {x0, top, z1}, {0, 1, 0}, num);
+            maker::quad(blocks, {x0, kDeck, z0}, {x0, kDeck, z1}, {x0, top, z1}, {x0, top, z0}, {-1, 0, 0}, num);
+            maker::quad(blocks, {x0, kDeck, z0}, {x1, kDeck, z0}, {x1, top, z0}, {x0, top, z0}, {0, 0, -1}, num);
+            maker::quad(blocks, {x0, kDeck, z1}, {x1, kDeck, z1}, {x1, top, z1}, {x0, top, z1}, {0, 0, 1}, num);
+            // the grips of the backstroke start under the top
+            maker::quad(blocks, {x0 - 8, top - 12, z0 + 8}, {x0 - 8, top - 12, z1 - 8}, {x0 - 8, top - 6, z1 - 8},
+                        {x0 - 8, top - 6, z0 + 8}, {-1, 0, 0}, m.material("asa.bmp"));
+        }
+        // the touch pads on both end walls
+        const int pad = m.material("placa.bmp");
+        o3d::Object& pads = m.object("PLACAS");
+        for (int l = 0; l < 8; ++l) {
+            const float z = -925.0f + 150.0f * l;
+            maker::quad(pads, {kStart - 2, kSurface - 60, z - 60}, {kStart - 2, kSurface - 60, z + 60},
+                        {kStart - 2, kSurface + 30, z + 60}, {kStart - 2, kSurface + 30, z - 60}, {-1, 0, 0}, pad);
+            maker::quad(pads, {kFar + 2, kSurface - 60, z - 60}, {kFar + 2, kSurface - 60, z + 60},
+                        {kFar + 2, kSurface + 30, z + 60}, {kFar + 2, kSurface + 30, z - 60}, {1, 0, 0}, pad);
+        }
+        // the backstroke flags 5 m from each wall, 180 over the water
+        o3d::Object& flags = m.object("BANDERINES");
+        const int flag = m.material("banderin.bmp");
+        for (float x : {kStart - 500, kFar + 500}) {
+            maker::quad(flags, {x, kSurface + 150, kZ0}, {x, kSurface + 150, kZ1}, {x, kSurface + 180, kZ1},
+                        {x, kSurface + 180, kZ0}, {1, 0, 0}, flag, 8);
+            maker::quad(flags, {x, kSurface + 150, kZ0}, {x, kSurface + 150, kZ1}, {x, kSurface + 180, kZ1},
+                        {x, kSurface + 180, kZ0}, {-1, 0, 0}, flag, 8);
         }
     } else {
         maker::floor(ground, e.x0, e.z0, e.x1, e.z1, 0, floor_m, 6);
@@ -275,6 +359,17 @@ std::vector<texture> textures(const style& s) {
         {"grada.bmp", stand},
         {"techo.bmp", tiled(s.roof, shade(s.roof, 70), 16)},
         {"agua.bmp", water},
+        {"$agua.bmp", water},
+        {"azulejo.bmp", tiled(0xD8ECF4, 0xA8C8D8, 16)},
+        {"linea.bmp", kit::Image24(8, 8, 0x1A2A60)},
+        {"corchera.bmp", rope_picture(0xD02020)},
+        {"corcheraz.bmp", rope_picture(0x2040D0)},
+        {"placa.bmp", pad_picture()},
+        {"asa.bmp", kit::Image24(8, 8, 0x909098)},
+        {"banderin.bmp", flags_picture()},
+        {"poyete1.bmp", block_picture(1)}, {"poyete2.bmp", block_picture(2)}, {"poyete3.bmp", block_picture(3)},
+        {"poyete4.bmp", block_picture(4)}, {"poyete5.bmp", block_picture(5)}, {"poyete6.bmp", block_picture(6)},
+        {"poyete7.bmp", block_picture(7)}, {"poyete8.bmp", block_picture(8)},
         {"valla.bmp", fence},
         {"#sombra.bmp", kit::Image24(16, 16, 0x202020)},
         {"marcp.bmp", stadium::board_picture(s.frame)},
