@@ -26,7 +26,9 @@
 #include "frontend/generation.h"
 #include "frontend/results_saltos.h"
 #include "game/config.h"
+#include "platform/display.h"
 #include "platform/input.h"
+#include "platform/surface.h"
 
 namespace {
 
@@ -45,6 +47,8 @@ struct seen {
     int results_frames = 0;
     int viewer_frames = 0;
     int frame = 0;
+    int ground_checks = 0;   // frames looked at in the first arrow's flight
+    int ground_green = 0;    // of which the ground left of the archer was grass
 };
 seen g_seen;
 
@@ -114,6 +118,17 @@ void observe() {
     }
     const int a = g_attempt, s = g_attempt_state;
     if (a < 1 || a > 3) return;
+    // Below the horizon on the left of the picture lies the range's grass
+    // (drawn from inside the venue), not the page left from the loading
+    // picture nor the sky dome.
+    if (s == 6 && a == 1 && tiroarco::g_arrow.hit && g_seen.ground_checks < 8) {
+        if (const plat::Surface* shown = plat::shown_picture()) {
+            const uint16_t p = shown->row(350)[100];
+            const int r = (p >> 11) << 3, g = ((p >> 5) & 63) << 2, b = (p & 31) << 3;
+            ++g_seen.ground_checks;
+            if (g > r + 20 && g > b + 20) ++g_seen.ground_green;
+        }
+    }
     g_seen.states |= 1 << s;
     if (s == 7 && g_scene.spr_standings >= 0) g_seen.standings_after[a] = true;
     if (s == 9) {
@@ -154,6 +169,8 @@ TEST_F(ArcheryFlow, CompetitionNineArrowsAtTheGold) {
     EXPECT_FALSE(g_seen.archer_shown_in_reaction);
     EXPECT_EQ(g_seen.cameras, 7) << "cameras 50, 51 and 52";
     for (int s : {2, 3, 4, 5, 6, 9}) EXPECT_TRUE(g_seen.states & (1 << s)) << s;
+    ASSERT_GT(g_seen.ground_checks, 0);
+    EXPECT_EQ(g_seen.ground_green, g_seen.ground_checks) << "the range's floor is not drawn";
     const std::string log_text = log();
     EXPECT_NE(log_text.find("Flecha 3 intento 3: 10 puntos, total 30"), std::string::npos);
 
