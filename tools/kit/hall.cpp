@@ -362,7 +362,6 @@ std::vector<texture> textures(const style& s) {
         {"agua.bmp", water},
         {"$agua.bmp", water},
         {"azulejo.bmp", tiled(0xD8ECF4, 0xA8C8D8, 16)},
-        {"linea.bmp", kit::Image24(8, 8, 0x1A2A60)},
         {"corchera.bmp", rope_picture(0xD02020)},
         {"corcheraz.bmp", rope_picture(0x2040D0)},
         {"placa.bmp", pad_picture()},
@@ -376,6 +375,7 @@ std::vector<texture> textures(const style& s) {
         {"marcp.bmp", stadium::board_picture(s.frame)},
         {"cielo.bmp", tiled(0x6A9AD8, 0x7AAAE0, 32)},
     };
+    if (s.k == kind::pool) list.push_back({"linea.bmp", kit::Image24(8, 8, 0x1A2A60)});  // the lane lines
     if (s.k == kind::archery) {
         list.push_back({"linea.bmp", kit::Image24(8, 8, 0xF8F8F8)});
         list.push_back({"dianaar.bmp", archery_face()});
