@@ -30,6 +30,25 @@ using race_test::RaceFixture;
 using race_test::g_returned;
 using race_test::launch_event;
 
+uint32_t file_le32(const std::string& s, size_t at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(s[at + i])) << (8 * i);
+    return v;
+}
+void file_put32(std::string& s, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>(v >> (8 * i));
+}
+float file_lef(const std::string& s, size_t at) {
+    const uint32_t u = file_le32(s, at);
+    float f;
+    std::memcpy(&f, &u, 4);
+    return f;
+}
+int16_t file_le16(const std::string& s, size_t at) {
+    return static_cast<int16_t>(static_cast<uint8_t>(s[at]) | (static_cast<uint8_t>(s[at + 1]) << 8));
+}
+
+
 // The effort globals of a test, put back afterwards.
 struct effort_zones {
     float hi = zone_upper, lo = zone_lower, rd = factor_res_down, ru = factor_res_up;
@@ -262,6 +281,72 @@ TEST_P(DistanceRace, FromTheGunToTheReturn) {
         ASSERT_TRUE(place >= 1 && place <= n_play);
         EXPECT_EQ(std::string(race_state.arrival_lane_text[place - 1]), std::to_string(runner_lane[h]));
     }
+    if (c.event == 13) {
+        // the won race left its last lap; the browser's launch plays it back
+        // record for record, and the leave button goes back
+        ASSERT_EQ(MiVPartida.e[0].place, 1) << "the player wins the 800 m";
+        const std::string file = test::slurp(user_dir + "/rep/rep00000.sav");
+        const int records = g_num_frames;
+        ASSERT_GT(records, 0);
+        ASSERT_EQ(file.size(), kReplayFramesOffset + static_cast<size_t>(records) * 128);
+        EXPECT_EQ(file_le32(file, 52), 13u);
+        EXPECT_EQ(file_le32(file, 56), static_cast<uint32_t>(records));
+        const float x0 = file_lef(file, kReplayFramesOffset + 32), z0 = file_lef(file, kReplayFramesOffset + 64);
+        EXPECT_GT(x0, 2273.0f) << "the first record is at the line, into the last lap";
+        EXPECT_LT(x0, 2273.0f + 300.0f);
+        EXPECT_LT(z0, -280.0f);
+        EXPECT_LT(records, frames / 2) << "the last lap only";
+        replay_mode = 1;
+        replay_number = 0;
+        game_mode = 7;
+        event_mode = 1;
+        current_event = 13;
+        g_returned = false;
+        int shown = -1, compared = 0, mismatches = 0, stage = 0, held_last = 0;
+        std::unique_ptr<plat::Device3D> real;  // the rasterizer, while the triangles are discarded
+        const int frames2 = run(launch_event, records + 400, [&](int) {
+            if (!real && sys && sys->rend) real = sys->rend->swap_device(std::make_unique<DiscardDevice>());
+            if (g_screen_loop != Loopfondo || g_live) return;
+            if (shown >= 0) {
+                for (int i = 0; i < n_play; ++i) {
+                    const size_t at = kReplayFramesOffset + static_cast<size_t>(shown) * 128;
+                    const complex2* b = race_state.runner_body[i];
+                    ++compared;
+                    if (!b || b->current_anim != file_le16(file, at + 2 * i) ||
+                        static_cast<int>(b->frame) != file_le16(file, at + 16 + 2 * i) ||
+                        b->x != file_lef(file, at + 32 + 4 * i) || b->z != file_lef(file, at + 64 + 4 * i) ||
+                        b->angle_y != file_lef(file, at + 96 + 4 * i)) {
+                        if (mismatches < 10 && b)
+                            ADD_FAILURE() << "record " << shown << " slot " << i << " row " << b->current_anim << "/"
+                                          << file_le16(file, at + 2 * i) << " frame " << b->frame << "/"
+                                          << file_le16(file, at + 16 + 2 * i) << " x " << b->x << "/"
+                                          << file_lef(file, at + 32 + 4 * i) << " heading " << b->angle_y << "/"
+                                          << file_lef(file, at + 96 + 4 * i);
+                        ++mismatches;
+                    }
+                }
+            }
+            shown = cnt_frame;
+            if (stage == 0) {
+                race_test::mouse_motion(-50, 0);  // onto the play button
+                stage = 1;
+            } else if (stage == 1) {
+                click();
+                stage = 2;
+            } else if (stage == 2 && cnt_frame == g_num_frames - 1) {
+                if (++held_last > 3) stage = 3;
+            } else if (stage == 3) {
+                leave_viewer();
+            }
+        }, [] { return g_returned; });
+        if (real) sys->rend->swap_device(std::move(real));
+        replay_mode = 0;
+        game_mode = 0;
+        EXPECT_LT(frames2, records + 400);
+        EXPECT_TRUE(g_returned) << "the leave button reaches the return screen";
+        EXPECT_GE(compared, records * n_play);
+        EXPECT_EQ(mismatches, 0);
+    }
     const std::string out = VELMORA_BINARY_DIR "/test-output/distance";
     std::filesystem::create_directories(out);
     for (int i = 0; i < 4; ++i) {
@@ -391,7 +476,9 @@ TEST_F(DistanceFlow, SteeplechaseWindows) {
                 float x = 0;
                 EXPECT_EQ(fondo_PlayerJumpWindow(0, &k), c.player) << "barrier " << c.k << " x " << c.x;
                 EXPECT_EQ(fondo_CpuJumpWindow(0, &k, &x), c.cpu) << "barrier " << c.k << " x " << c.x;
-                if (c.player) EXPECT_EQ(k, c.k == 4 ? 3 : c.k);
+                if (c.player) {
+                    EXPECT_EQ(k, c.k == 4 ? 3 : c.k);
+                }
             }
             b->x = sx;
             b->z = sz;
@@ -405,24 +492,6 @@ TEST_F(DistanceFlow, SteeplechaseWindows) {
 }  // namespace
 
 namespace {
-
-uint32_t file_le32(const std::string& s, size_t at) {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(s[at + i])) << (8 * i);
-    return v;
-}
-void file_put32(std::string& s, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>(v >> (8 * i));
-}
-float file_lef(const std::string& s, size_t at) {
-    const uint32_t u = file_le32(s, at);
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
-int16_t file_le16(const std::string& s, size_t at) {
-    return static_cast<int16_t>(static_cast<uint8_t>(s[at]) | (static_cast<uint8_t>(s[at + 1]) << 8));
-}
 
 class DistanceReplay : public DistanceFlow {
 protected:

@@ -732,7 +732,9 @@ void fondo_UpdateRace() {
         }
         race_sync_shadow(i);
     }
-    g_recording = recording_lap;
+    // Only player 1's last lap is recorded: nothing before it, and from it
+    // on the core's recorder, which stops at the first closing frame.
+    if (!recording_lap) g_recording = 0;
     if (pla_one >= 0 && pla_one < kRunners) {
         const int e = race_event_index();
         static const float kStart[4] = {-0.0f, 100.0f, 200.0f, 200.0f};
