@@ -2,6 +2,8 @@
 // and a whole 800 m on the real main loop with a frame budget, a scripted
 // player holding the pace between the zones and changing lanes.
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -15,6 +17,7 @@
 #include "events/common/ceremony.h"
 #include "events/common/effort.h"
 #include "events/common/event_state.h"
+#include "events/common/replay_file.h"
 #include "events/races/fondo.h"
 #include "events/races/race_state.h"
 #include "frontend/race_results.h"
@@ -26,6 +29,25 @@ namespace {
 using race_test::RaceFixture;
 using race_test::g_returned;
 using race_test::launch_event;
+
+uint32_t file_le32(const std::string& s, size_t at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(s[at + i])) << (8 * i);
+    return v;
+}
+void file_put32(std::string& s, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>(v >> (8 * i));
+}
+float file_lef(const std::string& s, size_t at) {
+    const uint32_t u = file_le32(s, at);
+    float f;
+    std::memcpy(&f, &u, 4);
+    return f;
+}
+int16_t file_le16(const std::string& s, size_t at) {
+    return static_cast<int16_t>(static_cast<uint8_t>(s[at]) | (static_cast<uint8_t>(s[at + 1]) << 8));
+}
+
 
 // The effort globals of a test, put back afterwards.
 struct effort_zones {
@@ -259,6 +281,72 @@ TEST_P(DistanceRace, FromTheGunToTheReturn) {
         ASSERT_TRUE(place >= 1 && place <= n_play);
         EXPECT_EQ(std::string(race_state.arrival_lane_text[place - 1]), std::to_string(runner_lane[h]));
     }
+    if (c.event == 13) {
+        // the won race left its last lap; the browser's launch plays it back
+        // record for record, and the leave button goes back
+        ASSERT_EQ(MiVPartida.e[0].place, 1) << "the player wins the 800 m";
+        const std::string file = test::slurp(user_dir + "/rep/rep00000.sav");
+        const int records = g_num_frames;
+        ASSERT_GT(records, 0);
+        ASSERT_EQ(file.size(), kReplayFramesOffset + static_cast<size_t>(records) * 128);
+        EXPECT_EQ(file_le32(file, 52), 13u);
+        EXPECT_EQ(file_le32(file, 56), static_cast<uint32_t>(records));
+        const float x0 = file_lef(file, kReplayFramesOffset + 32), z0 = file_lef(file, kReplayFramesOffset + 64);
+        EXPECT_GT(x0, 2273.0f) << "the first record is at the line, into the last lap";
+        EXPECT_LT(x0, 2273.0f + 300.0f);
+        EXPECT_LT(z0, -280.0f);
+        EXPECT_LT(records, frames / 2) << "the last lap only";
+        replay_mode = 1;
+        replay_number = 0;
+        game_mode = 7;
+        event_mode = 1;
+        current_event = 13;
+        g_returned = false;
+        int shown = -1, compared = 0, mismatches = 0, stage = 0, held_last = 0;
+        std::unique_ptr<plat::Device3D> real;  // the rasterizer, while the triangles are discarded
+        const int frames2 = run(launch_event, records + 400, [&](int) {
+            if (!real && sys && sys->rend) real = sys->rend->swap_device(std::make_unique<DiscardDevice>());
+            if (g_screen_loop != Loopfondo || g_live) return;
+            if (shown >= 0) {
+                for (int i = 0; i < n_play; ++i) {
+                    const size_t at = kReplayFramesOffset + static_cast<size_t>(shown) * 128;
+                    const complex2* b = race_state.runner_body[i];
+                    ++compared;
+                    if (!b || b->current_anim != file_le16(file, at + 2 * i) ||
+                        static_cast<int>(b->frame) != file_le16(file, at + 16 + 2 * i) ||
+                        b->x != file_lef(file, at + 32 + 4 * i) || b->z != file_lef(file, at + 64 + 4 * i) ||
+                        b->angle_y != file_lef(file, at + 96 + 4 * i)) {
+                        if (mismatches < 10 && b)
+                            ADD_FAILURE() << "record " << shown << " slot " << i << " row " << b->current_anim << "/"
+                                          << file_le16(file, at + 2 * i) << " frame " << b->frame << "/"
+                                          << file_le16(file, at + 16 + 2 * i) << " x " << b->x << "/"
+                                          << file_lef(file, at + 32 + 4 * i) << " heading " << b->angle_y << "/"
+                                          << file_lef(file, at + 96 + 4 * i);
+                        ++mismatches;
+                    }
+                }
+            }
+            shown = cnt_frame;
+            if (stage == 0) {
+                race_test::mouse_motion(-50, 0);  // onto the play button
+                stage = 1;
+            } else if (stage == 1) {
+                click();
+                stage = 2;
+            } else if (stage == 2 && cnt_frame == g_num_frames - 1) {
+                if (++held_last > 3) stage = 3;
+            } else if (stage == 3) {
+                leave_viewer();
+            }
+        }, [] { return g_returned; });
+        if (real) sys->rend->swap_device(std::move(real));
+        replay_mode = 0;
+        game_mode = 0;
+        EXPECT_LT(frames2, records + 400);
+        EXPECT_TRUE(g_returned) << "the leave button reaches the return screen";
+        EXPECT_GE(compared, records * n_play);
+        EXPECT_EQ(mismatches, 0);
+    }
     const std::string out = VELMORA_BINARY_DIR "/test-output/distance";
     std::filesystem::create_directories(out);
     for (int i = 0; i < 4; ++i) {
@@ -388,7 +476,9 @@ TEST_F(DistanceFlow, SteeplechaseWindows) {
                 float x = 0;
                 EXPECT_EQ(fondo_PlayerJumpWindow(0, &k), c.player) << "barrier " << c.k << " x " << c.x;
                 EXPECT_EQ(fondo_CpuJumpWindow(0, &k, &x), c.cpu) << "barrier " << c.k << " x " << c.x;
-                if (c.player) EXPECT_EQ(k, c.k == 4 ? 3 : c.k);
+                if (c.player) {
+                    EXPECT_EQ(k, c.k == 4 ? 3 : c.k);
+                }
             }
             b->x = sx;
             b->z = sz;
@@ -397,6 +487,141 @@ TEST_F(DistanceFlow, SteeplechaseWindows) {
         if (n > 5) tap(plat::KEY_ESCAPE);
     }, [] { return g_returned; });
     EXPECT_TRUE(checked);
+}
+
+}  // namespace
+
+namespace {
+
+class DistanceReplay : public DistanceFlow {
+protected:
+    void TearDown() override {
+        replay_mode = 0;
+        game_mode = 0;
+        DistanceFlow::TearDown();
+    }
+    std::string replay_file(int n) const {
+        char name[32];
+        std::snprintf(name, sizeof name, "/rep/rep%05d.sav", n);
+        return test::slurp(user_dir + name);
+    }
+    // Replay 0 of `frames` records of eight runners jogging down the home
+    // straight, as the race writes them (the running game's block).
+    std::string runners_replay(int event, int sex, int frames) {
+        Arcade_Genera_Partida();
+        team_sex = sex;
+        std::vector<velocidad_frame> recs(static_cast<size_t>(frames));
+        for (int f = 0; f < frames; ++f)
+            for (int i = 0; i < kRunners; ++i) {
+                recs[f].row[i] = FR_RUN;
+                recs[f].frame[i] = static_cast<int16_t>((f + i) % 9);
+                recs[f].x[i] = 1000.0f + 15.0f * f;
+                recs[f].z[i] = -3500.0f - 120.0f * i;
+                recs[f].heading[i] = 1.5708f;
+            }
+        std::vector<uint8_t> bytes(static_cast<size_t>(frames) * kVelocidadFrameBytes);
+        for (int f = 0; f < frames; ++f) race_base_encode(recs[f], bytes.data() + f * kVelocidadFrameBytes);
+        EXPECT_EQ(write_replay("3000M OBSTACULOS/ESP/08:10.00", event, 4, bytes.data(), frames,
+                               static_cast<int>(kVelocidadFrameBytes)),
+                  0);
+        return replay_file(0);
+    }
+    void write_user_file(const std::string& bytes) const {
+        std::filesystem::create_directories(user_dir + "/rep");
+        std::ofstream(user_dir + "/rep/rep00000.sav", std::ios::binary) << bytes;
+        plat::invalidate_file_index();
+    }
+};
+
+struct replay_file_case {
+    const char* name;
+    int file_event, sex_in_file;
+    int game_sex;     // the running game's, when the browser launches
+    bool plays;
+    int current;      // while the replay plays
+    bool barriers;
+    const char* logged;
+};
+
+// Replay files through the browser's launch: a steeplechase in a woman's
+// game is played as the steeplechase, the women's 3000 m as itself, and a
+// file that is short, of another event, without frames or with a bad
+// record is refused with a log line, nothing left loaded and the game's
+// state back.
+TEST_F(DistanceReplay, FilesThroughTheBrowsersLaunch) {
+    const replay_file_case cases[] = {
+        {"steeple_in_a_womans_game", 15, 0, 1, true, 15, true, "es de la prueba 15 y se ve como la 15"},
+        {"steeple_in_a_mans_game", 15, 0, 0, true, 15, true, "Initfondo: prueba 15"},
+        {"womens_3000", 32, 1, 1, true, 32, false, "Initfondo: prueba 32"},
+        {"womens_3000_in_a_mans_game", 32, 1, 0, true, 32, false, "Initfondo: prueba 32"},
+        {"800m", 13, 0, 0, true, 13, false, "Initfondo: prueba 13"},
+        {"other_event", 13, 0, 0, false, 0, false, "de la prueba 14, no de la 13"},
+        {"truncated", 15, 0, 1, false, 0, false, "corta para cabecera"},
+        {"no_frames", 15, 0, 1, false, 0, false, "sin imagenes"},
+        {"bad_record", 15, 0, 1, false, 0, false, "no es valida"},
+        {"missing", 15, 0, 1, false, 0, false, "no se puede abrir"},
+    };
+    for (const replay_file_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(user_dir + "/rep");
+        std::string f = runners_replay(c.file_event, c.sex_in_file, 6);
+        const std::string n = c.name;
+        int browse_event = c.file_event;
+        if (n == "other_event") {
+            file_put32(f, 52, 14);
+            browse_event = 13;
+        } else if (n == "truncated") {
+            f.resize(kReplayFramesOffset - 10);
+        } else if (n == "no_frames") {
+            file_put32(f, 56, 0);
+            f.resize(kReplayFramesOffset);
+        } else if (n == "bad_record") {
+            file_put32(f, kReplayFramesOffset + 2 * 128 + 32 + 4 * 3, 0x7FC00000u);  // a NaN x
+        }
+        if (n == "missing")
+            std::filesystem::remove(user_dir + "/rep/rep00000.sav");
+        else
+            write_user_file(f);
+        Arcade_Genera_Partida();
+        team_sex = c.game_sex;
+        const std::vector<float> records(world_records_men, world_records_men + kEventCount);
+        debug_log_restart();
+        // the browser's launch
+        replay_mode = 1;
+        replay_number = 0;
+        split_mode = 0;
+        event_mode = 1;
+        game_mode = 7;
+        current_event = browse_event;
+        g_returned = false;
+        bool viewed = false;
+        int current = -1;
+        bool barriers = false;
+        const int frames = run(launch_event, 300, [&](int) {
+            if (g_screen_loop != Loopfondo || g_live) return;
+            if (!viewed) {
+                current = current_event;
+                barriers = obstacle_model[0] != nullptr;
+            }
+            viewed = true;
+            leave_viewer();
+        }, [] { return g_returned; });
+        EXPECT_LT(frames, 300);
+        EXPECT_TRUE(g_returned);
+        EXPECT_EQ(viewed, c.plays);
+        EXPECT_TRUE(logged(c.logged)) << log();
+        if (c.plays) {
+            EXPECT_EQ(current, c.current);
+            EXPECT_EQ(barriers, c.barriers);
+        } else {
+            EXPECT_TRUE(logged("rechazada")) << log();
+        }
+        EXPECT_EQ(fondo.archive, nullptr) << "the End freed the archive";
+        EXPECT_EQ(race_state.runner_body[0], nullptr);
+        EXPECT_EQ(obstacle_model[0], nullptr);
+        EXPECT_EQ(team_sex, c.game_sex) << "the game's state comes back";
+        for (int e = 0; e < kEventCount; ++e) EXPECT_EQ(world_records_men[e], records[e]) << "event " << e;
+    }
 }
 
 }  // namespace

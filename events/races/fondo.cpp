@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "engine/core/debug_log.h"
 #include "engine/core/shell.h"
@@ -25,6 +26,8 @@
 #include "events/races/sprint.h"
 #include "game/competition.h"
 #include "events/common/radar.h"
+#include "events/common/replay_file.h"
+#include "platform/files.h"
 #include "game/career.h"
 #include "game/config.h"
 #include "game/game_state.h"
@@ -729,7 +732,9 @@ void fondo_UpdateRace() {
         }
         race_sync_shadow(i);
     }
-    g_recording = recording_lap;
+    // Only player 1's last lap is recorded: nothing before it, and from it
+    // on the core's recorder, which stops at the first closing frame.
+    if (!recording_lap) g_recording = 0;
     if (pla_one >= 0 && pla_one < kRunners) {
         const int e = race_event_index();
         static const float kStart[4] = {-0.0f, 100.0f, 200.0f, 200.0f};
@@ -787,7 +792,25 @@ void fondo_LoadIni() {
     resistance_p1 = resistance_p2 = resistance_max;
 }
 
+namespace {
+// The event a replay file was recorded in, or -1 when it cannot be read.
+int replay_file_event(int number) {
+    char name[32];
+    replay_name(number, name, sizeof name);
+    std::vector<uint8_t> data;
+    if (!plat::read_file(name, data) || data.size() < kReplayHeaderBytes) return -1;
+    return static_cast<int>(static_cast<uint32_t>(data[52]) | static_cast<uint32_t>(data[53]) << 8 |
+                            static_cast<uint32_t>(data[54]) << 16 | static_cast<uint32_t>(data[55]) << 24);
+}
+}  // namespace
+
 int Initfondo() {
+    // A steeplechase replay watched in a woman's game: the launch made the
+    // event the women's 3000 m, but the file's barriers belong to 15.
+    if (replay_mode && current_event == 32 && replay_file_event(replay_number) == 15) {
+        debug_log("Initfondo: la repeticion %d es de la prueba 15 y se ve como la 15", static_cast<int>(replay_number));
+        current_event = 15;
+    }
     debug_log("Initfondo: prueba %d", static_cast<int>(current_event));
     // the lanes and laps before the runners are placed
     const bool is800 = current_event == 13;

@@ -231,7 +231,7 @@ uint32_t name_seed(const std::string& s) {
 }
 
 // Each name gets a sound of its kind, made distinct by its seed.
-enum class snd { chime, whistle, groan, cheer, thud, crowd, clap, call, horn, shout, rattle, bell, bump, murmur, excited };
+enum class snd { chime, whistle, groan, cheer, thud, crowd, clap, call, horn, shout, rattle, bell, bump, murmur, excited, roar };
 
 // The long jump's crowd after a landing, by whole metres: each louder and
 // more cheering than the one before (under 1 m, 1, 2, 3, 4, 5-6, 7 m or more).
@@ -309,6 +309,13 @@ Bytes make_sound(snd kind, const std::string& name) {
         if (t > 0.5) s.noise(0.1, 2.0, 0.8 * t, 0.2, 1.5, seed + 1);
         return s.wav(0.2 + 0.65 * t);
     }
+    case snd::roar: {
+        // a crowd that swells, layer on layer
+        kit::Sound s(3.0);
+        s.crowd(0.3, seed);
+        for (int i = 0; i < 6; ++i) s.noise(i * 0.35, 3.0 - i * 0.35, 0.15 + 0.15 * i, 0.5, 3.0, seed + 1 + i);
+        return s.wav(0.85);
+    }
     case snd::murmur: {
         kit::Sound s(2.0 + v);
         return s.crowd(0.4 + 0.6 * v, seed).wav(0.3 + 0.5 * v);
@@ -362,10 +369,10 @@ const sample kSamples[] = {
     {"sonidos\\fondo.dat", "020101.wav", snd::call},      {"sonidos\\fondo.dat", "010403.wav", snd::thud},
     {"sonidos\\fondo.dat", "010404.wav", snd::thud},      {"sonidos\\fondo.dat", "01060101.wav", snd::cheer},
     {"sonidos\\fondo.dat", "01060201.wav", snd::clap},    {"sonidos\\fondo.dat", "01060202.wav", snd::groan},
-    {"sonidos\\fondo.dat", "020301.wav", snd::bump},      {"sonidos\\fondo.dat", "020302.wav", snd::bump},
+    {"sonidos\\fondo.dat", "020301.wav", snd::shout},     {"sonidos\\fondo.dat", "020302.wav", snd::shout},
     {"sonidos\\fondo.dat", "020303.wav", snd::bump},      {"sonidos\\fondo.dat", "020501.wav", snd::cheer},
-    {"sonidos\\fondo.dat", "020503.wav", snd::cheer},     {"sonidos\\fondo.dat", "020504.wav", snd::cheer},
-    {"sonidos\\fondo.dat", "020505.wav", snd::cheer},     {"sonidos\\fondo.dat", "010103.wav", snd::cheer},
+    {"sonidos\\fondo.dat", "020503.wav", snd::cheer},     {"sonidos\\fondo.dat", "020504.wav", snd::roar},
+    {"sonidos\\fondo.dat", "020505.wav", snd::roar},      {"sonidos\\fondo.dat", "010103.wav", snd::cheer},
     {"sonidos\\fondo.dat", "010104.wav", snd::cheer},     {"sonidos\\fondo.dat", "89_BIS.wav", snd::chime},
 };
 
