@@ -17,11 +17,11 @@ cmake --build "$NORMAL" --target mkdata >/dev/null
 
 cmake -S . -B "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_FUZZ=ON \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DVELMORA_BENCH=OFF >/dev/null
-cmake --build "$OUT" --target fuzz_pack fuzz_bmp fuzz_ini fuzz_o3d fuzz_map fuzz_mp3 fuzz_wav fuzz_replay fuzz_race_replay fuzz_save_slot >/dev/null
+cmake --build "$OUT" --target fuzz_pack fuzz_bmp fuzz_ini fuzz_o3d fuzz_map fuzz_mp3 fuzz_wav fuzz_replay fuzz_race_replay fuzz_save_slot fuzz_net >/dev/null
 
 SEEDS="$OUT/seeds"
 rm -rf "$SEEDS" "$OUT/corpus" "$OUT/artifacts"
-mkdir -p "$SEEDS" "$OUT/corpus/pack" "$OUT/corpus/bmp" "$OUT/corpus/ini" "$OUT/corpus/o3d" "$OUT/corpus/map" "$OUT/corpus/mp3" "$OUT/corpus/wav" "$OUT/corpus/replay" "$OUT/corpus/race_replay" "$OUT/corpus/save_slot" "$OUT/artifacts" "$OUT/data"
+mkdir -p "$SEEDS" "$OUT/corpus/pack" "$OUT/corpus/bmp" "$OUT/corpus/ini" "$OUT/corpus/o3d" "$OUT/corpus/map" "$OUT/corpus/mp3" "$OUT/corpus/wav" "$OUT/corpus/replay" "$OUT/corpus/race_replay" "$OUT/corpus/save_slot" "$OUT/corpus/net" "$OUT/artifacts" "$OUT/data"
 "$NORMAL/tools/mkdata" "$OUT/data" --seeds "$SEEDS"
 shopt -s nullglob nocaseglob
 for f in "$SEEDS"/*__; do cp "$f" "$OUT/corpus/pack/"; done
@@ -64,17 +64,25 @@ import sys
 d = open(sys.argv[1], 'rb').read()
 sys.stdout.buffer.write(d[64:28396])" "$OUT/corpus/replay/seed.sav" >"$OUT/corpus/save_slot/seed.sav"
 
+# Network seeds: a selector byte, then an arrival and a 51 code from a client.
+python3 -c "
+import struct, sys
+sys.stdout.buffer.write(bytes([0]) + struct.pack('<hhi', 5, 1, 0) + struct.pack('<i', 51) + bytes(4))" >"$OUT/corpus/net/event"
+python3 -c "
+import struct, sys
+sys.stdout.buffer.write(bytes([1]) + struct.pack('<hhi', 6, 1, 0))" >"$OUT/corpus/net/arrived"
+
 # The save slot target checks loaded careers against the data set's values.
 export VELMORA_FUZZ_DATA="$PWD/$OUT/data"
 pids=()
-for t in pack bmp ini o3d map mp3 wav replay race_replay save_slot; do
+for t in pack bmp ini o3d map mp3 wav replay race_replay save_slot net; do
   "$OUT/fuzz/fuzz_$t" "$OUT/corpus/$t" -max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 \
     -artifact_prefix="$OUT/artifacts/$t-" -print_final_stats=1 >"$OUT/fuzz_$t.log" 2>&1 &
   pids+=($!)
 done
 status=0
 i=0
-for t in pack bmp ini o3d map mp3 wav replay race_replay save_slot; do
+for t in pack bmp ini o3d map mp3 wav replay race_replay save_slot net; do
   if wait "${pids[$i]}"; then
     echo "fuzz_$t: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$OUT/fuzz_$t.log" | grep -o '[0-9]*$') runs, no failure"
   else

@@ -309,6 +309,42 @@ bool read_competition_state(const uint8_t* data, size_t size) {
     return true;
 }
 
+void write_competition_record(std::vector<uint8_t>& out) {
+    writer w{out};
+    put_competition(w, MiVPartida);
+}
+
+bool read_competition_record(const uint8_t* data, size_t size, int sex, competition_state& out) {
+    if (!data || size < kCompetitionBytes) {
+        debug_log("Competicion corta (%zu de %zu bytes): no se lee", size, kCompetitionBytes);
+        return false;
+    }
+    reader r{data, kCompetitionBytes};
+    auto c = std::make_unique<competition_state>();
+    get_competition(r, *c);
+    if (!r.ok) return false;
+    if (r.bounded > 0) debug_log("Competicion: %d valores fuera de rango: se acotan", r.bounded);
+    for (team_record& t : c->e) sanitize_team(t, sex);
+    out = *c;
+    return true;
+}
+
+void write_athlete_record(std::vector<uint8_t>& out, const athlete_record& a) {
+    writer w{out};
+    put_athlete(w, a);
+}
+
+bool read_athlete_record(const uint8_t* data, size_t size, int sex, athlete_record& out) {
+    if (!data || size < kAthleteBytes) return false;
+    reader r{data, kAthleteBytes};
+    athlete_record a{};
+    get_athlete(r, a);
+    if (!r.ok) return false;
+    sanitize_athlete(a, sex);
+    out = a;
+    return true;
+}
+
 bool read_old_competition_state(const uint8_t* data, size_t size, std::vector<uint8_t>* old_record) {
     if (!data || size < 12 + kOldRecordBytes) {
         debug_log("Bloque antiguo corto (%zu bytes): no se lee", size);

@@ -36,6 +36,14 @@ void write_competition_state(std::vector<uint8_t>& out);
 // block replaces nothing and returns false.
 // On success the men's record tables take the block's copies.
 bool read_competition_state(const uint8_t* data, size_t size);
+// The bare competition (kCompetitionBytes) as messages carry it: written
+// from MiVPartida; read into `out` with the same checks as a block (teams
+// sanitized for `sex`), the globals untouched. False on a short record.
+void write_competition_record(std::vector<uint8_t>& out);
+bool read_competition_record(const uint8_t* data, size_t size, int sex, struct competition_state& out);
+// One athlete (kAthleteBytes), checked and sanitized the same way.
+void write_athlete_record(std::vector<uint8_t>& out, const struct athlete_record& a);
+bool read_athlete_record(const uint8_t* data, size_t size, int sex, struct athlete_record& out);
 // The block of the earlier save format: three settings and the 16,492-byte
 // record (kept in old_record for the converter); its first 19 world and
 // olympic records go into the men's tables. False on a short block.

@@ -1,0 +1,38 @@
+// Messages from the network as input: the first byte picks the receiver
+// family and this machine's place (host or client, two or three humans), the
+// rest is the message. Whatever is taken leaves the indexes and counts the
+// receivers keep within their tables.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "events/common/event_state.h"
+#include "events/common/net_events.h"
+#include "game/game_state.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    const uint8_t pick = data[0];
+    net_reset_state();
+    juego_abortado = 0;
+    num_hum = 2 + (pick >> 2 & 1);
+    pla_one = pick >> 3 & 1;
+    for (int i = 0; i < 8; ++i) net_humans[i] = i < num_hum ? 1 : 0;
+    n_play = 1 + (pick >> 4 & 7);
+    std::vector<uint8_t> m(data + 1, data + size);  // exactly the message's bytes
+    if (pick & 1) rec_info_menus(m.data(), m.size());
+    else race_net_receive(m.data(), m.size());
+    net_drain_events();
+    for (int i = 0; i < 8; ++i) {
+        if (net_queue_length(i) > kNetQueueCap || net_arrived_from[i] < 0 || net_arrived_from[i] > 1) __builtin_trap();
+        if (i == pla_one && net_queue_length(i) != 0) __builtin_trap();
+    }
+    for (int k = 0; k < 3; ++k)
+        if (net_event_counts[k] > 1) __builtin_trap();
+    if (net_arrivals_in_count > 1 || net_results_received > 1) __builtin_trap();
+    if (net_setup_received && (net_setup.count < 1 || net_setup.count > 8)) __builtin_trap();
+    for (int i = 0; i < 8; ++i)
+        if (std::memchr(net_results.name[i], 0, sizeof net_results.name[i]) == nullptr) __builtin_trap();
+    net_free_queues();
+    return 0;
+}
