@@ -10,12 +10,15 @@
 #include <string>
 
 #include "engine/core/debug_log.h"
+#include "engine/core/object3d.h"
+#include "engine/input/input.h"
 #include "engine/menu/menu.h"
 #include "engine/sound/sound.h"
 #include "engine_fixture.h"
 #include "event_table.h"
 #include "events/common/event_launch.h"
 #include "events/common/replay_viewer.h"
+#include "events/common/event_state.h"
 #include "events/races/race_state.h"
 #include "game/competition.h"
 #include "game/config.h"
@@ -110,6 +113,12 @@ protected:
         g_foul = g_camera_locked = 0;
         pla_one = 0;  // a network test may have left another slot
         pla_two = 1;
+        // keys an earlier test wrote straight into the tables read as held
+        // (Space would pause the next event), and a pause it left on
+        std::memset(g_keys, 0, sizeof g_keys);
+        std::memset(g_keys_prev, 0, sizeof g_keys_prev);
+        event_paused = 0;
+        g_cpu_plays = 0;
     }
     std::string log() const {
         std::ifstream in(user_dir + "/debug.txt", std::ios::binary);

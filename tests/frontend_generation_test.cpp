@@ -48,6 +48,7 @@ protected:
     Generation() : BuiltDataSet("data.dat") {}
     void SetUp() override {
         BuiltDataSet::SetUp();
+        team_sex = 0;  // the men's team, whatever ran before
         open_lists();
     }
     void TearDown() override {

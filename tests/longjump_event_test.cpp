@@ -333,6 +333,15 @@ TEST_F(LongJumpEvent, KeyboardModeFromTheControlSettingBeforePlayerTwosTurn) {
         EXPECT_EQ(iControl, k.control_after);
         EXPECT_EQ(bTurno, k.turn_after);
     }
+    // The keyboard forced for player two's turn lasts that turn only: the End
+    // gives the mouse setting back for the next event and the settings file.
+    split_mode = bTurno = 1;
+    iControl = 0;
+    SaltoL_LoadIni();
+    ASSERT_EQ(iControl, 1);
+    attempt_end();
+    g_screen_end = nullptr;
+    EXPECT_EQ(iControl, 0);
     split_mode = bTurno = 0;
     iControl = 1;
 }

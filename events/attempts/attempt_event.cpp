@@ -74,6 +74,7 @@ const attempt_family k_throw_family = {
 };
 
 namespace {
+int32_t g_control_before_turn = -1;  // the control setting player two's turn put aside
 int32_t k_no_samples[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
 void no_sounds() {}
 }  // namespace
@@ -258,10 +259,15 @@ void attempt_load_ini() {
     // The keyboard mode follows the control setting before player two's
     // turn forces the keyboard.
     use_teclado = iControl != 0 ? 1 : 0;
-    if (!split_mode)
+    g_control_before_turn = -1;
+    if (!split_mode) {
         bTurno = 0;
-    else if (bTurno)
+    } else if (bTurno) {
+        // Only for this turn: the End gives the player's setting back, so
+        // later events (and the saved settings) keep the mouse.
+        g_control_before_turn = iControl;
         iControl = 1;
+    }
     if (game_mode == 1 && g_event->career_scaling) {
         const float v = g_event->career_scaling == 1 ? career.jump : career.strength;
         const float k = (v * 0.5f + 50.0f) * 0.01f;
@@ -925,6 +931,8 @@ int attempt_loop() {
 
 void attempt_end() {
     trace("End", -1);
+    if (g_control_before_turn >= 0) iControl = g_control_before_turn;
+    g_control_before_turn = -1;
     if (network_game) {
         debug_log("el jugador :%d envia sus resultados", pla_one);
         net_send_my_results();
