@@ -300,8 +300,8 @@ TEST_F(EventWidgets, ReplayBarButtonsAndBlink) {
         if (mark[i] != mark[i - 1]) at.push_back(static_cast<int>(i));
     ASSERT_GE(at.size(), 2u);
     for (size_t i = 1; i < at.size(); ++i) EXPECT_EQ(at[i] - at[i - 1], 6);
-    // play while playing is a stop
-    EXPECT_EQ(hold(160 + 46 * 2, 1), (std::vector<int>{7}));
+    // play while playing is a stop, and holding the button does not start it again
+    EXPECT_EQ(hold(160 + 46 * 2, 4), (std::vector<int>{7, 8, 8, 8}));
     EXPECT_TRUE(r.stopped);
     EXPECT_FALSE(sprite_visible(r.spr_pause));
     EXPECT_TRUE(sprite_visible(r.spr_mark));

@@ -607,14 +607,16 @@ void replay_bar::reset() {
         unload(bmp_bar), unload(bmp_pause), unload(bmp_mark), unload(bmp_cursor);
     }
     sprites_created = false;
-    button = held = action = 8;
+    button = held = action = pressed = 8;
     stopped = true;
     blink = 5;
 }
 
 void replay_bar::update() {
-    if (held == 8) held = action;
-    action = button = 8;
+    // The button that made the previous frame's action (a play turned into a
+    // stop is still the play button: holding it must not start play again).
+    if (held == 8) held = pressed;
+    action = button = pressed = 8;
     if (g_input) {
         cursor_x += g_input->mouse_dx;
         cursor_y += g_input->mouse_dy;
@@ -627,6 +629,7 @@ void replay_bar::update() {
             action = 8;
         else
             action = button;
+        if (action != 8) pressed = action;
     } else {
         held = 8;
     }

@@ -156,6 +156,7 @@ struct replay_bar {
     int32_t button = 8, held = 8, action = 8;
     bool stopped = true, sprites_created = false, blink_phase = true, visible = false;
     int32_t blink = 5;
+    int32_t pressed = 8;  // the button behind this frame's action
 
     void open(pack* archive);
     void show(bool on);
