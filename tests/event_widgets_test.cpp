@@ -578,6 +578,12 @@ TEST_F(EventWidgets, ReplayTrio) {
             EXPECT_FALSE(replay_accepted(true, 27, 3)) << "no frames";
         }
     }
+    // another venue than the event's hall
+    replay_set_header(3, 3, 27, "HALTEROFILIA/ESP/265Kg");
+    const int n = replay_save(frames, 4);
+    ASSERT_GE(n, 0);
+    ASSERT_TRUE(replay_load(n, buffer.data(), 4, 5000));
+    EXPECT_FALSE(replay_accepted(true, 27, n));
 }
 
 // ------------------------------------------------------------------ empty instances
