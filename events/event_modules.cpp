@@ -5,6 +5,7 @@
 #include "events/attempts/long_jump.h"
 #include "events/attempts/shot_put.h"
 #include "events/attempts/triple_jump.h"
+#include "events/attempts/weightlifting.h"
 #include "events/races/hurdles.h"
 #include "events/races/sprint.h"
 
@@ -16,4 +17,5 @@ void register_event_modules() {
     altura::register_high_jump_module();
     lpeso::register_shot_put_module();
     disco::register_discus_module();
+    halterofilia::register_weightlifting_module();
 }

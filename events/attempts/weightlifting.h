@@ -64,3 +64,55 @@ int lift_step(lift_state& s, uint32_t bits, int frame_ms, int weight, int sex, c
 bool drop_step(lift_state& s, int last_frame, uint32_t* events);
 
 }  // namespace halterofilia
+
+// ------------------------------------------------------------------ the event
+#include "events/attempts/event_widgets.h"
+
+namespace halterofilia {
+
+// One replay record: the lifter's frame, the shake included.
+struct halterofilia_frame {
+    float frame;
+};
+static_assert(sizeof(halterofilia_frame) == 4, "a lift record is 4 bytes");
+inline constexpr int k_frame_cap = 5000;
+extern halterofilia_frame g_frames_halterofilia[k_frame_cap];
+
+// Loop states.
+enum : int { LOOP_PAUSE = 0, LOOP_DEMO = 1, LOOP_ATTEMPT = 2, LOOP_BOARD = 3, LOOP_VIEWER = 4, LOOP_END = 5,
+             LOOP_DEMO_DONE = 6, LOOP_REACTION = 7 };
+
+extern event_kit::scoreboard g_halterofilia_hud;
+extern event_kit::results_board g_halterofilia_results;
+extern event_kit::power_bar g_halterofilia_powerbar;
+extern event_kit::replay_bar g_halterofilia_replaybar;
+extern event_kit::input_controller g_halterofilia_input;
+extern event_kit::figure g_halterofilia_lifter;
+extern event_kit::figure g_halterofilia_barbell;
+
+// What a test or a scripted player reads of the running event.
+struct event_view {
+    int loop_state = 0, saved_state = 0, attempt_state = 0, attempt = 0;
+    int weight = 0;      // the weight of the attempt being chosen or lifted
+    bool prompt = false;
+    int last_frame = 0;
+    int recorded = 0, cursor = 0;
+    bool playing = false;
+    bool auto_replay = false;
+    lift_state lift;
+    lift_tuning tuning;
+};
+const event_view& view();
+
+int Inithalterofilia();
+int Loophalterofilia();
+void Endhalterofilia();
+void halterofilia_LoadIni();
+void halterofilia_Attempt();
+void halterofilia_DemoLift();
+bool halterofilia_CheckRecord();
+void halterofilia_ReplayBarAction();
+
+void register_weightlifting_module();
+
+}  // namespace halterofilia

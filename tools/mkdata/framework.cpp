@@ -388,7 +388,7 @@ const bool framework_registered = [] {
     for (const sim_keys& k : kSimKeys)
         if (std::string(k.archive) != "longjump.dat" && std::string(k.archive) != "lanzpeso.dat" &&
             std::string(k.archive) != "disco.dat")  // their own tables write their whole files
-            kit::add_row({k.archive, "basicos.ini", [k] { return basicos(k); }});
+            kit::add_row({k.archive, "basicos.ini", [k] { return basicos(k); }, kit::Store::Deflate, true});
     for (const sample& s : kSamples) {
         const snd kind = s.kind;
         const std::string name = std::string(s.archive) + "/" + s.name;
