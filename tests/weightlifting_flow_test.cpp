@@ -45,6 +45,7 @@ struct seen {
 seen g_seen;
 int g_frame = 0;
 int g_right_frames = 0;
+int g_board_frames = 0;
 
 int final_loop() { return 1; }
 int final_init() {
@@ -85,9 +86,10 @@ void drive() {
     const hl::event_view& v = hl::view();
     g_seen.states |= 1 << v.loop_state;
     if (v.loop_state == hl::LOOP_BOARD) {
-        press(kUp);
+        if (++g_board_frames > 6) press(kUp);  // a few frames for the shot
         return;
     }
+    g_board_frames = 0;
     if (v.loop_state != hl::LOOP_ATTEMPT) return;
     if (v.attempt_state == hl::ATTEMPT_CHOICE && v.prompt) {
         if (v.attempt == 0 && g_right_frames < 20) {
@@ -141,7 +143,7 @@ protected:
     void SetUp() override {
         EventFramework::SetUp();
         g_seen = seen{};
-        g_frame = g_right_frames = 0;
+        g_frame = g_right_frames = g_board_frames = 0;
         event_inits[27] = init_with_known_marks;
         Arcade_Genera_Partida();
         participants = 8;

@@ -35,10 +35,11 @@ public:
             vx.v = uv[i][1];
             o.vertices.push_back(vx);
         }
-        // wind so the computed normal agrees with n
+        // the scenery draws a face whose computed normal points away from
+        // the viewer: wind it against n, the side it is seen from
         const v3 e1{b.x - a.x, b.y - a.y, b.z - a.z}, e2{c.x - a.x, c.y - a.y, c.z - a.z};
         const v3 cr{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
-        const bool flip = cr.x * n.x + cr.y * n.y + cr.z * n.z < 0;
+        const bool flip = cr.x * n.x + cr.y * n.y + cr.z * n.z > 0;
         auto face = [&](int i, int j, int k) {
             o3d::Face f;
             f.v[0] = base + i;

@@ -149,23 +149,36 @@ void plate(throw_props::mesh& m, float x0, float x1, float r, uint32_t rgb) {
             m.quad(c, p, q, c, rgb);
         }
         const float a[3] = {x0, y0, z0}, b[3] = {x1, y0, z0}, c[3] = {x1, y1, z1}, d[3] = {x0, y1, z1};
-        m.quad(a, b, c, d, rgb == 0xC01818 ? 0x901010 : rgb);
+        m.quad(a, b, c, d, rgb);
     }
 }
 
 Bytes barbell() {
     throw_props::mesh m(kLiftFrames);
-    const uint32_t steel = 0xB8B8C0, red = 0xC01818;
-    m.box(0, -1.4f, 0, 1, 0, 220, 2.8f, 2.8f, steel);  // the bar, across the lifter
+    // colours by texture, lit as the lifter is: steel, red plates, blue plates
+    m.f.materials = {{1, 1, 1, "acero.bmp"}, {1, 1, 1, "placar.bmp"}, {1, 1, 1, "placaz.bmp"}};
+    auto paint = [&m](size_t from, int material) {
+        for (size_t i = from; i < m.obj().faces.size(); ++i) m.obj().faces[i].material = material;
+    };
+    size_t from = 0;
+    m.box(0, -1.4f, 0, 1, 0, 220, 2.8f, 2.8f, 0xB8B8C0);  // the bar, across the lifter
+    paint(from, 0);
     for (float side : {-1.0f, 1.0f}) {
-        plate(m, side * 76, side * 84, kPlateRadius, red);
-        plate(m, side * 84, side * 90, kPlateRadius, red);
+        from = m.obj().faces.size();
+        plate(m, side * 76, side * 84, kPlateRadius, 0xC01818);
+        plate(m, side * 84, side * 90, kPlateRadius, 0xC01818);
+        paint(from, 1);
+        from = m.obj().faces.size();
         plate(m, side * 90, side * 94, 16, 0x2040C0);
-        plate(m, side * 94, side * 97, 5, steel);  // the collar
+        paint(from, 2);
+        from = m.obj().faces.size();
+        plate(m, side * 94, side * 97, 5, 0xB8B8C0);  // the collar
+        paint(from, 0);
     }
     o3d::File f = m.done();
     o3d::Object& o = f.objects[0];
     o.name = "BARRA";
+    o.flags = 0;
     for (int k = 0; k < kLiftFrames; ++k) {
         const p3 b = bar_at(k);
         o.keys[static_cast<size_t>(k)].px = b.x;
@@ -197,6 +210,9 @@ const bool registered = [] {
     kit::add_row({a, "Haltero1.o3d", lifter});
     kit::add_row({a, "pesasani.o3d", barbell});
     kit::add_row({a, "halteric.bmp", push_cue});
+    kit::add_row({a, "acero.bmp", [] { return kit::write_bmp(kit::Image24(8, 8, 0xB8B8C0)); }});
+    kit::add_row({a, "placar.bmp", [] { return kit::write_bmp(kit::Image24(8, 8, 0xC81414)); }});
+    kit::add_row({a, "placaz.bmp", [] { return kit::write_bmp(kit::Image24(8, 8, 0x1838C8)); }});
     field_art::add_hud_rows(a);
     return true;
 }();
