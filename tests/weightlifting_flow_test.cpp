@@ -6,12 +6,15 @@
 // within a frame budget.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "engine/core/shell.h"
 #include "engine/core/sys.h"
+#include "engine/files/pack.h"
+#include "engine/scene/anim.h"
 #include "engine/scene/complex2.h"
 #include "event_fixture.h"
 #include "events/attempts/weightlifting.h"
@@ -201,6 +204,52 @@ TEST_F(WeightliftingFlow, CompetitionOnTheKeyboardThroughTheResults) {
     EXPECT_TRUE(logged("halterofilia intento 3 peso 252 valido"));
     EXPECT_TRUE(logged("RetornaPrueba END") || logged("RetornaPrueba INIT"));
     for (int s : {hl::LOOP_ATTEMPT, hl::LOOP_BOARD, hl::LOOP_REACTION}) EXPECT_TRUE(g_seen.states & (1 << s)) << s;
+}
+
+}  // namespace
+
+namespace {
+
+// The lifter's clip and the barbell of the data set: equal lengths, long
+// enough for the drop, and the bar in the lifter's hands through the lift,
+// on the platform before the grip and after the crash.
+class WeightliftingData : public event_test::EventFramework {};
+
+TEST_F(WeightliftingData, TheBarFollowsTheHandsThroughTheLift) {
+    pack archive("haltero.dat");
+    animlib lib;
+    ASSERT_GE(lib.load_base("Haltero1.o3d", &archive), 0);
+    const int row = lib.add_anim("Haltero1.o3d", &archive, 1);
+    ASSERT_GE(row, 0);
+    const animlib::animation* a = lib.get(row);
+    ASSERT_NE(a, nullptr);
+    EXPECT_GE(a->frame_count, 331.0f);
+    pack models("models\\hombre1.dat");
+    complex2 lifter("alta.o3d", &models, 10);
+    lifter.set_animlib(&lib);
+    lifter.set_anim(row, 0);
+    complex2 bar("pesasani.o3d", &archive, 10);
+    EXPECT_EQ(bar.frame_count(), a->frame_count) << "lifter and barbell play the same frames";
+    const int right = lifter.get_subobj_index("MANOD"), left = lifter.get_subobj_index("MANOI");
+    ASSERT_GE(right, 0);
+    ASSERT_GE(left, 0);
+    for (int f = hl::k_run_up_end; f <= hl::k_phases[2].to; f += 7) {
+        float rx, ry, rz, lx, ly, lz, bx, by, bz;
+        lifter.get_subobj_world(right, static_cast<float>(f), &rx, &ry, &rz);
+        lifter.get_subobj_world(left, static_cast<float>(f), &lx, &ly, &lz);
+        bar.get_subobj_world(0, static_cast<float>(f), &bx, &by, &bz);
+        const float dx = bx - (rx + lx) / 2, dy = by - (ry + ly) / 2, dz = bz - (rz + lz) / 2;
+        EXPECT_LT(std::sqrt(dx * dx + dy * dy + dz * dz), 5.0f) << "frame " << f;
+    }
+    for (int f : {0, hl::k_crash_frame, static_cast<int>(a->frame_count) - 1}) {
+        float bx, by, bz;
+        bar.get_subobj_world(0, static_cast<float>(f), &bx, &by, &bz);
+        EXPECT_NEAR(by, 23.0f, 0.5f) << "the plates rest on the platform at frame " << f;
+    }
+    // the bar is overhead while the lift counts
+    float bx, by, bz;
+    bar.get_subobj_world(0, static_cast<float>(hl::k_bar_up), &bx, &by, &bz);
+    EXPECT_GT(by, 190.0f);
 }
 
 }  // namespace
