@@ -11,6 +11,7 @@
 #include "events/attempts/shot_put.h"
 #include "events/attempts/triple_jump.h"
 #include "events/races/fondo.h"
+#include "events/attempts/weightlifting.h"
 #include "events/races/hurdles.h"
 #include "events/races/sprint.h"
 #include "events/races/swimming.h"
@@ -30,4 +31,5 @@ void register_event_modules() {
     jabalina::register_javelin_module();
     pertiga::register_pole_vault_module();
     register_swimming_module();
+    halterofilia::register_weightlifting_module();
 }

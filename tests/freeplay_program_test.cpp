@@ -385,3 +385,42 @@ TEST_F(FreePlayProgram, The400mHurdlesNeverJumpingHitsEveryHurdle) {
     EXPECT_LE(seconds, 120.0);
     keep_hurdle_screenshots(dir, "program_400m", 3);
 }
+
+TEST_F(FreePlayProgram, AWeightliftingFromTheMainMenuAndBackToTheEventPage) {
+    constexpr int kRight = 205, kUp = 200;
+    script s;
+    int f = to_event_page(s, 0);
+    s.move_to(f, 195, 325);  // the event page's left arrow, four times: weightlifting
+    for (int k = 0; k < 4; ++k, f += 40) s.click(f + 10);
+    s.tap(f + 10, kF12);
+    const int launch = f + 40;
+    s.tap(launch, kEnter);
+    // Right held 20 frames at the first prompt, then K and L alternately
+    // every 4 frames (L confirms each prompt) with Up held (it passes the
+    // pauses and closes the standings).
+    s.tap(launch + 200, kRight, 20);
+    const int play_end = launch + 2300;
+    s.tap(launch + 240, kUp, play_end - launch - 240);
+    for (int t = launch + 240; t < play_end; t += 4) s.tap(t, ((t - launch) / 4) % 2 ? kRunA : kRunB);
+    s.tap(launch + 500, kF12);  // the lift
+    s.tap(play_end + 100, kF12);  // the results
+    s.tap(play_end + 130, kEnter);
+    s.tap(play_end + 230, kF12);  // the event page again
+    s.write(dir + "/script.txt");
+    ASSERT_EQ(run(play_end + 300 + test::kIntroSkipFrames), 0);
+
+    const std::string l = log();
+    expect_in_order(l, {"Init_MainMenu", "Init_FreePlay", "Init_FreePlay2", "Juego libre: lanza la prueba 27",
+                        "RetornaPrueba END", "Init_ResSaltos", "Init_FreePlay2"});
+    int attempts = 0, good = 0, first = 0;
+    const std::regex lift("halterofilia intento ([123]) peso ([0-9]+) (valido|nulo)");
+    for (auto it = std::sregex_iterator(l.begin(), l.end(), lift); it != std::sregex_iterator(); ++it) {
+        if (++attempts == 1) first = std::stoi((*it)[2].str());
+        good += (*it)[3].str() == "valido";
+    }
+    EXPECT_EQ(attempts, 3);
+    EXPECT_GE(good, 1) << "no good lift";
+    EXPECT_GE(first, 235);
+    EXPECT_LE(first, 300);
+    keep_screenshots("weightlifting", 6);
+}

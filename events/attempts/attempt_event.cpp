@@ -186,14 +186,6 @@ void viewer_extras(int on) {
 
 void leave_event() { RetornaPrueba(); }
 
-// A shadow twin follows its model: position, angles, animation and frame.
-void copy_pose(const complex2& from, complex2& to) {
-    to.x = from.x, to.y = from.y, to.z = from.z;
-    to.angle_x = from.angle_x, to.angle_y = from.angle_y, to.angle_z = from.angle_z;
-    if (to.current_anim != from.current_anim) to.set_anim(from.current_anim, 0);
-    to.set_frame(from.frame);
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------ helpers

@@ -7,6 +7,7 @@
 #include "engine/core/debug_log.h"
 #include "engine/core/sys.h"
 #include "engine/input/input.h"
+#include "engine/scene/complex2.h"
 #include "events/attempts/attempt_state.h"
 #include "game/competition.h"
 #include "events/common/effort.h"
@@ -31,14 +32,12 @@ int clamp_rows(long rows, int h) {
 }
 
 void redraw_bar(int (*rows_of)(int, float, float)) {
-    if (!sys || g_power_bar < 0 || g_power_bar_full < 0) return;
-    sys->blit_bmp(g_power_bar, g_power_bar_full);
-    int pitch = 0, h = 0, bits = 0;
-    uint16_t* px = sys->lock_bmp(g_power_bar, &pitch, &h, &bits);
-    if (!px) return;
-    const int rows = rows_of(h, g_fuerza, g_ini_max_fuerza);
-    std::memset(px, 0, static_cast<size_t>(rows) * static_cast<size_t>(pitch) * sizeof(uint16_t));
-    sys->unlock_bmp(g_power_bar);
+    struct rule {
+        int (*rows_of)(int, float, float);
+    } r{rows_of};
+    redraw_power_bitmap(
+        g_power_bar, g_power_bar_full,
+        [](int h, void* c) { return static_cast<rule*>(c)->rows_of(h, g_fuerza, g_ini_max_fuerza); }, &r);
 }
 
 void power_meter(int (*rows_of)(int, float, float)) {
@@ -65,6 +64,44 @@ void power_meter(int (*rows_of)(int, float, float)) {
 }
 
 }  // namespace
+
+void redraw_power_bitmap(int visible, int full, int (*rows_of)(int h, void* context), void* context) {
+    if (!sys || visible < 0 || full < 0) return;
+    sys->blit_bmp(visible, full);
+    int pitch = 0, h = 0, bits = 0;
+    uint16_t* px = sys->lock_bmp(visible, &pitch, &h, &bits);
+    if (!px) return;
+    int rows = rows_of(h, context);
+    rows = rows < 0 ? 0 : rows > h ? h : rows;
+    std::memset(px, 0, static_cast<size_t>(rows) * static_cast<size_t>(pitch) * sizeof(uint16_t));
+    sys->unlock_bmp(visible);
+}
+
+void copy_pose(const complex2& from, complex2& to) {
+    to.x = from.x, to.y = from.y, to.z = from.z;
+    to.angle_x = from.angle_x, to.angle_y = from.angle_y, to.angle_z = from.angle_z;
+    if (to.current_anim != from.current_anim) to.set_anim(from.current_anim, 0);
+    to.set_frame(from.frame);
+}
+
+int reaction_by_place() {
+    const int n = n_play < 1 ? 1 : n_play > kTeamCount ? kTeamCount : n_play;
+    const int me = pla_one < 0 || pla_one >= n ? 0 : pla_one;
+    const int place = MiVPartida.e[me].place;
+    if (place == 1) return 0;
+    if (place == n) return plat::random15() % 2 + 1;
+    return -1;
+}
+
+bool attempt_leads(float mark) {
+    const int n = n_play < 1 ? 1 : n_play > kTeamCount ? kTeamCount : n_play;
+    for (int i = 1; i < n; ++i) {
+        if (i == pla_one) continue;
+        for (int k = 1; k <= 3; ++k)
+            if (MiVPartida.e[i].results[k] > mark) return false;
+    }
+    return true;
+}
 
 int power_bar_rows(int h, float power, float ceiling) {
     if (ceiling <= 0) return h;

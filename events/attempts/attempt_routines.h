@@ -14,3 +14,17 @@ void update_jump_power_meter();
 // and the jump meter's formulas. All h rows for a ceiling that is not positive.
 int power_bar_rows(int h, float power, float ceiling);
 int jump_power_bar_rows(int h, float power, float ceiling);
+
+class complex2;
+
+// The visible bar becomes a copy of the full one with its top rows cleared
+// (colour 0); rows_of(h, context) says how many (clamped to 0..h).
+void redraw_power_bitmap(int visible, int full, int (*rows_of)(int h, void* context), void* context);
+// A shadow twin follows its model: position, angles, animation and frame.
+void copy_pose(const complex2& from, complex2& to);
+// The reaction of the widget events, by the played competitor's place: 0
+// won (first), 1 or 2 lost (last of n_play, drawn), -1 neither.
+int reaction_by_place();
+// No mark of the event's competitors 1..n_play - 1 (other than pla_one)
+// is greater than this one (an equal mark passes).
+bool attempt_leads(float mark);

@@ -170,6 +170,32 @@ std::vector<spot> camera_spots(const style& s) {
             {mx, y, e.z1 - inset}};
 }
 
+// The lifting hall's stage against the back wall, top at 118, with the
+// lifting platform (a wooden centre strip between rubber sides) and the
+// judges' lights on the back wall.
+static void lifting_stage(maker& m, const extent& e) {
+    const float top = 118, x0 = 3000, z0 = -700, z1 = 700;
+    const float px0 = 3182, px1 = 3582, pz0 = -48, pz1 = 352;  // the platform, centred at (3382, 152)
+    const int stage_m = m.material("escena.bmp"), wood = m.material("tarima.bmp"), rubber = m.material("goma.bmp");
+    const int wall_m = m.material("muro.bmp");
+    o3d::Object& st = m.object("ESCENARIO");
+    maker::floor(st, x0, z0, px0, z1, top, stage_m, 2);
+    maker::floor(st, px1, z0, e.x1, z1, top, stage_m, 2);
+    maker::floor(st, px0, z0, px1, pz0, top, stage_m, 2);
+    maker::floor(st, px0, pz1, px1, z1, top, stage_m, 2);
+    maker::quad(st, {x0, 0, z0}, {x0, 0, z1}, {x0, top, z1}, {x0, top, z0}, {-1, 0, 0}, wall_m, 2);
+    maker::quad(st, {x0, 0, z0}, {e.x1, 0, z0}, {e.x1, top, z0}, {x0, top, z0}, {0, 0, -1}, wall_m, 2);
+    maker::quad(st, {x0, 0, z1}, {e.x1, 0, z1}, {e.x1, top, z1}, {x0, top, z1}, {0, 0, 1}, wall_m, 2);
+    o3d::Object& pl = m.object("TARIMA");
+    const float third = (px1 - px0) / 4;
+    maker::floor(pl, px0, pz0, px0 + third, pz1, top, rubber, 1);
+    maker::floor(pl, px0 + third, pz0, px1 - third, pz1, top, wood, 1);
+    maker::floor(pl, px1 - third, pz0, px1, pz1, top, rubber, 1);
+    o3d::Object& lights = m.object("JUECES");
+    const float wx = e.x1 - 10, y0 = 330, y1 = 450, lz0 = -620, lz1 = -260;
+    maker::quad(lights, {wx, y0, lz0}, {wx, y0, lz1}, {wx, y1, lz1}, {wx, y1, lz0}, {-1, 0, 0}, m.material("jueces.bmp"));
+}
+
 o3d::File interior(const style& s) {
     o3d::File f;
     maker m(f);
@@ -251,6 +277,7 @@ o3d::File interior(const style& s) {
     } else {
         maker::floor(ground, e.x0, e.z0, e.x1, e.z1, 0, floor_m, 6);
     }
+    if (s.k == kind::lifting) lifting_stage(m, e);
     o3d::Object& w = m.object("MUROS");
     maker::walls(w, e.x0, e.z0, e.x1, e.z1, 0, e.height, s.k == kind::archery || s.k == kind::skeet ||
                                                               s.k == kind::shooting
@@ -347,6 +374,18 @@ kit::Bytes cameras_ini(const style& s) {
     return w.bytes();
 }
 
+// A black panel with three round white lamps.
+static kit::Image24 judges_lights() {
+    kit::Image24 p(96, 32, 0x101010);
+    for (int k = 0; k < 3; ++k)
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const int dx = x - 16, dy = y - 16;
+                if (dx * dx + dy * dy <= 11 * 11) p.set(32 * k + x, y, 0xF8F8F0);
+            }
+    return p;
+}
+
 std::vector<texture> textures(const style& s) {
     kit::Image24 water(64, 64, 0x2C7CC8);
     for (int y = 0; y < 64; y += 8) water.fill_rect(0, y, 64, 2, 0x4A9AE0);
@@ -375,6 +414,12 @@ std::vector<texture> textures(const style& s) {
         {"marcp.bmp", stadium::board_picture(s.frame)},
         {"cielo.bmp", tiled(0x6A9AD8, 0x7AAAE0, 32)},
     };
+    if (s.k == kind::lifting) {
+        list.push_back({"escena.bmp", tiled(0x3A3A48, 0x30303C, 32)});
+        list.push_back({"tarima.bmp", tiled(0xB08850, 0x987040, 8)});
+        list.push_back({"goma.bmp", tiled(0x202024, 0x2A2A30, 16)});
+        list.push_back({"jueces.bmp", judges_lights()});
+    }
     if (s.k == kind::pool) list.push_back({"linea.bmp", kit::Image24(8, 8, 0x1A2A60)});  // the lane lines
     if (s.k == kind::archery) {
         list.push_back({"linea.bmp", kit::Image24(8, 8, 0xF8F8F8)});
