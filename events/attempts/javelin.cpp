@@ -66,21 +66,12 @@ int g_thrown = 0;
 // The base, then animations 0 and 1 (1 the whole throw), one clip.
 const char* const k_athlete_clips[] = {"jabalint.o3d", "jabalint.o3d", "jabalint.o3d"};
 
-void play(int slot, int loop = 0) {
-    if (g_sound && slot >= 0) g_sound->play(slot, loop);
-}
-
-void hide_splashes_past_17() {
-    for (Bitmap3d* s : g_splash)
-        if (s && s->visible && s->frame > 17) s->set_visible(0);
-}
-
 void show_mark() { show_attempt_mark(); }
 
 // The throw, at the throw frame whatever the input did.
 void the_throw() {
     complex2& a = *g_scene.athlete;
-    play(throw_common_samples[5]);
+    throw_core::play_sample(throw_common_samples[5]);
     float ox = 0, oy = 180, oz = 0;
     if (g_manod >= 0) a.get_subobj_world(g_manod, a.frame, &ox, &oy, &oz);
     const float rx = a.x + throw_core::sane(ox), ry = a.y + throw_core::sane(oy), rz = a.z + throw_core::sane(oz);
@@ -323,14 +314,6 @@ void capture(uint8_t* out) {
 
 bool camera_of_event(int mode) { return mode == 21 || mode == 31 || mode == 32 || mode == 37 || mode == 43; }
 
-float clamp_frame(float fr, const complex2& o) {
-    fr = throw_core::sane(fr);
-    const float last = o.frame_count() - 1;
-    if (fr < 0) fr = 0;
-    if (last >= 0 && fr > last) fr = last;
-    return fr;
-}
-
 void apply(const uint8_t* in) {
     const jabalina_frame f = read_frame(in);
     complex2& a = *g_scene.athlete;
@@ -339,7 +322,7 @@ void apply(const uint8_t* in) {
     for (complex2* o : {&a, g_scene.twin})
         if (o && o->current_anim != anim) o->set_anim(anim, 0);
     a.set_speed(0);
-    a.set_frame(clamp_frame(f.frame, a));
+    a.set_frame(throw_core::clamp_frame(f.frame, a));
     a.x = throw_core::sane(f.x);
     a.z = throw_core::sane(f.z);
     a.angle_y = throw_core::sane(f.heading);
@@ -361,7 +344,7 @@ void apply(const uint8_t* in) {
     for (complex2* o : {p->model, p->shadow}) {
         if (!o) continue;
         o->set_speed(0);
-        o->set_frame(clamp_frame(f.jav_frame, *o));
+        o->set_frame(throw_core::clamp_frame(f.jav_frame, *o));
         o->set_position(throw_core::sane(f.jav_x), throw_core::sane(f.jav_y), throw_core::sane(f.jav_z));
         o->set_rotation(throw_core::sane(f.jav_rx), throw_core::sane(f.jav_ry), throw_core::sane(f.jav_rz));
     }
@@ -472,7 +455,7 @@ void jabalina_Flight() {
         quiver_done();
     }
     g_clock += g_frame_delta;
-    hide_splashes_past_17();
+    throw_core::hide_splashes(g_splash, 2);
     g_javelin.sync_shadows();
 }
 
@@ -481,9 +464,9 @@ void jabalina_Step() {
     switch (g_attempt_state) {
     case 0:
         if (g_estadio > 0)
-            play(throw_common_samples[0]);
+            throw_core::play_sample(throw_common_samples[0]);
         else
-            play(throw_common_samples[1], 1);
+            throw_core::play_sample(throw_common_samples[1], 1);
         if (g_camera1) g_camera1->set_pos(a.x, g_camera1->y, a.z);
         g_foul = 0;
         if (g_attempt == 1)
@@ -492,7 +475,7 @@ void jabalina_Step() {
             jabalina_Inicializa();
         if (!tutorial_mode && g_attempt >= 1 && g_attempt <= 3) {
             show_picture(g_scene.spr_attempt[g_attempt - 1], 1);
-            if (g_estadio > 0) play(throw_samples[g_attempt - 1]);
+            if (g_estadio > 0) throw_core::play_sample(throw_samples[g_attempt - 1]);
         }
         g_needle_angle = 0;
         g_attempt_state = 2;
@@ -501,7 +484,7 @@ void jabalina_Step() {
         g_javelin.sync_shadows();
         if (static_cast<int>(a.frame) == kCutFrame) g_camera_mode = 31;
         if (a.frame >= kRunEnd) {
-            if (g_estadio > 0) play(throw_common_samples[1], 1);
+            if (g_estadio > 0) throw_core::play_sample(throw_common_samples[1], 1);
             for (complex2* o : {g_scene.athlete, g_scene.twin, g_javelin.flying.model, g_javelin.flying.shadow})
                 if (o) o->set_speed(1.0f);
             for (int k = 0; k < 3; ++k) show_picture(g_scene.spr_attempt[k], 0);
@@ -530,22 +513,17 @@ void jabalina_Step() {
         break;
     case 6:
         g_recording = 0;
-        hide_splashes_past_17();
+        throw_core::hide_splashes(g_splash, 2);
         throw_core::judge_measure(kJudgeStop, g_event->reaction_slot, g_event->reaction_variant, show_mark);
         break;
     case 7:
         g_recording = 0;
-        hide_splashes_past_17();
+        throw_core::hide_splashes(g_splash, 2);
         break;
     default:
         break;
     }
-    if (g_attempt_state != 6) throw_core::judge_face(g_javelin.shown());
-    if (g_scene.judge && g_scene.judge_shadow) {
-        complex2& j = *g_scene.judge;
-        complex2& js = *g_scene.judge_shadow;
-        js.x = j.x, js.y = j.y, js.z = j.z, js.angle_y = j.angle_y;
-    }
+    throw_core::judge_follow(g_javelin.shown());
 }
 
 // ---------------------------------------------------------------- entry points

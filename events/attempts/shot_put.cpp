@@ -62,10 +62,6 @@ int g_put = 0;
 const char* const k_athlete_clips[] = {"posicion.o3d", "posicion.o3d", "posicion.o3d", "preparar.o3d", "lanzar.o3d"};
 const char* const k_shot_clips[] = {"bola.o3d", "bolaposi.o3d", "bolaposi.o3d", "bolaprep.o3d", "bolalanz.o3d"};
 
-void play(int slot, int loop = 0) {
-    if (g_sound && slot >= 0) g_sound->play(slot, loop);
-}
-
 // The athlete, the twin and the shot in the hand with its shadow take an animation.
 void set_all(int anim) {
     for (complex2* o : {g_scene.athlete, g_scene.twin, g_shot.in_hand.model, g_shot.in_hand.shadow})
@@ -74,11 +70,6 @@ void set_all(int anim) {
             o->set_frame(0);
             o->set_speed(1.0f);
         }
-}
-
-void hide_splashes_past_17() {
-    for (Bitmap3d* s : g_splash)
-        if (s && s->visible && s->frame > 17) s->set_visible(0);
 }
 
 void show_mark() {
@@ -92,10 +83,9 @@ void the_put() {
     complex2& a = *g_scene.athlete;
     complex2* hand = g_shot.in_hand.model;
     if (hand) hand->set_speed(0);
-    float ox = 0, oy = 150, oz = 0;
-    if (g_manod >= 0) a.get_subobj_world(g_manod, a.frame, &ox, &oy, &oz);
-    const float rx = a.x + throw_core::sane(ox), ry = a.y + throw_core::sane(oy), rz = a.z + throw_core::sane(oz);
-    play(throw_common_samples[5]);
+    float rx, ry, rz;
+    throw_core::hand_point(a, g_manod, &rx, &ry, &rz);
+    throw_core::play_sample(throw_common_samples[5]);
     g_shot.show_flying();
     complex2* f = g_shot.flying.model;
     f->set_position(rx, ry, rz);
@@ -418,7 +408,7 @@ void lpeso_Flight() {
     const float h = arc.height > 0 ? arc.height : 0;
     s->y = std::isfinite(h) ? h : 0;
     g_clock += g_frame_delta;
-    hide_splashes_past_17();
+    throw_core::hide_splashes(g_splash, 2);
     if (s->y <= 2 && g_falling) {
         g_x0 = s->x, g_y0 = s->y, g_z0 = s->z;
         const float dx = kCircleX - s->x, dy = kCircleY - s->y, dz = kCircleZ - s->z;
@@ -447,9 +437,9 @@ void lpeso_Step() {
     switch (g_attempt_state) {
     case 0:
         if (g_estadio > 0)
-            play(throw_common_samples[0]);
+            throw_core::play_sample(throw_common_samples[0]);
         else
-            play(throw_common_samples[1], 1);
+            throw_core::play_sample(throw_common_samples[1], 1);
         cam_follow_x = -1.0f;
         cam_follow_heading = 0;
         cnt_frame = 0;
@@ -463,14 +453,14 @@ void lpeso_Step() {
             lpeso_Inicializa();
         }
         if (g_attempt >= 1 && g_attempt <= 3) show_picture(g_scene.spr_attempt[g_attempt - 1], 1);
-        if (g_estadio > 0 && g_attempt >= 1 && g_attempt <= 3) play(throw_samples[g_attempt - 1]);
+        if (g_estadio > 0 && g_attempt >= 1 && g_attempt <= 3) throw_core::play_sample(throw_samples[g_attempt - 1]);
         g_needle_angle = 0;
         g_attempt_state = 2;
         break;
     case 2:
         lpeso_SyncShadows();
         if (a.frame >= kStanceEnd) {
-            if (g_estadio > 0) play(throw_common_samples[1], 1);
+            if (g_estadio > 0) throw_core::play_sample(throw_common_samples[1], 1);
             set_all(2);
             for (int k = 0; k < 3; ++k) show_picture(g_scene.spr_attempt[k], 0);
             g_attempt_state = 3;
@@ -505,18 +495,13 @@ void lpeso_Step() {
         break;
     case 6:
         g_recording = 0;
-        hide_splashes_past_17();
+        throw_core::hide_splashes(g_splash, 2);
         throw_core::judge_measure(kJudgeStop, g_event->reaction_slot, g_event->reaction_variant, show_mark);
         break;
     default:
         break;
     }
-    if (g_attempt_state != 6) throw_core::judge_face(g_shot.flying_shown ? g_shot.flying.model : nullptr);
-    if (g_scene.judge && g_scene.judge_shadow) {
-        complex2& j = *g_scene.judge;
-        complex2& js = *g_scene.judge_shadow;
-        js.x = j.x, js.y = j.y, js.z = j.z, js.angle_y = j.angle_y;
-    }
+    throw_core::judge_follow(g_shot.flying_shown ? g_shot.flying.model : nullptr);
 }
 
 // ---------------------------------------------------------------- entry points

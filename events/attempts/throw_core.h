@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class animlib;
+class Bitmap3d;
 class complex2;
 class pack;
 
@@ -87,5 +88,18 @@ void judge_face(const complex2* target);
 
 // A float of a record: a non-finite one reads 0.
 float sane(float v);
+
+// ---- what every throw's frame does the same way ----
+// A sample of the event's bank (nothing without a sound player or a slot).
+void play_sample(int slot, int loop = 0);
+// The landing splashes go once past their frame 17.
+void hide_splashes(Bitmap3d* const* splashes, int count);
+// The throwing hand's point in the world (150 above the feet without a hand).
+void hand_point(const complex2& athlete, int hand, float* x, float* y, float* z);
+// A record's frame, held inside the clip of o (a non-finite one reads 0).
+float clamp_frame(float frame, const complex2& o);
+// The end of every frame of a throw: the judge faces the implement (but
+// while he measures) and his shadow stands under him.
+void judge_follow(const complex2* target);
 
 }  // namespace throw_core

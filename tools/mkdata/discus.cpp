@@ -109,29 +109,12 @@ Bytes cage() {
 
 Bytes officials() {
     const uint32_t blazer = 0x202A50, grey = 0x505058;
-    o3d::File f;
-    int n = 0;
-    struct at {
-        float x, z, h;
-        uint32_t shirt, trousers;
-    } list[] = {
+    return kit::write_o3d(throw_props::officials({
         {disco::kCircleX - 300, disco::kCircleZ - 700, 0.3f, blazer, grey},
         {disco::kCircleX + 200, disco::kCircleZ - 750, -0.2f, blazer, grey},
         {disco::kCircleX - 200, disco::kCircleZ + 700, 2.8f, 0x2040C0, 0x202020},
         {disco::kCircleX - 350, disco::kCircleZ + 650, 3.0f, 0xC02020, 0x303030},
-    };
-    for (const at& g : list) {
-        o3d::File one = race_props::figure(g.shirt, g.trousers, false, g.x, g.z, g.h);
-        if (f.objects.empty()) {
-            f.key_count = one.key_count;
-            f.materials = one.materials;
-        }
-        for (o3d::Object& o : one.objects) {
-            o.name = "FIGURA" + std::to_string(++n);
-            f.objects.push_back(std::move(o));
-        }
-    }
-    return kit::write_o3d(f);
+    }));
 }
 
 const bool registered = [] {

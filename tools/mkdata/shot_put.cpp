@@ -92,27 +92,7 @@ Bytes shot_clip(int frames) {
 
 Bytes circle() { return kit::write_o3d(throw_props::shot_circle(lpeso::kStartX, lpeso::kStartZ, kDirX, kDirZ)); }
 
-struct figure_at {
-    float x, z, heading;
-    uint32_t shirt, trousers;
-};
-
-Bytes figures(std::initializer_list<figure_at> list) {
-    o3d::File f;
-    int n = 0;
-    for (const figure_at& g : list) {
-        o3d::File one = race_props::figure(g.shirt, g.trousers, false, g.x, g.z, g.heading);
-        if (f.objects.empty()) {
-            f.key_count = one.key_count;
-            f.materials = one.materials;
-        }
-        for (o3d::Object& o : one.objects) {
-            o.name = "FIGURA" + std::to_string(++n);
-            f.objects.push_back(std::move(o));
-        }
-    }
-    return kit::write_o3d(f);
-}
+Bytes figures(std::initializer_list<throw_props::official> list) { return kit::write_o3d(throw_props::officials(list)); }
 
 // Officials beside the circle, off the lines: behind it and to its sides.
 Bytes circle_officials() {
