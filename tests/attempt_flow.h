@@ -28,9 +28,57 @@
 #include "frontend/generation.h"
 #include "frontend/results_saltos.h"
 #include "game/competition.h"
+#include "game/config.h"
 #include "platform/input.h"
 
 namespace attempt_flow {
+
+// The keys the flows play with: Esc, F12 (a screenshot), the run keys and the angle key.
+inline constexpr int kEsc = 0x01, kF12 = 0x58, kRunA = 0x1E, kRunB = 0x1F, kAngle = 0x20;
+
+// What every flow watches the same way.
+struct screens_seen {
+    bool final_reached = false;
+    int states = 0;              // bits of the attempt states seen
+    int shots_requested = 0;
+    bool results_seen = false;
+    res_row rows[8];
+    int results_frames = 0;
+    int viewer_frames = 0;
+    bool viewer_matches = true;
+    int last_cnt = -1;
+};
+
+// The start of a live frame on the keyboard, player one on the run keys and
+// the angle key. Outside the event the results screen is left with Enter on
+// its 8th shown frame and the podium with Esc every 4 frames. True inside
+// the event, where the flow's own script goes on.
+inline bool keyboard_frame(int frame, screens_seen& seen) {
+    plat::input_reset();
+    iControl = 1;
+    cfg_keys_one[2] = kRunA;
+    cfg_keys_one[3] = kRunB;
+    cfg_keys_one[4] = kAngle;
+    if (g_screen_loop == Loop_ResSaltos) {
+        if (!g_screen_ready) return false;
+        ++seen.results_frames;
+        if (seen.results_frames == 8) plat::input_on_key(0x1C, true);
+        return false;
+    }
+    const bool in_event = g_screen_loop == attempt_loop && g_scene.athlete;
+    if (!in_event) {
+        if (frame % 4 == 0) plat::input_on_key(kEsc, true);  // the podium
+        return false;
+    }
+    return true;
+}
+
+// The results screen's rows, kept while it shows.
+inline void watch_results(screens_seen& seen) {
+    if (g_screen_loop != Loop_ResSaltos) return;
+    seen.results_seen = true;
+    std::memcpy(seen.rows, field_results_widgets().rows, sizeof seen.rows);
+}
 
 // ---- the screen after the event: it ends the run ----
 inline bool* final_flag = nullptr;

@@ -34,13 +34,14 @@
 
 namespace {
 
-constexpr int kEsc = 0x01, kF12 = 0x58, kRunA = 0x1E, kRunB = 0x1F, kAngle = 0x20;
+using attempt_flow::kAngle;
+using attempt_flow::kF12;
+using attempt_flow::kRunA;
+using attempt_flow::kRunB;
 // the computers' marks: below attempt 1's, two of them equal
 const float k_cpu_marks[7] = {44.10f, 43.50f, 42.80f, 43.90f, 43.50f, 42.95f, 44.00f};
 
-struct flow_seen {
-    bool final_reached = false;
-    int states = 0;
+struct flow_seen : attempt_flow::screens_seen {
     bool shot_at_origin = false;     // a flying disc shown before any release
     bool net[4] = {};
     bool judge_walked[4] = {};
@@ -48,14 +49,6 @@ struct flow_seen {
     bool reaction = false;
     int cameras = 0;                 // bits of 27..30, 43
     float growing_max[4] = {};       // the small scoreboard's text while flying
-    int shots_requested = 0;
-    bool results_seen = false;
-    res_row rows[8];
-    int results_frames = 0;
-    // replay
-    int viewer_frames = 0;
-    bool viewer_matches = true;
-    int last_cnt = -1;
 };
 flow_seen g_flow;
 
@@ -74,22 +67,7 @@ int init_with_known_marks() {
 
 void drive_live() {
     ++g_drive.frame;
-    plat::input_reset();
-    iControl = 1;
-    cfg_keys_one[2] = kRunA;
-    cfg_keys_one[3] = kRunB;
-    cfg_keys_one[4] = kAngle;
-    if (g_screen_loop == Loop_ResSaltos) {
-        if (!g_screen_ready) return;
-        ++g_flow.results_frames;
-        if (g_flow.results_frames == 8) plat::input_on_key(0x1C, true);
-        return;
-    }
-    const bool in_event = g_screen_loop == attempt_loop && g_scene.athlete;
-    if (!in_event) {
-        if (g_drive.frame % 4 == 0) plat::input_on_key(kEsc, true);  // the podium
-        return;
-    }
+    if (!attempt_flow::keyboard_frame(g_drive.frame, g_flow)) return;
     if (g_attempt != g_drive.prev_attempt) {
         g_drive.prev_attempt = g_attempt;
         g_drive.angle_hold = 0;
@@ -134,10 +112,7 @@ void drive_live() {
 }
 
 void observe_live() {
-    if (g_screen_loop == Loop_ResSaltos) {
-        g_flow.results_seen = true;
-        std::memcpy(g_flow.rows, field_results_widgets().rows, sizeof g_flow.rows);
-    }
+    attempt_flow::watch_results(g_flow);
     if (g_screen_loop != attempt_loop || !g_scene.athlete) return;
     const int a = g_attempt, s = g_attempt_state;
     if (a < 1 || a > 3) return;
