@@ -197,45 +197,16 @@ void load_scenery() {
     }
     g_hammer.add_to_scene();
     g_hammer.show_in_hand();
-    const int sizes[2] = {48, 32};
-    static char names[18][16];
-    bitmap3d_frame list[19];
-    for (int k = 0; k < 18; ++k) {
-        std::snprintf(names[k], sizeof names[k], "arena%02d.bmp", k + 2);
-        list[k] = {names[k], p, 256};
-    }
-    list[18] = {nullptr, nullptr, 0};
-    for (int i = 0; i < 2; ++i) {
-        g_splash[i] = new Bitmap3d(sizes[i], sizes[i], list, 64);
-        g_splash[i]->set_speed(0.4f);
-        g_splash[i]->set_visible(0);
-        sys->add_object(g_splash[i]);
-    }
-    g_arrow = new Bitmap3d(48, 48, "_flecha.bmp", p, 2304, 2112);
-    g_arrow->angle_x = g_arrow->angle_y = g_arrow->angle_z = 0;
-    g_arrow->set_visible(0);
-    sys->add_object(g_arrow);
-    if (iFigurantes) {
-        pack figures("figurant.dat");
-        g_figure = new complex2("pistmart.o3d", &figures, 10);
-        sys->add_object(g_figure);
-    }
+    throw_core::load_splashes(p, g_splash);
+    g_arrow = throw_core::load_arrow(p);
+    const char* const figure = "pistmart.o3d";
+    throw_core::load_figures(&figure, 1, &g_figure);
 }
 
 void free_scenery() {
     g_hammer.free_all();
-    for (complex2** m : {&g_cage, &g_figure})
-        if (*m) {
-            sys->remove_object(*m);
-            delete *m;
-            *m = nullptr;
-        }
-    for (Bitmap3d** b : {&g_splash[0], &g_splash[1], &g_arrow})
-        if (*b) {
-            sys->remove_object(*b);
-            delete *b;
-            *b = nullptr;
-        }
+    throw_core::free_objects({&g_cage, &g_figure});
+    throw_core::free_objects({&g_splash[0], &g_splash[1], &g_arrow});
     delete g_hand_anims;
     delete g_flying_anims;
     g_hand_anims = g_flying_anims = nullptr;

@@ -164,28 +164,9 @@ void load_scenery() {
     g_javelin.show_in_hand();
     g_area = new complex2("lanzja.o3d", p, 10);
     sys->add_object(g_area);
-    const int sizes[2] = {48, 32};
-    static char names[18][16];
-    bitmap3d_frame list[19];
-    for (int k = 0; k < 18; ++k) {
-        std::snprintf(names[k], sizeof names[k], "arena%02d.bmp", k + 2);
-        list[k] = {names[k], p, 256};
-    }
-    list[18] = {nullptr, nullptr, 0};
-    for (int i = 0; i < 2; ++i) {
-        g_splash[i] = new Bitmap3d(sizes[i], sizes[i], list, 64);
-        g_splash[i]->set_speed(0.4f);
-        g_splash[i]->set_visible(0);
-        sys->add_object(g_splash[i]);
-    }
-    if (iFigurantes) {
-        pack figures("figurant.dat");
-        const char* files[2] = {"pistjaba.o3d", "pistjab2.o3d"};
-        for (int i = 0; i < 2; ++i) {
-            g_figures[i] = new complex2(files[i], &figures, 10);
-            sys->add_object(g_figures[i]);
-        }
-    }
+    throw_core::load_splashes(p, g_splash);
+    const char* const figures[2] = {"pistjaba.o3d", "pistjab2.o3d"};
+    throw_core::load_figures(figures, 2, g_figures);
 }
 
 void prepare_anims() {
@@ -196,18 +177,8 @@ void prepare_anims() {
 
 void free_scenery() {
     g_javelin.free_all();
-    for (complex2** m : {&g_area, &g_figures[0], &g_figures[1]})
-        if (*m) {
-            sys->remove_object(*m);
-            delete *m;
-            *m = nullptr;
-        }
-    for (Bitmap3d*& b : g_splash)
-        if (b) {
-            sys->remove_object(b);
-            delete b;
-            b = nullptr;
-        }
+    throw_core::free_objects({&g_area, &g_figures[0], &g_figures[1]});
+    throw_core::free_objects({&g_splash[0], &g_splash[1]});
     g_cabeza = g_manod = -1;
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/debug_log.h"
 #include "engine/core/sys.h"
+#include "engine/files/pack.h"
 #include "engine/input/input.h"
 #include "engine/scene/bitmap3d.h"
 #include "engine/scene/complex2.h"
@@ -358,6 +359,58 @@ void judge_follow(const complex2* target) {
         complex2& js = *g_scene.judge_shadow;
         js.x = j.x, js.y = j.y, js.z = j.z, js.angle_y = j.angle_y;
     }
+}
+
+void load_splashes(pack* p, Bitmap3d** splashes) {
+    const int sizes[2] = {48, 32};
+    static char names[18][16];
+    bitmap3d_frame list[19];
+    for (int k = 0; k < 18; ++k) {
+        std::snprintf(names[k], sizeof names[k], "arena%02d.bmp", k + 2);
+        list[k] = {names[k], p, 256};
+    }
+    list[18] = {nullptr, nullptr, 0};
+    for (int i = 0; i < 2; ++i) {
+        splashes[i] = new Bitmap3d(sizes[i], sizes[i], list, 64);
+        splashes[i]->set_speed(0.4f);
+        splashes[i]->set_visible(0);
+        sys->add_object(splashes[i]);
+    }
+}
+
+Bitmap3d* load_arrow(pack* p) {
+    Bitmap3d* arrow = new Bitmap3d(48, 48, "_flecha.bmp", p, 2304, 2112);
+    arrow->angle_x = arrow->angle_y = arrow->angle_z = 0;
+    arrow->set_visible(0);
+    sys->add_object(arrow);
+    return arrow;
+}
+
+void load_figures(const char* const* files, int count, complex2** out) {
+    if (!iFigurantes) return;
+    pack figures("figurant.dat");
+    for (int i = 0; i < count; ++i) {
+        out[i] = new complex2(files[i], &figures, 10);
+        sys->add_object(out[i]);
+    }
+}
+
+void free_objects(std::initializer_list<complex2**> objects) {
+    for (complex2** m : objects)
+        if (*m) {
+            sys->remove_object(*m);
+            delete *m;
+            *m = nullptr;
+        }
+}
+
+void free_objects(std::initializer_list<Bitmap3d**> objects) {
+    for (Bitmap3d** b : objects)
+        if (*b) {
+            sys->remove_object(*b);
+            delete *b;
+            *b = nullptr;
+        }
 }
 
 }  // namespace throw_core

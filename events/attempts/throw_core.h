@@ -5,6 +5,7 @@
 // record. Each event passes its own constants.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 
 class animlib;
 class Bitmap3d;
@@ -101,5 +102,16 @@ float clamp_frame(float frame, const complex2& o);
 // The end of every frame of a throw: the judge faces the implement (but
 // while he measures) and his shadow stands under him.
 void judge_follow(const complex2* target);
+
+// ---- the scenery every throw loads and frees ----
+// The two landing splashes (48 and 32 wide) on the sand clip, hidden.
+void load_splashes(pack* p, Bitmap3d** splashes);
+// The ground arrow of the release window, hidden.
+Bitmap3d* load_arrow(pack* p);
+// The figures from "figurant.dat" with figures on (none without).
+void load_figures(const char* const* files, int count, complex2** out);
+// Each object out of the scene and deleted, its pointer cleared.
+void free_objects(std::initializer_list<complex2**> objects);
+void free_objects(std::initializer_list<Bitmap3d**> objects);
 
 }  // namespace throw_core
