@@ -37,9 +37,7 @@ float head_heading(int f) {
     } else {
         h = 2.50f + 0.3f * std::fmin(1.0f, static_cast<float>(f - 356) / 40.0f);
     }
-    h = std::fmod(h, 2 * kPi);
-    if (h < 0) h += 2 * kPi;
-    return h;
+    return throw_props::wrap_heading(h);
 }
 
 }  // namespace hammer_data
@@ -51,20 +49,11 @@ namespace hd = hammer_data;
 constexpr float kPi = 3.14159265f;
 
 Bytes basicos() {
-    kit::IniWriter w;
-    w.section("BASE").key("USE_TECLADO", 1).key("REPLAY", 0).key("LEN_JUMP", 1000.0);
-    w.key("ANG_INIT", static_cast<double>(hd::kAngInit)).key("ANG_VELOCIDAD", static_cast<double>(hd::kAngVelocidad));
-    w.key("VEL_VELOCIMETRO", static_cast<double>(hd::kVelVelocimetro));
-    w.key("MAX_FUERZA_TIOS", static_cast<double>(hd::kMaxMen)).key("MAX_FUERZA_TIAS", static_cast<double>(hd::kMaxWomen));
-    w.key("CPU_ANGULO", static_cast<double>(hd::kCpuAngulo)).key("CPU_MAXDIS", static_cast<double>(hd::kCpuMaxdis));
-    return w.bytes();
+    return throw_props::basicos({hd::kAngInit, hd::kAngVelocidad, hd::kVelVelocimetro, hd::kMaxMen,
+                                 hd::kMaxWomen, hd::kCpuAngulo, hd::kCpuMaxdis});
 }
 
-float ramp(int f, int from, int to) {
-    if (f <= from) return 0;
-    if (f >= to) return 1;
-    return static_cast<float>(f - from) / static_cast<float>(to - from);
-}
+using throw_props::ramp;
 
 // The thrower at frame f: the whole body turned to the head's heading, both
 // arms out in front holding the handle.

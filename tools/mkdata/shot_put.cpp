@@ -24,21 +24,11 @@ constexpr float kPi = 3.14159265f;
 constexpr float kDirX = 0.848f, kDirZ = 0.530f;
 
 Bytes basicos() {
-    kit::IniWriter w;
-    w.section("BASE").key("USE_TECLADO", 1).key("REPLAY", 0).key("LEN_JUMP", 1000.0);
-    w.key("ANG_INIT", static_cast<double>(sp::kAngInit)).key("ANG_VELOCIDAD", static_cast<double>(sp::kAngVelocidad));
-    w.key("VEL_VELOCIMETRO", static_cast<double>(sp::kVelVelocimetro));
-    // the ceilings also drive the computer's simulated marks
-    w.key("MAX_FUERZA_TIOS", static_cast<double>(sp::kMaxMen)).key("MAX_FUERZA_TIAS", static_cast<double>(sp::kMaxWomen));
-    w.key("CPU_ANGULO", static_cast<double>(sp::kCpuAngulo)).key("CPU_MAXDIS", static_cast<double>(sp::kCpuMaxdis));
-    return w.bytes();
+    return throw_props::basicos({sp::kAngInit, sp::kAngVelocidad, sp::kVelVelocimetro, sp::kMaxMen,
+                                 sp::kMaxWomen, sp::kCpuAngulo, sp::kCpuMaxdis});
 }
 
-float ramp(int f, int from, int to) {
-    if (f <= from) return 0;
-    if (f >= to) return 1;
-    return static_cast<float>(f - from) / static_cast<float>(to - from);
-}
+using throw_props::ramp;
 
 // Into the back of the circle, the shot at the neck, settling, then
 // sinking into the crouch (no root motion: the code places the putter).
