@@ -250,10 +250,7 @@ void apply(const uint8_t* in) {
     for (complex2* o : {&a, g_scene.twin})
         if (o->current_anim != anim) o->set_anim(anim, 0);
     a.set_speed(0);
-    float fr = f.frame < 0 ? 0 : static_cast<float>(f.frame);
-    const float last = a.frame_count() - 1;
-    if (last >= 0 && fr > last) fr = last;
-    a.set_frame(fr);
+    a.set_frame(throw_core::clamp_frame(f.frame, a));
     a.x = throw_core::sane(f.x);
     a.z = throw_core::sane(f.z);
     a.angle_y = throw_core::sane(f.heading);
@@ -271,11 +268,7 @@ void apply(const uint8_t* in) {
             if (o) {
                 if (o->current_anim != sa) o->set_anim(sa, 0);
                 o->set_speed(0);
-                float sf = throw_core::sane(f.shot_frame);
-                const float slast = o->frame_count() - 1;
-                if (sf < 0) sf = 0;
-                if (slast >= 0 && sf > slast) sf = slast;
-                o->set_frame(sf);
+                o->set_frame(throw_core::clamp_frame(f.shot_frame, *o));
                 o->set_position(sx, sy, sz);
             }
     }
