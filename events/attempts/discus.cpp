@@ -187,17 +187,10 @@ void place() {
         g_disc.in_hand.model->set_rotation(0, 1.5708f, 0);
     }
     g_disc.show_in_hand();
-    for (Bitmap3d* s : g_splash)
-        if (s) s->set_visible(0);
+    throw_core::clear_splashes(g_splash, 2);
     if (g_arrow) g_arrow->set_visible(0);
-    camera_state.spline_t = 0;
-    camera_state.spline_segment = 0;
-    cam_follow_x = -1.0f;
-    cam_follow_heading = 0;
-    cam_offset = {0, 0, 0};
-    cam_blend = 0;
-    throw_core::judge_reset();
-    if (tutorial_mode) throw_core::judge_hide();
+    throw_core::camera_reset();
+    throw_core::judge_ready();
 }
 
 complex2* camera_target() {

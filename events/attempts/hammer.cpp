@@ -248,17 +248,10 @@ void place() {
         if (o) o->set_speed(1.0f);
     g_hammer.show_in_hand();
     g_hammer.sync_shadows();
-    for (Bitmap3d* s : g_splash)
-        if (s) s->set_visible(0);
+    throw_core::clear_splashes(g_splash, 2);
     if (g_arrow) g_arrow->set_visible(0);
-    camera_state.spline_t = 0;
-    camera_state.spline_segment = 0;
-    cam_follow_x = -1.0f;
-    cam_follow_heading = 0;
-    cam_offset = {0, 0, 0};
-    cam_blend = 0;
-    throw_core::judge_reset();
-    if (tutorial_mode) throw_core::judge_hide();
+    throw_core::camera_reset();
+    throw_core::judge_ready();
 }
 
 complex2* camera_target() {
@@ -270,8 +263,7 @@ complex2* camera_target() {
 void attempt_over() {
     if (!g_foul && g_thrown) show_mark();
     g_camera_mode = 25;
-    for (Bitmap3d* s : g_splash)
-        if (s) s->set_visible(0);
+    throw_core::clear_splashes(g_splash, 2);
     if (g_arrow) g_arrow->set_visible(0);
     set_flying(0);
     for (complex2* o : {g_scene.athlete, g_scene.twin, g_hammer.in_hand.model, g_hammer.in_hand.shadow})

@@ -214,17 +214,10 @@ void place() {
         }
     g_javelin.show_in_hand();
     g_javelin.sync_shadows();
-    for (Bitmap3d* s : g_splash)
-        if (s) s->set_visible(0);
-    camera_state.spline_t = 0;
-    camera_state.spline_segment = 0;
-    cam_follow_x = -1.0f;
-    cam_follow_heading = 0;
-    cam_offset = {0, 0, 0};
-    cam_blend = 0;
+    throw_core::clear_splashes(g_splash, 2);
+    throw_core::camera_reset();
     g_camera_mode = 37;
-    throw_core::judge_reset();
-    if (tutorial_mode) throw_core::judge_hide();
+    throw_core::judge_ready();
     debug_log("jabalina_Inicializa END");
 }
 

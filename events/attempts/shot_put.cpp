@@ -186,15 +186,9 @@ void place() {
     for (complex2* o : {g_scene.athlete, g_scene.twin, g_shot.in_hand.model, g_shot.in_hand.shadow})
         if (o) o->set_speed(1.0f);
     g_shot.show_in_hand();
-    for (Bitmap3d* s : g_splash)
-        if (s) s->set_visible(0);
-    camera_state.spline_t = 0;
-    camera_state.spline_segment = 0;
+    throw_core::clear_splashes(g_splash, 2);
+    throw_core::camera_reset();
     if (!g_camera_locked) g_camera_mode = 27;
-    cam_follow_x = -1.0f;
-    cam_follow_heading = 0;
-    cam_offset = {0, 0, 0};
-    cam_blend = 0;
     cam_zoom_step = 0;
     cam_zoom = 0;
     if (g_radar) {

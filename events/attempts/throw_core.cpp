@@ -338,6 +338,11 @@ void hide_splashes(Bitmap3d* const* splashes, int count) {
     }
 }
 
+void clear_splashes(Bitmap3d* const* splashes, int count) {
+    for (int i = 0; i < count; ++i)
+        if (splashes[i]) splashes[i]->set_visible(0);
+}
+
 void hand_point(const complex2& athlete, int hand, float* x, float* y, float* z) {
     float ox = 0, oy = 150, oz = 0;
     if (hand >= 0) athlete.get_subobj_world(hand, athlete.frame, &ox, &oy, &oz);
@@ -411,6 +416,20 @@ void free_objects(std::initializer_list<Bitmap3d**> objects) {
             delete *b;
             *b = nullptr;
         }
+}
+
+void judge_ready() {
+    judge_reset();
+    if (tutorial_mode) judge_hide();
+}
+
+void camera_reset() {
+    camera_state.spline_t = 0;
+    camera_state.spline_segment = 0;
+    cam_follow_x = -1.0f;
+    cam_follow_heading = 0;
+    cam_offset = {0, 0, 0};
+    cam_blend = 0;
 }
 
 }  // namespace throw_core
