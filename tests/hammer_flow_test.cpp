@@ -18,6 +18,7 @@
 #include "engine/core/sys.h"
 #include "engine/input/input.h"
 #include "engine/scene/complex2.h"
+#include "attempt_flow.h"
 #include "event_fixture.h"
 #include "events/attempts/attempt_event.h"
 #include "events/attempts/attempt_state.h"
@@ -34,13 +35,14 @@
 
 namespace {
 
-constexpr int kEsc = 0x01, kF12 = 0x58, kRunA = 0x1E, kRunB = 0x1F, kAngle = 0x20;
+using attempt_flow::kAngle;
+using attempt_flow::kF12;
+using attempt_flow::kRunA;
+using attempt_flow::kRunB;
 // the computers' marks: below attempt 1's, two of them equal
 const float k_cpu_marks[7] = {49.10f, 48.50f, 47.80f, 48.90f, 48.50f, 47.95f, 49.00f};
 
-struct flow_seen {
-    bool final_reached = false;
-    int states = 0;
+struct flow_seen : attempt_flow::screens_seen {
     bool flying_before_release = false;
     bool net[4] = {};
     float net_z[4] = {};             // where the hammer hit the net (z - circle z)
@@ -53,58 +55,23 @@ struct flow_seen {
     bool recording_after_10 = false; // still recording past the landing clip's frame 10
     float speed_at_release[4] = {};
     float power_at_release[4] = {};
-    int shots_requested = 0;
-    bool results_seen = false;
-    res_row rows[8];
-    int results_frames = 0;
-    int viewer_frames = 0;
-    bool viewer_matches = true;
-    int last_cnt = -1;
 };
 flow_seen g_flow;
 
 struct driver {
     int frame = 0;
     int prev_attempt = 0;
-    bool exit_armed = false;
-    int exit_frame = 0;
 };
 driver g_drive;
 
-int final_loop() { return 1; }
-int final_init() {
-    g_flow.final_reached = true;
-    g_screen_loop = final_loop;
-    g_screen_end = no_op;
-    g_quit = 1;
-    return 1;
-}
-
 int init_with_known_marks() {
-    if (!replay_mode)
-        for (int i = 1; i < 8; ++i)
-            for (int k = 1; k <= 3; ++k) MiVPartida.e[i].results[k] = k == 2 ? k_cpu_marks[i - 1] : 30.0f;
+    attempt_flow::seed_cpu_marks(k_cpu_marks, 30.0f);
     return martillo::Initmartillo();
 }
 
 void drive_live() {
     ++g_drive.frame;
-    plat::input_reset();
-    iControl = 1;
-    cfg_keys_one[2] = kRunA;
-    cfg_keys_one[3] = kRunB;
-    cfg_keys_one[4] = kAngle;
-    if (g_screen_loop == Loop_ResSaltos) {
-        if (!g_screen_ready) return;
-        ++g_flow.results_frames;
-        if (g_flow.results_frames == 8) plat::input_on_key(0x1C, true);
-        return;
-    }
-    const bool in_event = g_screen_loop == attempt_loop && g_scene.athlete;
-    if (!in_event) {
-        if (g_drive.frame % 4 == 0) plat::input_on_key(kEsc, true);  // the podium
-        return;
-    }
+    if (!attempt_flow::keyboard_frame(g_drive.frame, g_flow)) return;
     const int s = g_attempt_state;
     g_flow.states |= 1 << s;
     if (s == 3 && g_drive.frame % 4 < 2) plat::input_on_key(g_drive.frame % 8 < 4 ? kRunA : kRunB, true);
@@ -137,10 +104,7 @@ void drive_live() {
 }
 
 void observe_live() {
-    if (g_screen_loop == Loop_ResSaltos) {
-        g_flow.results_seen = true;
-        std::memcpy(g_flow.rows, field_results_widgets().rows, sizeof g_flow.rows);
-    }
+    attempt_flow::watch_results(g_flow);
     if (g_screen_loop != attempt_loop || !g_scene.athlete) return;
     const int a = g_attempt, s = g_attempt_state;
     if (a < 1 || a > 3) return;
@@ -169,32 +133,9 @@ void observe_live() {
         if (g_camera_mode == cams[k]) g_flow.cameras |= 1 << k;
 }
 
-int g_cnt_before = -1;
-int g_pump_calls = 0;
-bool release_pump() {
-    plat::input_on_mouse_button(0, false);
-    return ++g_pump_calls < 100;
-}
-
-// The viewer: the mouse on play (button 2), then exit (button 6).
-void drive_replay() {
-    ++g_drive.frame;
-    plat::input_reset();
-    g_cnt_before = g_screen_loop == attempt_loop && !g_live ? cnt_frame : -1;
-    if (g_cnt_before < 0) return;
-    if (g_drive.frame == 5) plat::input_on_mouse_motion(258 - 320, 0);
-    if (g_drive.frame == 6) plat::input_on_mouse_button(0, true);
-    if (g_viewer.playing && cnt_frame >= g_num_frames - 1 && !g_drive.exit_armed) {
-        plat::input_on_mouse_motion(442 - 258, 0);
-        g_drive.exit_armed = true;
-        g_drive.exit_frame = g_drive.frame;
-    }
-    if (g_drive.exit_armed && g_drive.frame == g_drive.exit_frame + 1) plat::input_on_mouse_button(0, true);
-}
-
 void observe_replay() {
-    if (g_cnt_before < 0 || g_screen_loop != attempt_loop) return;
-    const int c = g_cnt_before;
+    const int c = attempt_flow::viewer_record();
+    if (c < 0) return;
     ++g_flow.viewer_frames;
     g_flow.last_cnt = c;
     const martillo::martillo_frame r = martillo::read_frame(g_frame_buffer.data() + static_cast<size_t>(c) * 72);
@@ -206,22 +147,16 @@ void observe_replay() {
     if (!same) g_flow.viewer_matches = false;
 }
 
-class HammerFlow : public event_test::EventFramework {
+class HammerFlow : public attempt_flow::AttemptFlow {
 protected:
     void SetUp() override {
         EventFramework::SetUp();
         g_flow = flow_seen{};
         g_drive = driver{};
-        event_inits[12] = init_with_known_marks;
-        Arcade_Genera_Partida();
-        participants = 8;
-        std::snprintf(sys->screenshot_dir, sizeof sys->screenshot_dir, "%s", ".");
+        start_competition(12, init_with_known_marks);
     }
-    int run(int budget, void (*before)(), void (*after)()) { return event_test::run_from_launch(final_init, budget, before, after); }
-    std::string replay_file(int n) const {
-        char name[32];
-        std::snprintf(name, sizeof name, "/rep/rep%05d.sav", n);
-        return user_dir + name;
+    int run(int budget, void (*before)(), void (*after)()) {
+        return attempt_flow::run_to_final(&g_flow.final_reached, budget, before, after);
     }
 };
 
@@ -262,21 +197,9 @@ TEST_F(HammerFlow, CompetitionThreeAttemptsThenItsReplay) {
     for (int s : {0, 2, 3, 4, 5, 6, 7}) EXPECT_TRUE(g_flow.states & (1 << s)) << s;
 
     // the leading attempt's replay, and only that one
-    const std::vector<uint8_t> f = testutil::read_host(replay_file(0));
-    ASSERT_GE(f.size(), kReplayFramesOffset);
-    EXPECT_FALSE(std::filesystem::exists(replay_file(1)));
-    char title[53] = {};
-    std::memcpy(title, f.data(), 52);
-    char expected[160];
-    std::snprintf(expected, sizeof expected, "LANZAMIENTO DE MARTILLO/%s/%.2fm", me.name, static_cast<double>(me.results[1]));
-    expected[51] = 0;
-    EXPECT_STREQ(title, expected);
-    int32_t event, count;
-    std::memcpy(&event, f.data() + 52, 4);
-    std::memcpy(&count, f.data() + 56, 4);
-    EXPECT_EQ(event, 12);
-    ASSERT_GT(count, 400);
-    ASSERT_EQ(f.size(), kReplayFramesOffset + static_cast<size_t>(count) * 72);
+    std::vector<uint8_t> f;
+    int32_t count = 0;
+    ASSERT_NO_FATAL_FAILURE(check_leading_replay("LANZAMIENTO DE MARTILLO", me, 12, 400, 72, &f, &count));
     const martillo::martillo_frame last =
         martillo::read_frame(f.data() + kReplayFramesOffset + static_cast<size_t>(count - 1) * 72);
     EXPECT_EQ(last.which, 1);
@@ -284,34 +207,18 @@ TEST_F(HammerFlow, CompetitionThreeAttemptsThenItsReplay) {
     EXPECT_EQ(last.camera, 21) << "the judge's camera is stored as 21";
 
     // the results screen: eight rows by place, the player first
-    ASSERT_TRUE(g_flow.results_seen);
-    for (int i = 0; i < 8; ++i) {
-        ASSERT_TRUE(g_flow.rows[i].used) << i;
-        EXPECT_EQ(std::atoi(g_flow.rows[i].place), i + 1);
-    }
+    ASSERT_NO_FATAL_FAILURE(check_rows_by_place(g_flow.results_seen, g_flow.rows));
     EXPECT_EQ(g_flow.rows[0].competitor, 0);
     EXPECT_EQ(g_flow.rows[1].competitor, 1);  // 49.10
     EXPECT_EQ(g_flow.rows[2].competitor, 7);  // 49.00
 
-    const std::filesystem::path out = std::filesystem::path(VELMORA_DATA_DIR).parent_path() / "test-output" / "hammer";
-    std::filesystem::create_directories(out);
-    const char* names[4] = {"release.bmp", "flight.bmp", "judge.bmp", "standings.bmp"};
-    for (int k = 0; k < 4; ++k) {
-        const std::string shot = user_dir + "/SHOOT" + std::to_string(k) + ".BMP";
-        ASSERT_TRUE(std::filesystem::exists(shot)) << shot;
-        std::filesystem::copy_file(shot, out / names[k], std::filesystem::copy_options::overwrite_existing);
-    }
+    ASSERT_NO_FATAL_FAILURE(keep_shots("hammer", {"release.bmp", "flight.bmp", "judge.bmp", "standings.bmp"}));
 
     // the replay in the viewer: every frame shows its record, nothing is booked
     const competition_state before = MiVPartida;
-    game_mode = 7;
-    replay_mode = 1;
-    replay_number = 0;
     g_flow = flow_seen{};
     g_drive = driver{};
-    set_input_message_pump(release_pump);
-    const int n = run(count + 400, drive_replay, observe_replay);
-    set_input_message_pump(nullptr);
+    const int n = run_viewer(&g_flow.final_reached, count + 400, observe_replay);
     EXPECT_LT(n, count + 400);
     EXPECT_TRUE(g_flow.final_reached);
     EXPECT_TRUE(g_flow.viewer_matches);

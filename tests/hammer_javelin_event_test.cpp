@@ -13,6 +13,7 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/complex2.h"
 #include "event_fixture.h"
+#include "loaded_attempt.h"
 #include "events/attempts/attempt_event.h"
 #include "events/attempts/attempt_state.h"
 #include "events/attempts/hammer.h"
@@ -28,33 +29,16 @@
 
 namespace {
 
-int stub_loop() { return 1; }
-int stub_return() {
-    g_screen_loop = stub_loop;
-    g_screen_end = no_op;
-    g_quit = 1;
-    return 1;
-}
-
-class HammerJavelinEvent : public event_test::EventFramework, public ::testing::WithParamInterface<int> {
+class HammerJavelinEvent : public loaded_attempt::LoadedAttempt {
 protected:
-    void SetUp() override {
-        EventFramework::SetUp();
-        Arcade_Genera_Partida();
-        participants = 8;
-        current_event = GetParam();
-    }
     void TearDown() override {
-        if (g_screen_end == attempt_end) attempt_end();
-        g_screen_end = nullptr;
+        end_event();
         event_paused = 0;
         std::memset(g_keys, 0, sizeof g_keys);
         EventFramework::TearDown();
     }
     void load() {
-        ASSERT_LT(event_test::run_from_launch(stub_return, 50, {}, {}, [] { return g_screen_loop == attempt_loop; }), 50);
-        ASSERT_NE(g_scene.athlete, nullptr);
-        ASSERT_NE(g_event, nullptr);
+        ASSERT_NO_FATAL_FAILURE(LoadedAttempt::load());
         ASSERT_EQ(g_event->event_id, GetParam());
     }
     bool hammer() const { return GetParam() == 12; }
@@ -178,7 +162,7 @@ TEST_F(JavelinSplit, PlayerTwosLetGoOnHisKeys) {
     float elevation = 0;
     int foul = -1;
     const int n = event_test::run_from_launch(
-        stub_return, 900,
+        loaded_attempt::stub_return, 900,
         [] {
             plat::input_reset();
             if (g_screen_loop != attempt_loop || !g_scene.athlete) return;

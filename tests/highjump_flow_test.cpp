@@ -15,6 +15,7 @@
 #include "datakit_util.h"
 #include "engine/core/sys.h"
 #include "engine/scene/complex2.h"
+#include "attempt_flow.h"
 #include "event_fixture.h"
 #include "events/attempts/attempt_event.h"
 #include "events/attempts/attempt_state.h"
@@ -52,15 +53,6 @@ seen g_seen;
 struct driver {
     int frame = 0, prev_attempt = 0, prev_state = -1, hold = 0, taps = 0;
 } g_drive;
-
-int final_loop() { return 1; }
-int final_init() {
-    g_seen.final_reached = true;
-    g_screen_loop = final_loop;
-    g_screen_end = no_op;
-    g_quit = 1;
-    return 1;
-}
 
 int init_with_known_marks() {
     for (int i = 1; i < 8; ++i)
@@ -157,16 +149,13 @@ void observe() {
     if (a == 1 && s == 7 && g_seen.frames_after_first == 0) g_seen.frames_after_first = g_num_frames;
 }
 
-class HighJumpFlow : public event_test::EventFramework {
+class HighJumpFlow : public attempt_flow::AttemptFlow {
 protected:
     void SetUp() override {
         EventFramework::SetUp();
         g_seen = seen{};
         g_drive = driver{};
-        event_inits[7] = init_with_known_marks;
-        Arcade_Genera_Partida();
-        participants = 8;
-        std::snprintf(sys->screenshot_dir, sizeof sys->screenshot_dir, "%s", ".");
+        start_competition(7, init_with_known_marks);
     }
 };
 
@@ -176,7 +165,7 @@ TEST_F(HighJumpFlow, CompetitionThreeAttemptsOnTheKeyboard) {
     current_event = 7;
     team_sex = 0;
     world_records_men[7] = 2.60f;
-    ASSERT_LT(event_test::run_from_launch(final_init, 8000, drive, observe), 8000)
+    ASSERT_LT(attempt_flow::run_to_final(&g_seen.final_reached, 8000, drive, observe), 8000)
         << "the event waited for a frame that never came";
     ASSERT_TRUE(g_seen.final_reached);
     const team_record& me = MiVPartida.e[0];
@@ -219,15 +208,7 @@ TEST_F(HighJumpFlow, CompetitionThreeAttemptsOnTheKeyboard) {
         ASSERT_TRUE(g_seen.rows[i].used) << i;
         EXPECT_EQ(MiVPartida.e[g_seen.rows[i].competitor].place, i + 1);
     }
-    const std::filesystem::path out =
-        std::filesystem::path(VELMORA_DATA_DIR).parent_path() / "test-output" / "high_jump";
-    std::filesystem::create_directories(out);
-    const char* names[3] = {"height_choice.bmp", "flight.bmp", "results.bmp"};
-    for (int k = 0; k < 3; ++k) {
-        const std::string shot = user_dir + "/SHOOT" + std::to_string(k) + ".BMP";
-        ASSERT_TRUE(std::filesystem::exists(shot)) << shot;
-        std::filesystem::copy_file(shot, out / names[k], std::filesystem::copy_options::overwrite_existing);
-    }
+    ASSERT_NO_FATAL_FAILURE(keep_shots("high_jump", {"height_choice.bmp", "flight.bmp", "results.bmp"}));
 }
 
 }  // namespace

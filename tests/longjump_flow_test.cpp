@@ -20,6 +20,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/bitmap3d.h"
 #include "engine/scene/complex2.h"
+#include "attempt_flow.h"
 #include "event_fixture.h"
 #include "events/attempts/attempt_event.h"
 #include "events/attempts/attempt_state.h"
@@ -77,20 +78,9 @@ struct driver {
 };
 driver g_drive;
 
-int final_loop() { return 1; }
-int final_init() {
-    g_flow.final_reached = true;
-    g_screen_loop = final_loop;
-    g_screen_end = no_op;
-    g_quit = 1;
-    return 1;
-}
-
 // The computer competitors' marks are known before the event starts.
 int init_with_known_marks() {
-    if (!replay_mode)
-        for (int i = 1; i < 8; ++i)
-            for (int k = 1; k <= 3; ++k) MiVPartida.e[i].results[k] = k == 2 ? k_cpu_marks[i - 1] : 5.0f;
+    attempt_flow::seed_cpu_marks(k_cpu_marks, 5.0f);
     return saltol::InitSaltoL();
 }
 
@@ -176,33 +166,9 @@ void observe_live() {
     }
 }
 
-// The viewer: the mouse goes to play (button 2), clicks, and when the last
-// frame shows goes to exit (button 6) and clicks.
-int g_cnt_before = -1;
-int g_pump_calls = 0;
-bool release_pump() {
-    plat::input_on_mouse_button(0, false);  // the script's next event: the button comes up
-    return ++g_pump_calls < 100;            // an unsatisfied wait ends, never hangs
-}
-
-void drive_replay() {
-    ++g_drive.frame;
-    plat::input_reset();
-    g_cnt_before = g_screen_loop == attempt_loop && !g_live ? cnt_frame : -1;
-    if (g_cnt_before < 0) return;
-    if (g_drive.frame == 5) plat::input_on_mouse_motion(258 - 320, 0);
-    if (g_drive.frame == 6) plat::input_on_mouse_button(0, true);
-    if (g_viewer.playing && cnt_frame >= g_num_frames - 1 && !g_drive.podium_seen) {
-        plat::input_on_mouse_motion(442 - 258, 0);
-        g_drive.podium_seen = true;
-        g_drive.angle_hold = g_drive.frame;
-    }
-    if (g_drive.podium_seen && g_drive.frame == g_drive.angle_hold + 1) plat::input_on_mouse_button(0, true);
-}
-
 void observe_replay() {
-    if (g_cnt_before < 0 || g_screen_loop != attempt_loop) return;
-    const int c = g_cnt_before;
+    const int c = attempt_flow::viewer_record();
+    if (c < 0) return;
     ++g_flow.viewer_frames;
     if (c < g_flow.last_cnt || c > g_flow.last_cnt + 1) g_flow.viewer_in_order = false;
     g_flow.last_cnt = c;
@@ -267,24 +233,16 @@ void expect_hud(const shot& s) {
     EXPECT_GT(c[2], c[0]);
 }
 
-class LongJumpFlow : public event_test::EventFramework {
+class LongJumpFlow : public attempt_flow::AttemptFlow {
 protected:
     void SetUp() override {
         EventFramework::SetUp();
         g_flow = flow_seen{};
         g_drive = driver{};
-        event_inits[5] = init_with_known_marks;
-        Arcade_Genera_Partida();
-        participants = 8;
-        std::snprintf(sys->screenshot_dir, sizeof sys->screenshot_dir, "%s", ".");
+        start_competition(5, init_with_known_marks);
     }
     int run(int budget, void (*before)(), void (*after)()) {
-        return event_test::run_from_launch(final_init, budget, before, after);
-    }
-    std::string replay_file(int n) const {
-        char name[32];
-        std::snprintf(name, sizeof name, "/rep/rep%05d.sav", n);
-        return user_dir + name;
+        return attempt_flow::run_to_final(&g_flow.final_reached, budget, before, after);
     }
 };
 
@@ -375,35 +333,22 @@ TEST_F(LongJumpFlow, CompetitionThreeAttemptsThenItsReplay) {
     // the replay in the viewer: nothing is booked, every frame shows its record
     const competition_state before = MiVPartida;
     const float best_before = MiVPartida.best_marks[5];
-    game_mode = 7;
-    replay_mode = 1;
-    replay_number = 0;
     g_flow = flow_seen{};
     g_drive = driver{};
-    set_input_message_pump(release_pump);
-    const int n = run(count + 400, drive_replay, observe_replay);
-    set_input_message_pump(nullptr);
+    const int n = run_viewer(&g_flow.final_reached, count + 400, observe_replay);
     EXPECT_LT(n, count + 400);
     EXPECT_TRUE(g_flow.final_reached);
     EXPECT_TRUE(g_flow.viewer_in_order);
     EXPECT_TRUE(g_flow.viewer_matches);
     EXPECT_EQ(g_flow.last_cnt, count - 1);
     EXPECT_GE(g_flow.viewer_frames, count);
-    EXPECT_LT(g_pump_calls, 100);
+    EXPECT_LT(attempt_flow::g_viewer_drive.pump_calls, 100);
     EXPECT_FLOAT_EQ(MiVPartida.best_marks[5], best_before);
     EXPECT_EQ(std::memcmp(before.medals, MiVPartida.medals, sizeof before.medals), 0);
     EXPECT_FALSE(std::filesystem::exists(replay_file(1)));
     replay_mode = 0;
 
-    const std::filesystem::path out = std::filesystem::path(VELMORA_DATA_DIR).parent_path() / "test-output" / "long_jump";
-    std::filesystem::create_directories(out);
-    const char* names[3] = {"landing.bmp", "standings.bmp", "results.bmp"};
-    for (int k = 0; k < 3; ++k) {
-        const std::string shot = user_dir + "/SHOOT" + std::to_string(k) + ".BMP";
-        ASSERT_TRUE(std::filesystem::exists(shot)) << shot;
-        std::filesystem::copy_file(shot, out / names[k],
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
+    ASSERT_NO_FATAL_FAILURE(keep_shots("long_jump", {"landing.bmp", "standings.bmp", "results.bmp"}));
     // The landing as camera 15 shows it, looking back from beyond the
     // athlete: the HUD over the scene, and the sand of the pit below the
     // centre, round the athlete's legs.

@@ -12,6 +12,7 @@
 #include "engine/input/input.h"
 #include "engine/scene/complex2.h"
 #include "event_fixture.h"
+#include "loaded_attempt.h"
 #include "events/attempts/attempt_event.h"
 #include "events/attempts/attempt_state.h"
 #include "events/attempts/discus.h"
@@ -27,32 +28,8 @@
 
 namespace {
 
-int stub_loop() { return 1; }
-int stub_return() {
-    g_screen_loop = stub_loop;
-    g_screen_end = no_op;
-    g_quit = 1;
-    return 1;
-}
-
-class ThrowEvent : public event_test::EventFramework, public ::testing::WithParamInterface<int> {
+class ThrowEvent : public loaded_attempt::LoadedAttempt {
 protected:
-    void SetUp() override {
-        EventFramework::SetUp();
-        Arcade_Genera_Partida();
-        participants = 8;
-        current_event = GetParam();
-    }
-    void TearDown() override {
-        if (g_screen_end == attempt_end) attempt_end();
-        g_screen_end = nullptr;
-        EventFramework::TearDown();
-    }
-    void load() {
-        ASSERT_LT(event_test::run_from_launch(stub_return, 50, {}, {}, [] { return g_screen_loop == attempt_loop; }), 50);
-        ASSERT_NE(g_scene.athlete, nullptr);
-        ASSERT_NE(g_event, nullptr);
-    }
     bool shot_put() const { return GetParam() == 9; }
     complex2* hand() const { return shot_put() ? lpeso::hand_shot() : disco::hand_disc(); }
     complex2* flying() const { return shot_put() ? lpeso::flying_shot() : disco::flying_disc(); }
@@ -136,7 +113,7 @@ class DiscusClip : public event_test::EventFramework {};
 TEST_F(DiscusClip, TheHeadFacesTheFieldInTheReleaseWindow) {
     Arcade_Genera_Partida();
     current_event = 11;
-    ASSERT_LT(event_test::run_from_launch(stub_return, 50, {}, {}, [] { return g_screen_loop == attempt_loop; }), 50);
+    ASSERT_LT(event_test::run_from_launch(loaded_attempt::stub_return, 50, {}, {}, [] { return g_screen_loop == attempt_loop; }), 50);
     complex2& a = *g_scene.athlete;
     a.set_anim(1, 0);
     const int head = a.get_subobj_index("CABEZA");

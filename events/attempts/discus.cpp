@@ -61,16 +61,7 @@ int g_thrown = 0;
 // The base first, then animations 0 and 1 (1 the whole throw).
 const char* const k_athlete_clips[] = {"discot.o3d", "discot.o3d", "discot.o3d"};
 
-void play(int slot, int loop = 0) {
-    if (g_sound && slot >= 0) g_sound->play(slot, loop);
-}
-
 float wrap(float a) { return std::fmod(a, 6.283f); }
-
-void hide_splashes_past_17() {
-    for (Bitmap3d* s : g_splash)
-        if (s && s->visible && s->frame > 17) s->set_visible(0);
-}
 
 void show_mark() { show_attempt_mark(); }
 
@@ -83,10 +74,9 @@ void update_direction() {
 void release(bool forced) {
     complex2& a = *g_scene.athlete;
     update_direction();
-    play(throw_common_samples[5]);
-    float ox = 0, oy = 150, oz = 0;
-    if (g_manod >= 0) a.get_subobj_world(g_manod, a.frame, &ox, &oy, &oz);
-    const float rx = a.x + throw_core::sane(ox), ry = a.y + throw_core::sane(oy), rz = a.z + throw_core::sane(oz);
+    throw_core::play_sample(throw_common_samples[5]);
+    float rx, ry, rz;
+    throw_core::hand_point(a, g_manod, &rx, &ry, &rz);
     g_disc.show_flying();
     complex2* f = g_disc.flying.model;
     f->set_position(rx, ry, rz);
@@ -160,47 +150,18 @@ void load_scenery() {
     g_disc.flying_shadow_y = -3;
     g_disc.add_to_scene();
     g_disc.show_in_hand();
-    const int sizes[2] = {48, 32};
-    static char names[18][16];
-    bitmap3d_frame list[19];
-    for (int k = 0; k < 18; ++k) {
-        std::snprintf(names[k], sizeof names[k], "arena%02d.bmp", k + 2);
-        list[k] = {names[k], p, 256};
-    }
-    list[18] = {nullptr, nullptr, 0};
-    for (int i = 0; i < 2; ++i) {
-        g_splash[i] = new Bitmap3d(sizes[i], sizes[i], list, 64);
-        g_splash[i]->set_speed(0.4f);
-        g_splash[i]->set_visible(0);
-        sys->add_object(g_splash[i]);
-    }
-    g_arrow = new Bitmap3d(48, 48, "_flecha.bmp", p, 2304, 2112);
-    g_arrow->angle_x = g_arrow->angle_y = g_arrow->angle_z = 0;
-    g_arrow->set_visible(0);
-    sys->add_object(g_arrow);
-    if (iFigurantes) {
-        pack figures("figurant.dat");
-        g_figure = new complex2("redtios.o3d", &figures, 10);
-        sys->add_object(g_figure);
-    }
+    throw_core::load_splashes(p, g_splash);
+    g_arrow = throw_core::load_arrow(p);
+    const char* const figure = "redtios.o3d";
+    throw_core::load_figures(&figure, 1, &g_figure);
 }
 
 void prepare_anims() {}
 
 void free_scenery() {
     g_disc.free_all();
-    for (complex2** m : {&g_cage, &g_figure})
-        if (*m) {
-            sys->remove_object(*m);
-            delete *m;
-            *m = nullptr;
-        }
-    for (Bitmap3d** b : {&g_splash[0], &g_splash[1], &g_arrow})
-        if (*b) {
-            sys->remove_object(*b);
-            delete *b;
-            *b = nullptr;
-        }
+    throw_core::free_objects({&g_cage, &g_figure});
+    throw_core::free_objects({&g_splash[0], &g_splash[1], &g_arrow});
     g_cabeza = g_manod = -1;
 }
 
@@ -226,17 +187,10 @@ void place() {
         g_disc.in_hand.model->set_rotation(0, 1.5708f, 0);
     }
     g_disc.show_in_hand();
-    for (Bitmap3d* s : g_splash)
-        if (s) s->set_visible(0);
+    throw_core::clear_splashes(g_splash, 2);
     if (g_arrow) g_arrow->set_visible(0);
-    camera_state.spline_t = 0;
-    camera_state.spline_segment = 0;
-    cam_follow_x = -1.0f;
-    cam_follow_heading = 0;
-    cam_offset = {0, 0, 0};
-    cam_blend = 0;
-    throw_core::judge_reset();
-    if (tutorial_mode) throw_core::judge_hide();
+    throw_core::camera_reset();
+    throw_core::judge_ready();
 }
 
 complex2* camera_target() {
@@ -287,11 +241,7 @@ void apply(const uint8_t* in) {
     for (complex2* o : {&a, g_scene.twin})
         if (o->current_anim != anim) o->set_anim(anim, 0);
     a.set_speed(0);
-    float fr = throw_core::sane(f.frame);
-    const float last = a.frame_count() - 1;
-    if (fr < 0) fr = 0;
-    if (last >= 0 && fr > last) fr = last;
-    a.set_frame(fr);
+    a.set_frame(throw_core::clamp_frame(f.frame, a));
     a.x = throw_core::sane(f.x);
     a.z = throw_core::sane(f.z);
     g_attempt_state = f.state;
@@ -427,7 +377,7 @@ void disco_Flight() {
     }
     g_disc.sync_shadows();
     g_clock += g_frame_delta;
-    hide_splashes_past_17();
+    throw_core::hide_splashes(g_splash, 2);
     if (g_attempt_state != 5) return;
     const bool down = !std::isfinite(arc.height) || g_clear + 2 >= s->y;
     if (down && g_falling) {
@@ -461,9 +411,9 @@ void disco_Step() {
     switch (g_attempt_state) {
     case 0:
         if (g_estadio > 0)
-            play(throw_common_samples[0]);
+            throw_core::play_sample(throw_common_samples[0]);
         else
-            play(throw_common_samples[1], 1);
+            throw_core::play_sample(throw_common_samples[1], 1);
         cam_follow_x = -1.0f;
         cam_follow_heading = 0;
         g_net = 0;
@@ -478,7 +428,7 @@ void disco_Step() {
         }
         if (!tutorial_mode && g_attempt >= 1 && g_attempt <= 3) {
             show_picture(g_scene.spr_attempt[g_attempt - 1], 1);
-            if (g_estadio > 0) play(throw_samples[g_attempt - 1]);
+            if (g_estadio > 0) throw_core::play_sample(throw_samples[g_attempt - 1]);
         }
         g_needle_angle = 0;
         g_attempt_state = 2;
@@ -486,7 +436,7 @@ void disco_Step() {
     case 2:
         g_disc.sync_shadows();
         if (a.frame >= kEntryEnd) {
-            if (g_estadio > 0) play(throw_common_samples[1], 1);
+            if (g_estadio > 0) throw_core::play_sample(throw_common_samples[1], 1);
             if (!g_camera_locked) g_camera_mode = 25;
             for (int k = 0; k < 3; ++k) show_picture(g_scene.spr_attempt[k], 0);
             g_attempt_state = 3;
@@ -518,14 +468,14 @@ void disco_Step() {
         }
         disco_Flight();
         if (g_attempt_state == 5 && g_foul && throw_core::net_hit(g_distance, g_direction, kNetBeyond)) {
-            if (!g_net) play(throw_common_samples[2]);
+            if (!g_net) throw_core::play_sample(throw_common_samples[2]);
             g_net = 1;
         }
         break;
     case 6:
     case 7:
         if (g_attempt_state == 6) g_recording = 0;
-        hide_splashes_past_17();
+        throw_core::hide_splashes(g_splash, 2);
         if (static_cast<int>(a.frame) >= kFollowFrame && a.speed != 0) {
             a.set_frame(kFollowFrame + 1);
             a.set_speed(0);
@@ -537,12 +487,7 @@ void disco_Step() {
     default:
         break;
     }
-    if (g_attempt_state != 6) throw_core::judge_face(g_disc.shown());
-    if (g_scene.judge && g_scene.judge_shadow) {
-        complex2& j = *g_scene.judge;
-        complex2& js = *g_scene.judge_shadow;
-        js.x = j.x, js.y = j.y, js.z = j.z, js.angle_y = j.angle_y;
-    }
+    throw_core::judge_follow(g_disc.shown());
 }
 
 // ---------------------------------------------------------------- entry points

@@ -65,15 +65,6 @@ const char* const k_athlete_clips[] = {"lanzamie.o3d", "lanzamie.o3d", "lanzamit
 const char* const k_hand_clips[] = {"martillo.o3d", "martillo.o3d", "martillt.o3d"};
 const char* const k_flying_clips[] = {"martcaes.o3d", "martcaes.o3d", "martcae.o3d"};
 
-void play(int slot, int loop = 0) {
-    if (g_sound && slot >= 0) g_sound->play(slot, loop);
-}
-
-void hide_splashes_past_17() {
-    for (Bitmap3d* s : g_splash)
-        if (s && s->visible && s->frame > 17) s->set_visible(0);
-}
-
 void show_mark() { show_attempt_mark(); }
 
 void update_direction() {
@@ -90,10 +81,9 @@ void set_flying(float speed) {
 void release(bool forced) {
     complex2& a = *g_scene.athlete;
     update_direction();
-    play(throw_common_samples[5]);
-    float ox = 0, oy = 150, oz = 0;
-    if (g_manod >= 0) a.get_subobj_world(g_manod, a.frame, &ox, &oy, &oz);
-    const float rx = a.x + throw_core::sane(ox), ry = a.y + throw_core::sane(oy), rz = a.z + throw_core::sane(oz);
+    throw_core::play_sample(throw_common_samples[5]);
+    float rx, ry, rz;
+    throw_core::hand_point(a, g_manod, &rx, &ry, &rz);
     g_hammer.show_flying();
     complex2* f = g_hammer.flying.model;
     if (f) {
@@ -207,45 +197,16 @@ void load_scenery() {
     }
     g_hammer.add_to_scene();
     g_hammer.show_in_hand();
-    const int sizes[2] = {48, 32};
-    static char names[18][16];
-    bitmap3d_frame list[19];
-    for (int k = 0; k < 18; ++k) {
-        std::snprintf(names[k], sizeof names[k], "arena%02d.bmp", k + 2);
-        list[k] = {names[k], p, 256};
-    }
-    list[18] = {nullptr, nullptr, 0};
-    for (int i = 0; i < 2; ++i) {
-        g_splash[i] = new Bitmap3d(sizes[i], sizes[i], list, 64);
-        g_splash[i]->set_speed(0.4f);
-        g_splash[i]->set_visible(0);
-        sys->add_object(g_splash[i]);
-    }
-    g_arrow = new Bitmap3d(48, 48, "_flecha.bmp", p, 2304, 2112);
-    g_arrow->angle_x = g_arrow->angle_y = g_arrow->angle_z = 0;
-    g_arrow->set_visible(0);
-    sys->add_object(g_arrow);
-    if (iFigurantes) {
-        pack figures("figurant.dat");
-        g_figure = new complex2("pistmart.o3d", &figures, 10);
-        sys->add_object(g_figure);
-    }
+    throw_core::load_splashes(p, g_splash);
+    g_arrow = throw_core::load_arrow(p);
+    const char* const figure = "pistmart.o3d";
+    throw_core::load_figures(&figure, 1, &g_figure);
 }
 
 void free_scenery() {
     g_hammer.free_all();
-    for (complex2** m : {&g_cage, &g_figure})
-        if (*m) {
-            sys->remove_object(*m);
-            delete *m;
-            *m = nullptr;
-        }
-    for (Bitmap3d** b : {&g_splash[0], &g_splash[1], &g_arrow})
-        if (*b) {
-            sys->remove_object(*b);
-            delete *b;
-            *b = nullptr;
-        }
+    throw_core::free_objects({&g_cage, &g_figure});
+    throw_core::free_objects({&g_splash[0], &g_splash[1], &g_arrow});
     delete g_hand_anims;
     delete g_flying_anims;
     g_hand_anims = g_flying_anims = nullptr;
@@ -287,17 +248,10 @@ void place() {
         if (o) o->set_speed(1.0f);
     g_hammer.show_in_hand();
     g_hammer.sync_shadows();
-    for (Bitmap3d* s : g_splash)
-        if (s) s->set_visible(0);
+    throw_core::clear_splashes(g_splash, 2);
     if (g_arrow) g_arrow->set_visible(0);
-    camera_state.spline_t = 0;
-    camera_state.spline_segment = 0;
-    cam_follow_x = -1.0f;
-    cam_follow_heading = 0;
-    cam_offset = {0, 0, 0};
-    cam_blend = 0;
-    throw_core::judge_reset();
-    if (tutorial_mode) throw_core::judge_hide();
+    throw_core::camera_reset();
+    throw_core::judge_ready();
 }
 
 complex2* camera_target() {
@@ -309,8 +263,7 @@ complex2* camera_target() {
 void attempt_over() {
     if (!g_foul && g_thrown) show_mark();
     g_camera_mode = 25;
-    for (Bitmap3d* s : g_splash)
-        if (s) s->set_visible(0);
+    throw_core::clear_splashes(g_splash, 2);
     if (g_arrow) g_arrow->set_visible(0);
     set_flying(0);
     for (complex2* o : {g_scene.athlete, g_scene.twin, g_hammer.in_hand.model, g_hammer.in_hand.shadow})
@@ -346,14 +299,6 @@ void capture(uint8_t* out) {
 
 bool camera_of_event(int mode) { return mode == 21 || mode == 25 || mode == 26; }
 
-float clamp_frame(float fr, const complex2& o) {
-    fr = throw_core::sane(fr);
-    const float last = o.frame_count() - 1;
-    if (fr < 0) fr = 0;
-    if (last >= 0 && fr > last) fr = last;
-    return fr;
-}
-
 void apply(const uint8_t* in) {
     const martillo_frame f = read_frame(in);
     complex2& a = *g_scene.athlete;
@@ -362,7 +307,7 @@ void apply(const uint8_t* in) {
     for (complex2* o : {&a, g_scene.twin})
         if (o && o->current_anim != anim) o->set_anim(anim, 0);
     a.set_speed(0);
-    a.set_frame(clamp_frame(f.frame, a));
+    a.set_frame(throw_core::clamp_frame(f.frame, a));
     a.x = throw_core::sane(f.x);
     a.z = throw_core::sane(f.z);
     g_attempt_state = f.state;
@@ -386,7 +331,7 @@ void apply(const uint8_t* in) {
         const int ha = f.hammer_anim < 0 || f.hammer_anim >= hc ? 1 : f.hammer_anim;
         if (o->current_anim != ha) o->set_anim(ha, 0);
         o->set_speed(0);
-        o->set_frame(clamp_frame(f.hammer_frame, *o));
+        o->set_frame(throw_core::clamp_frame(f.hammer_frame, *o));
         o->set_position(throw_core::sane(f.hammer_x), throw_core::sane(f.hammer_y), throw_core::sane(f.hammer_z));
         o->set_rotation(throw_core::sane(f.hammer_rx), throw_core::sane(f.hammer_ry), throw_core::sane(f.hammer_rz));
     }
@@ -494,7 +439,7 @@ void martillo_Flight() {
     s->y = std::isfinite(h) && h > kFloor ? h : kFloor;
     g_hammer.sync_shadows();
     g_clock += g_frame_delta;
-    hide_splashes_past_17();
+    throw_core::hide_splashes(g_splash, 2);
     if (s->y <= kFloor && (g_falling || !std::isfinite(h))) land();
 }
 
@@ -503,9 +448,9 @@ void martillo_Step() {
     switch (g_attempt_state) {
     case 0:
         if (g_estadio > 0)
-            play(throw_common_samples[0]);
+            throw_core::play_sample(throw_common_samples[0]);
         else
-            play(throw_common_samples[1], 1);
+            throw_core::play_sample(throw_common_samples[1], 1);
         for (complex2* o : {g_scene.athlete, g_scene.twin}) {
             o->set_anim(1, 0);
             o->set_frame(0);
@@ -526,7 +471,7 @@ void martillo_Step() {
         }
         if (!tutorial_mode && g_attempt >= 1 && g_attempt <= 3) {
             show_picture(g_scene.spr_attempt[g_attempt - 1], 1);
-            if (g_estadio > 0) play(throw_samples[g_attempt - 1]);
+            if (g_estadio > 0) throw_core::play_sample(throw_samples[g_attempt - 1]);
         }
         g_needle_angle = 0;
         g_attempt_state = 2;
@@ -544,7 +489,7 @@ void martillo_Step() {
             if (o) o->set_speed(1.0f);
         g_hammer.sync_shadows();
         if (a.frame >= kTurnsStart) {
-            if (g_estadio > 0) play(throw_common_samples[1], 1);
+            if (g_estadio > 0) throw_core::play_sample(throw_common_samples[1], 1);
             g_camera_mode = 25;
             for (int k = 0; k < 3; ++k) show_picture(g_scene.spr_attempt[k], 0);
             g_attempt_state = 3;
@@ -574,14 +519,14 @@ void martillo_Step() {
         martillo_Flight();
         flying_clip();
         if (g_attempt_state == 5 && g_foul && throw_core::net_hit(g_distance, g_direction, kNetBeyond)) {
-            if (!g_net) play(throw_common_samples[2]);
+            if (!g_net) throw_core::play_sample(throw_common_samples[2]);
             g_net = 1;
         }
         break;
     case 6:
     case 7:
         hold_follow_through();
-        hide_splashes_past_17();
+        throw_core::hide_splashes(g_splash, 2);
         flying_clip();
         g_hammer.sync_shadows();
         if (g_attempt_state == 6)
@@ -590,12 +535,7 @@ void martillo_Step() {
     default:
         break;
     }
-    if (g_attempt_state != 6) throw_core::judge_face(g_hammer.shown());
-    if (g_scene.judge && g_scene.judge_shadow) {
-        complex2& j = *g_scene.judge;
-        complex2& js = *g_scene.judge_shadow;
-        js.x = j.x, js.y = j.y, js.z = j.z, js.angle_y = j.angle_y;
-    }
+    throw_core::judge_follow(g_hammer.shown());
 }
 
 // ---------------------------------------------------------------- entry points

@@ -66,21 +66,12 @@ int g_thrown = 0;
 // The base, then animations 0 and 1 (1 the whole throw), one clip.
 const char* const k_athlete_clips[] = {"jabalint.o3d", "jabalint.o3d", "jabalint.o3d"};
 
-void play(int slot, int loop = 0) {
-    if (g_sound && slot >= 0) g_sound->play(slot, loop);
-}
-
-void hide_splashes_past_17() {
-    for (Bitmap3d* s : g_splash)
-        if (s && s->visible && s->frame > 17) s->set_visible(0);
-}
-
 void show_mark() { show_attempt_mark(); }
 
 // The throw, at the throw frame whatever the input did.
 void the_throw() {
     complex2& a = *g_scene.athlete;
-    play(throw_common_samples[5]);
+    throw_core::play_sample(throw_common_samples[5]);
     float ox = 0, oy = 180, oz = 0;
     if (g_manod >= 0) a.get_subobj_world(g_manod, a.frame, &ox, &oy, &oz);
     const float rx = a.x + throw_core::sane(ox), ry = a.y + throw_core::sane(oy), rz = a.z + throw_core::sane(oz);
@@ -173,28 +164,9 @@ void load_scenery() {
     g_javelin.show_in_hand();
     g_area = new complex2("lanzja.o3d", p, 10);
     sys->add_object(g_area);
-    const int sizes[2] = {48, 32};
-    static char names[18][16];
-    bitmap3d_frame list[19];
-    for (int k = 0; k < 18; ++k) {
-        std::snprintf(names[k], sizeof names[k], "arena%02d.bmp", k + 2);
-        list[k] = {names[k], p, 256};
-    }
-    list[18] = {nullptr, nullptr, 0};
-    for (int i = 0; i < 2; ++i) {
-        g_splash[i] = new Bitmap3d(sizes[i], sizes[i], list, 64);
-        g_splash[i]->set_speed(0.4f);
-        g_splash[i]->set_visible(0);
-        sys->add_object(g_splash[i]);
-    }
-    if (iFigurantes) {
-        pack figures("figurant.dat");
-        const char* files[2] = {"pistjaba.o3d", "pistjab2.o3d"};
-        for (int i = 0; i < 2; ++i) {
-            g_figures[i] = new complex2(files[i], &figures, 10);
-            sys->add_object(g_figures[i]);
-        }
-    }
+    throw_core::load_splashes(p, g_splash);
+    const char* const figures[2] = {"pistjaba.o3d", "pistjab2.o3d"};
+    throw_core::load_figures(figures, 2, g_figures);
 }
 
 void prepare_anims() {
@@ -205,18 +177,8 @@ void prepare_anims() {
 
 void free_scenery() {
     g_javelin.free_all();
-    for (complex2** m : {&g_area, &g_figures[0], &g_figures[1]})
-        if (*m) {
-            sys->remove_object(*m);
-            delete *m;
-            *m = nullptr;
-        }
-    for (Bitmap3d*& b : g_splash)
-        if (b) {
-            sys->remove_object(b);
-            delete b;
-            b = nullptr;
-        }
+    throw_core::free_objects({&g_area, &g_figures[0], &g_figures[1]});
+    throw_core::free_objects({&g_splash[0], &g_splash[1]});
     g_cabeza = g_manod = -1;
 }
 
@@ -252,17 +214,10 @@ void place() {
         }
     g_javelin.show_in_hand();
     g_javelin.sync_shadows();
-    for (Bitmap3d* s : g_splash)
-        if (s) s->set_visible(0);
-    camera_state.spline_t = 0;
-    camera_state.spline_segment = 0;
-    cam_follow_x = -1.0f;
-    cam_follow_heading = 0;
-    cam_offset = {0, 0, 0};
-    cam_blend = 0;
+    throw_core::clear_splashes(g_splash, 2);
+    throw_core::camera_reset();
     g_camera_mode = 37;
-    throw_core::judge_reset();
-    if (tutorial_mode) throw_core::judge_hide();
+    throw_core::judge_ready();
     debug_log("jabalina_Inicializa END");
 }
 
@@ -323,14 +278,6 @@ void capture(uint8_t* out) {
 
 bool camera_of_event(int mode) { return mode == 21 || mode == 31 || mode == 32 || mode == 37 || mode == 43; }
 
-float clamp_frame(float fr, const complex2& o) {
-    fr = throw_core::sane(fr);
-    const float last = o.frame_count() - 1;
-    if (fr < 0) fr = 0;
-    if (last >= 0 && fr > last) fr = last;
-    return fr;
-}
-
 void apply(const uint8_t* in) {
     const jabalina_frame f = read_frame(in);
     complex2& a = *g_scene.athlete;
@@ -339,7 +286,7 @@ void apply(const uint8_t* in) {
     for (complex2* o : {&a, g_scene.twin})
         if (o && o->current_anim != anim) o->set_anim(anim, 0);
     a.set_speed(0);
-    a.set_frame(clamp_frame(f.frame, a));
+    a.set_frame(throw_core::clamp_frame(f.frame, a));
     a.x = throw_core::sane(f.x);
     a.z = throw_core::sane(f.z);
     a.angle_y = throw_core::sane(f.heading);
@@ -361,7 +308,7 @@ void apply(const uint8_t* in) {
     for (complex2* o : {p->model, p->shadow}) {
         if (!o) continue;
         o->set_speed(0);
-        o->set_frame(clamp_frame(f.jav_frame, *o));
+        o->set_frame(throw_core::clamp_frame(f.jav_frame, *o));
         o->set_position(throw_core::sane(f.jav_x), throw_core::sane(f.jav_y), throw_core::sane(f.jav_z));
         o->set_rotation(throw_core::sane(f.jav_rx), throw_core::sane(f.jav_ry), throw_core::sane(f.jav_rz));
     }
@@ -472,7 +419,7 @@ void jabalina_Flight() {
         quiver_done();
     }
     g_clock += g_frame_delta;
-    hide_splashes_past_17();
+    throw_core::hide_splashes(g_splash, 2);
     g_javelin.sync_shadows();
 }
 
@@ -481,9 +428,9 @@ void jabalina_Step() {
     switch (g_attempt_state) {
     case 0:
         if (g_estadio > 0)
-            play(throw_common_samples[0]);
+            throw_core::play_sample(throw_common_samples[0]);
         else
-            play(throw_common_samples[1], 1);
+            throw_core::play_sample(throw_common_samples[1], 1);
         if (g_camera1) g_camera1->set_pos(a.x, g_camera1->y, a.z);
         g_foul = 0;
         if (g_attempt == 1)
@@ -492,7 +439,7 @@ void jabalina_Step() {
             jabalina_Inicializa();
         if (!tutorial_mode && g_attempt >= 1 && g_attempt <= 3) {
             show_picture(g_scene.spr_attempt[g_attempt - 1], 1);
-            if (g_estadio > 0) play(throw_samples[g_attempt - 1]);
+            if (g_estadio > 0) throw_core::play_sample(throw_samples[g_attempt - 1]);
         }
         g_needle_angle = 0;
         g_attempt_state = 2;
@@ -501,7 +448,7 @@ void jabalina_Step() {
         g_javelin.sync_shadows();
         if (static_cast<int>(a.frame) == kCutFrame) g_camera_mode = 31;
         if (a.frame >= kRunEnd) {
-            if (g_estadio > 0) play(throw_common_samples[1], 1);
+            if (g_estadio > 0) throw_core::play_sample(throw_common_samples[1], 1);
             for (complex2* o : {g_scene.athlete, g_scene.twin, g_javelin.flying.model, g_javelin.flying.shadow})
                 if (o) o->set_speed(1.0f);
             for (int k = 0; k < 3; ++k) show_picture(g_scene.spr_attempt[k], 0);
@@ -530,22 +477,17 @@ void jabalina_Step() {
         break;
     case 6:
         g_recording = 0;
-        hide_splashes_past_17();
+        throw_core::hide_splashes(g_splash, 2);
         throw_core::judge_measure(kJudgeStop, g_event->reaction_slot, g_event->reaction_variant, show_mark);
         break;
     case 7:
         g_recording = 0;
-        hide_splashes_past_17();
+        throw_core::hide_splashes(g_splash, 2);
         break;
     default:
         break;
     }
-    if (g_attempt_state != 6) throw_core::judge_face(g_javelin.shown());
-    if (g_scene.judge && g_scene.judge_shadow) {
-        complex2& j = *g_scene.judge;
-        complex2& js = *g_scene.judge_shadow;
-        js.x = j.x, js.y = j.y, js.z = j.z, js.angle_y = j.angle_y;
-    }
+    throw_core::judge_follow(g_javelin.shown());
 }
 
 // ---------------------------------------------------------------- entry points

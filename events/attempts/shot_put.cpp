@@ -62,10 +62,6 @@ int g_put = 0;
 const char* const k_athlete_clips[] = {"posicion.o3d", "posicion.o3d", "posicion.o3d", "preparar.o3d", "lanzar.o3d"};
 const char* const k_shot_clips[] = {"bola.o3d", "bolaposi.o3d", "bolaposi.o3d", "bolaprep.o3d", "bolalanz.o3d"};
 
-void play(int slot, int loop = 0) {
-    if (g_sound && slot >= 0) g_sound->play(slot, loop);
-}
-
 // The athlete, the twin and the shot in the hand with its shadow take an animation.
 void set_all(int anim) {
     for (complex2* o : {g_scene.athlete, g_scene.twin, g_shot.in_hand.model, g_shot.in_hand.shadow})
@@ -74,11 +70,6 @@ void set_all(int anim) {
             o->set_frame(0);
             o->set_speed(1.0f);
         }
-}
-
-void hide_splashes_past_17() {
-    for (Bitmap3d* s : g_splash)
-        if (s && s->visible && s->frame > 17) s->set_visible(0);
 }
 
 void show_mark() {
@@ -92,10 +83,9 @@ void the_put() {
     complex2& a = *g_scene.athlete;
     complex2* hand = g_shot.in_hand.model;
     if (hand) hand->set_speed(0);
-    float ox = 0, oy = 150, oz = 0;
-    if (g_manod >= 0) a.get_subobj_world(g_manod, a.frame, &ox, &oy, &oz);
-    const float rx = a.x + throw_core::sane(ox), ry = a.y + throw_core::sane(oy), rz = a.z + throw_core::sane(oz);
-    play(throw_common_samples[5]);
+    float rx, ry, rz;
+    throw_core::hand_point(a, g_manod, &rx, &ry, &rz);
+    throw_core::play_sample(throw_common_samples[5]);
     g_shot.show_flying();
     complex2* f = g_shot.flying.model;
     f->set_position(rx, ry, rz);
@@ -157,46 +147,17 @@ void load_scenery() {
     g_shot.show_in_hand();  // the flying shot waits, hidden, for the put
     g_circle = new complex2("lanzpes.o3d", p, 10);
     sys->add_object(g_circle);
-    const int sizes[2] = {48, 32};
-    static char names[18][16];
-    bitmap3d_frame list[19];
-    for (int k = 0; k < 18; ++k) {
-        std::snprintf(names[k], sizeof names[k], "arena%02d.bmp", k + 2);
-        list[k] = {names[k], p, 256};
-    }
-    list[18] = {nullptr, nullptr, 0};
-    for (int i = 0; i < 2; ++i) {
-        g_splash[i] = new Bitmap3d(sizes[i], sizes[i], list, 64);
-        g_splash[i]->set_speed(0.4f);
-        g_splash[i]->set_visible(0);
-        sys->add_object(g_splash[i]);
-    }
-    if (iFigurantes) {
-        pack figures("figurant.dat");
-        const char* files[2] = {"pistpeso.o3d", "pistpes2.o3d"};
-        for (int i = 0; i < 2; ++i) {
-            g_figures[i] = new complex2(files[i], &figures, 10);
-            sys->add_object(g_figures[i]);
-        }
-    }
+    throw_core::load_splashes(p, g_splash);
+    const char* const figures[2] = {"pistpeso.o3d", "pistpes2.o3d"};
+    throw_core::load_figures(figures, 2, g_figures);
 }
 
 void prepare_anims() {}
 
 void free_scenery() {
     g_shot.free_all();
-    for (complex2** m : {&g_circle, &g_figures[0], &g_figures[1]})
-        if (*m) {
-            sys->remove_object(*m);
-            delete *m;
-            *m = nullptr;
-        }
-    for (Bitmap3d*& b : g_splash)
-        if (b) {
-            sys->remove_object(b);
-            delete b;
-            b = nullptr;
-        }
+    throw_core::free_objects({&g_circle, &g_figures[0], &g_figures[1]});
+    throw_core::free_objects({&g_splash[0], &g_splash[1]});
     delete g_shot_anims;
     g_shot_anims = nullptr;
     g_cabeza = g_manod = -1;
@@ -225,15 +186,9 @@ void place() {
     for (complex2* o : {g_scene.athlete, g_scene.twin, g_shot.in_hand.model, g_shot.in_hand.shadow})
         if (o) o->set_speed(1.0f);
     g_shot.show_in_hand();
-    for (Bitmap3d* s : g_splash)
-        if (s) s->set_visible(0);
-    camera_state.spline_t = 0;
-    camera_state.spline_segment = 0;
+    throw_core::clear_splashes(g_splash, 2);
+    throw_core::camera_reset();
     if (!g_camera_locked) g_camera_mode = 27;
-    cam_follow_x = -1.0f;
-    cam_follow_heading = 0;
-    cam_offset = {0, 0, 0};
-    cam_blend = 0;
     cam_zoom_step = 0;
     cam_zoom = 0;
     if (g_radar) {
@@ -289,10 +244,7 @@ void apply(const uint8_t* in) {
     for (complex2* o : {&a, g_scene.twin})
         if (o->current_anim != anim) o->set_anim(anim, 0);
     a.set_speed(0);
-    float fr = f.frame < 0 ? 0 : static_cast<float>(f.frame);
-    const float last = a.frame_count() - 1;
-    if (last >= 0 && fr > last) fr = last;
-    a.set_frame(fr);
+    a.set_frame(throw_core::clamp_frame(f.frame, a));
     a.x = throw_core::sane(f.x);
     a.z = throw_core::sane(f.z);
     a.angle_y = throw_core::sane(f.heading);
@@ -310,11 +262,7 @@ void apply(const uint8_t* in) {
             if (o) {
                 if (o->current_anim != sa) o->set_anim(sa, 0);
                 o->set_speed(0);
-                float sf = throw_core::sane(f.shot_frame);
-                const float slast = o->frame_count() - 1;
-                if (sf < 0) sf = 0;
-                if (slast >= 0 && sf > slast) sf = slast;
-                o->set_frame(sf);
+                o->set_frame(throw_core::clamp_frame(f.shot_frame, *o));
                 o->set_position(sx, sy, sz);
             }
     }
@@ -418,7 +366,7 @@ void lpeso_Flight() {
     const float h = arc.height > 0 ? arc.height : 0;
     s->y = std::isfinite(h) ? h : 0;
     g_clock += g_frame_delta;
-    hide_splashes_past_17();
+    throw_core::hide_splashes(g_splash, 2);
     if (s->y <= 2 && g_falling) {
         g_x0 = s->x, g_y0 = s->y, g_z0 = s->z;
         const float dx = kCircleX - s->x, dy = kCircleY - s->y, dz = kCircleZ - s->z;
@@ -447,9 +395,9 @@ void lpeso_Step() {
     switch (g_attempt_state) {
     case 0:
         if (g_estadio > 0)
-            play(throw_common_samples[0]);
+            throw_core::play_sample(throw_common_samples[0]);
         else
-            play(throw_common_samples[1], 1);
+            throw_core::play_sample(throw_common_samples[1], 1);
         cam_follow_x = -1.0f;
         cam_follow_heading = 0;
         cnt_frame = 0;
@@ -463,14 +411,14 @@ void lpeso_Step() {
             lpeso_Inicializa();
         }
         if (g_attempt >= 1 && g_attempt <= 3) show_picture(g_scene.spr_attempt[g_attempt - 1], 1);
-        if (g_estadio > 0 && g_attempt >= 1 && g_attempt <= 3) play(throw_samples[g_attempt - 1]);
+        if (g_estadio > 0 && g_attempt >= 1 && g_attempt <= 3) throw_core::play_sample(throw_samples[g_attempt - 1]);
         g_needle_angle = 0;
         g_attempt_state = 2;
         break;
     case 2:
         lpeso_SyncShadows();
         if (a.frame >= kStanceEnd) {
-            if (g_estadio > 0) play(throw_common_samples[1], 1);
+            if (g_estadio > 0) throw_core::play_sample(throw_common_samples[1], 1);
             set_all(2);
             for (int k = 0; k < 3; ++k) show_picture(g_scene.spr_attempt[k], 0);
             g_attempt_state = 3;
@@ -505,18 +453,13 @@ void lpeso_Step() {
         break;
     case 6:
         g_recording = 0;
-        hide_splashes_past_17();
+        throw_core::hide_splashes(g_splash, 2);
         throw_core::judge_measure(kJudgeStop, g_event->reaction_slot, g_event->reaction_variant, show_mark);
         break;
     default:
         break;
     }
-    if (g_attempt_state != 6) throw_core::judge_face(g_shot.flying_shown ? g_shot.flying.model : nullptr);
-    if (g_scene.judge && g_scene.judge_shadow) {
-        complex2& j = *g_scene.judge;
-        complex2& js = *g_scene.judge_shadow;
-        js.x = j.x, js.y = j.y, js.z = j.z, js.angle_y = j.angle_y;
-    }
+    throw_core::judge_follow(g_shot.flying_shown ? g_shot.flying.model : nullptr);
 }
 
 // ---------------------------------------------------------------- entry points

@@ -5,7 +5,9 @@
 
 #include "engine/core/debug_log.h"
 #include "engine/core/sys.h"
+#include "engine/files/pack.h"
 #include "engine/input/input.h"
+#include "engine/scene/bitmap3d.h"
 #include "engine/scene/complex2.h"
 #include "engine/sound/sound.h"
 #include "events/attempts/attempt_event.h"
@@ -27,10 +29,6 @@ namespace throw_core {
 judge_walk g_judge;
 
 namespace {
-
-void play(int slot) {
-    if (g_sound && slot >= 0) g_sound->play(slot, 0);
-}
 
 void show(complex2* o, int on) {
     if (o) o->set_visible(on);
@@ -198,7 +196,7 @@ bool throw_release_input(float mouse_cap) {
 void throw_foul(const char* foul_text) {
     g_foul = 1;
     std::snprintf(attempt_text(g_attempt), 16, "%.15s", foul_text ? foul_text : "");
-    if (g_estadio > 0) play(throw_samples[plat::random15() % 4 + 3]);
+    if (g_estadio > 0) play_sample(throw_samples[plat::random15() % 4 + 3]);
     show_picture(g_scene.spr_foul, 1);
     set_marker(g_scene.bmp_invalid);
 }
@@ -212,13 +210,13 @@ int release_cheer_slot(float share, bool angle_window) {
 }
 
 void release_cheer(float share, bool angle_window) {
-    if (g_estadio > 0) play(throw_samples[release_cheer_slot(share, angle_window)]);
+    if (g_estadio > 0) play_sample(throw_samples[release_cheer_slot(share, angle_window)]);
 }
 
 int landing_slot(float distance, float beyond) { return distance > beyond ? 7 : 10; }
 
 void landing_sample(float distance, float beyond) {
-    if (g_estadio > 0 && !g_foul) play(throw_samples[landing_slot(distance, beyond)]);
+    if (g_estadio > 0 && !g_foul) play_sample(throw_samples[landing_slot(distance, beyond)]);
 }
 
 void book_mark(float distance_cm, bool foul, float plus) {
@@ -327,6 +325,111 @@ void judge_measure(float stop, int reaction_slot, int reaction_variant, void (*s
         if (g_attempt_state != 7 && !tutorial_mode) attempt_results_table();
     }
     if (g_judge.timer >= 6800) g_judge.drift = 0;
+}
+
+void play_sample(int slot, int loop) {
+    if (g_sound && slot >= 0) g_sound->play(slot, loop);
+}
+
+void hide_splashes(Bitmap3d* const* splashes, int count) {
+    for (int i = 0; i < count; ++i) {
+        Bitmap3d* s = splashes[i];
+        if (s && s->visible && s->frame > 17) s->set_visible(0);
+    }
+}
+
+void clear_splashes(Bitmap3d* const* splashes, int count) {
+    for (int i = 0; i < count; ++i)
+        if (splashes[i]) splashes[i]->set_visible(0);
+}
+
+void hand_point(const complex2& athlete, int hand, float* x, float* y, float* z) {
+    float ox = 0, oy = 150, oz = 0;
+    if (hand >= 0) athlete.get_subobj_world(hand, athlete.frame, &ox, &oy, &oz);
+    *x = athlete.x + sane(ox), *y = athlete.y + sane(oy), *z = athlete.z + sane(oz);
+}
+
+float clamp_frame(float frame, const complex2& o) {
+    float fr = sane(frame);
+    const float last = o.frame_count() - 1;
+    if (fr < 0) fr = 0;
+    if (last >= 0 && fr > last) fr = last;
+    return fr;
+}
+
+void judge_follow(const complex2* target) {
+    if (g_attempt_state != 6) judge_face(target);
+    if (g_scene.judge && g_scene.judge_shadow) {
+        complex2& j = *g_scene.judge;
+        complex2& js = *g_scene.judge_shadow;
+        js.x = j.x, js.y = j.y, js.z = j.z, js.angle_y = j.angle_y;
+    }
+}
+
+void load_splashes(pack* p, Bitmap3d** splashes) {
+    const int sizes[2] = {48, 32};
+    static char names[18][16];
+    bitmap3d_frame list[19];
+    for (int k = 0; k < 18; ++k) {
+        std::snprintf(names[k], sizeof names[k], "arena%02d.bmp", k + 2);
+        list[k] = {names[k], p, 256};
+    }
+    list[18] = {nullptr, nullptr, 0};
+    for (int i = 0; i < 2; ++i) {
+        splashes[i] = new Bitmap3d(sizes[i], sizes[i], list, 64);
+        splashes[i]->set_speed(0.4f);
+        splashes[i]->set_visible(0);
+        sys->add_object(splashes[i]);
+    }
+}
+
+Bitmap3d* load_arrow(pack* p) {
+    Bitmap3d* arrow = new Bitmap3d(48, 48, "_flecha.bmp", p, 2304, 2112);
+    arrow->angle_x = arrow->angle_y = arrow->angle_z = 0;
+    arrow->set_visible(0);
+    sys->add_object(arrow);
+    return arrow;
+}
+
+void load_figures(const char* const* files, int count, complex2** out) {
+    if (!iFigurantes) return;
+    pack figures("figurant.dat");
+    for (int i = 0; i < count; ++i) {
+        out[i] = new complex2(files[i], &figures, 10);
+        sys->add_object(out[i]);
+    }
+}
+
+void free_objects(std::initializer_list<complex2**> objects) {
+    for (complex2** m : objects)
+        if (*m) {
+            sys->remove_object(*m);
+            delete *m;
+            *m = nullptr;
+        }
+}
+
+void free_objects(std::initializer_list<Bitmap3d**> objects) {
+    for (Bitmap3d** b : objects)
+        if (*b) {
+            sys->remove_object(*b);
+            delete *b;
+            *b = nullptr;
+        }
+}
+
+void judge_ready() {
+    judge_reset();
+    if (tutorial_mode) judge_hide();
+}
+
+void camera_reset() {
+    camera_state.spline_t = 0;
+    camera_state.spline_segment = 0;
+    cam_follow_x = -1.0f;
+    cam_follow_heading = 0;
+    cam_offset = {0, 0, 0};
+    cam_blend = 0;
 }
 
 }  // namespace throw_core

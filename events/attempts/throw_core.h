@@ -5,8 +5,10 @@
 // record. Each event passes its own constants.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 
 class animlib;
+class Bitmap3d;
 class complex2;
 class pack;
 
@@ -81,11 +83,42 @@ extern judge_walk g_judge;
 void judge_reset();
 void judge_at_landing(float dx, float dz);
 void judge_hide();
+// A new attempt's judge: back at his place, hidden in the tutorial.
+void judge_ready();
 // One frame of state 6; the mark text shows at his frame 29.
 void judge_measure(float stop, int reaction_slot, int reaction_variant, void (*show_mark)());
 void judge_face(const complex2* target);
 
 // A float of a record: a non-finite one reads 0.
 float sane(float v);
+
+// ---- what every throw's frame does the same way ----
+// A sample of the event's bank (nothing without a sound player or a slot).
+void play_sample(int slot, int loop = 0);
+// The landing splashes go once past their frame 17.
+void hide_splashes(Bitmap3d* const* splashes, int count);
+// The landing splashes all hidden.
+void clear_splashes(Bitmap3d* const* splashes, int count);
+// The throwing hand's point in the world (150 above the feet without a hand).
+void hand_point(const complex2& athlete, int hand, float* x, float* y, float* z);
+// A record's frame, held inside the clip of o (a non-finite one reads 0).
+float clamp_frame(float frame, const complex2& o);
+// The end of every frame of a throw: the judge faces the implement (but
+// while he measures) and his shadow stands under him.
+void judge_follow(const complex2* target);
+
+// A new attempt's camera: the spline at its start, no follow, no offset, no blend.
+void camera_reset();
+
+// ---- the scenery every throw loads and frees ----
+// The two landing splashes (48 and 32 wide) on the sand clip, hidden.
+void load_splashes(pack* p, Bitmap3d** splashes);
+// The ground arrow of the release window, hidden.
+Bitmap3d* load_arrow(pack* p);
+// The figures from "figurant.dat" with figures on (none without).
+void load_figures(const char* const* files, int count, complex2** out);
+// Each object out of the scene and deleted, its pointer cleared.
+void free_objects(std::initializer_list<complex2**> objects);
+void free_objects(std::initializer_list<Bitmap3d**> objects);
 
 }  // namespace throw_core

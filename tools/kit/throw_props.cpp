@@ -4,6 +4,7 @@
 
 #include "engine/scene/math3d.h"
 #include "tools/kit/bmp_writer.h"
+#include "tools/kit/ini_writer.h"
 #include "tools/kit/o3d_writer.h"
 #include "tools/kit/race_props.h"
 
@@ -270,6 +271,34 @@ float turn_for(float h) {
         return std::fmin(d, std::fabs(d - 6.283f));
     };
     return off(a) <= off(b) ? a : b;
+}
+
+}  // namespace throw_props
+
+namespace throw_props {
+
+std::vector<uint8_t> basicos(const base_tuning& t) {
+    kit::IniWriter w;
+    w.section("BASE").key("USE_TECLADO", 1).key("REPLAY", 0).key("LEN_JUMP", 1000.0);
+    w.key("ANG_INIT", static_cast<double>(t.ang_init)).key("ANG_VELOCIDAD", static_cast<double>(t.ang_velocidad));
+    w.key("VEL_VELOCIMETRO", static_cast<double>(t.vel_velocimetro));
+    // the ceilings also drive the computer's simulated marks
+    w.key("MAX_FUERZA_TIOS", static_cast<double>(t.max_men)).key("MAX_FUERZA_TIAS", static_cast<double>(t.max_women));
+    w.key("CPU_ANGULO", static_cast<double>(t.cpu_angulo)).key("CPU_MAXDIS", static_cast<double>(t.cpu_maxdis));
+    return w.bytes();
+}
+
+float ramp(int f, int from, int to) {
+    if (f <= from) return 0;
+    if (f >= to) return 1;
+    return static_cast<float>(f - from) / static_cast<float>(to - from);
+}
+
+float wrap_heading(float h) {
+    constexpr float kPi = 3.14159265f;
+    h = std::fmod(h, 2 * kPi);
+    if (h < 0) h += 2 * kPi;
+    return h;
 }
 
 }  // namespace throw_props

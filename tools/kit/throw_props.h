@@ -69,3 +69,18 @@ namespace throw_props {
 float heading_of(float theta);
 float turn_for(float h);
 }  // namespace throw_props
+
+namespace throw_props {
+// An event's "basicos.ini": the BASE section every throw reads, its angle
+// meter, its power ceilings and the computer's throw.
+struct base_tuning {
+    float ang_init, ang_velocidad, vel_velocimetro;
+    float max_men, max_women;
+    float cpu_angulo, cpu_maxdis;
+};
+std::vector<uint8_t> basicos(const base_tuning& t);
+// A clip's share of the way from frame `from` to frame `to`: 0 before, 1 after.
+float ramp(int f, int from, int to);
+// A heading turned into [0, 2 pi).
+float wrap_heading(float h);
+}  // namespace throw_props

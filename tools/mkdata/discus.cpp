@@ -38,9 +38,7 @@ float head_heading(int f) {
     } else {
         h = 1.93f + 0.1f * std::fmin(1.0f, static_cast<float>(f - 308) / 20.0f);
     }
-    h = std::fmod(h, 2 * kPi);
-    if (h < 0) h += 2 * kPi;
-    return h;
+    return throw_props::wrap_heading(h);
 }
 
 }  // namespace discus_data
@@ -52,20 +50,11 @@ namespace dd = discus_data;
 constexpr float kPi = 3.14159265f;
 
 Bytes basicos() {
-    kit::IniWriter w;
-    w.section("BASE").key("USE_TECLADO", 1).key("REPLAY", 0).key("LEN_JUMP", 1000.0);
-    w.key("ANG_INIT", static_cast<double>(dd::kAngInit)).key("ANG_VELOCIDAD", static_cast<double>(dd::kAngVelocidad));
-    w.key("VEL_VELOCIMETRO", static_cast<double>(dd::kVelVelocimetro));
-    w.key("MAX_FUERZA_TIOS", static_cast<double>(dd::kMaxMen)).key("MAX_FUERZA_TIAS", static_cast<double>(dd::kMaxWomen));
-    w.key("CPU_ANGULO", static_cast<double>(dd::kCpuAngulo)).key("CPU_MAXDIS", static_cast<double>(dd::kCpuMaxdis));
-    return w.bytes();
+    return throw_props::basicos({dd::kAngInit, dd::kAngVelocidad, dd::kVelVelocimetro, dd::kMaxMen,
+                                 dd::kMaxWomen, dd::kCpuAngulo, dd::kCpuMaxdis});
 }
 
-float ramp(int f, int from, int to) {
-    if (f <= from) return 0;
-    if (f >= to) return 1;
-    return static_cast<float>(f - from) / static_cast<float>(to - from);
-}
+using throw_props::ramp;
 
 Bytes throw_clip() {
     o3d::File f = athlete::make_clip(dd::kThrowFrames, [](int fr) {
@@ -109,29 +98,12 @@ Bytes cage() {
 
 Bytes officials() {
     const uint32_t blazer = 0x202A50, grey = 0x505058;
-    o3d::File f;
-    int n = 0;
-    struct at {
-        float x, z, h;
-        uint32_t shirt, trousers;
-    } list[] = {
+    return kit::write_o3d(throw_props::officials({
         {disco::kCircleX - 300, disco::kCircleZ - 700, 0.3f, blazer, grey},
         {disco::kCircleX + 200, disco::kCircleZ - 750, -0.2f, blazer, grey},
         {disco::kCircleX - 200, disco::kCircleZ + 700, 2.8f, 0x2040C0, 0x202020},
         {disco::kCircleX - 350, disco::kCircleZ + 650, 3.0f, 0xC02020, 0x303030},
-    };
-    for (const at& g : list) {
-        o3d::File one = race_props::figure(g.shirt, g.trousers, false, g.x, g.z, g.h);
-        if (f.objects.empty()) {
-            f.key_count = one.key_count;
-            f.materials = one.materials;
-        }
-        for (o3d::Object& o : one.objects) {
-            o.name = "FIGURA" + std::to_string(++n);
-            f.objects.push_back(std::move(o));
-        }
-    }
-    return kit::write_o3d(f);
+    }));
 }
 
 const bool registered = [] {

@@ -37,9 +37,7 @@ float head_heading(int f) {
     } else {
         h = 2.50f + 0.3f * std::fmin(1.0f, static_cast<float>(f - 356) / 40.0f);
     }
-    h = std::fmod(h, 2 * kPi);
-    if (h < 0) h += 2 * kPi;
-    return h;
+    return throw_props::wrap_heading(h);
 }
 
 }  // namespace hammer_data
@@ -51,20 +49,11 @@ namespace hd = hammer_data;
 constexpr float kPi = 3.14159265f;
 
 Bytes basicos() {
-    kit::IniWriter w;
-    w.section("BASE").key("USE_TECLADO", 1).key("REPLAY", 0).key("LEN_JUMP", 1000.0);
-    w.key("ANG_INIT", static_cast<double>(hd::kAngInit)).key("ANG_VELOCIDAD", static_cast<double>(hd::kAngVelocidad));
-    w.key("VEL_VELOCIMETRO", static_cast<double>(hd::kVelVelocimetro));
-    w.key("MAX_FUERZA_TIOS", static_cast<double>(hd::kMaxMen)).key("MAX_FUERZA_TIAS", static_cast<double>(hd::kMaxWomen));
-    w.key("CPU_ANGULO", static_cast<double>(hd::kCpuAngulo)).key("CPU_MAXDIS", static_cast<double>(hd::kCpuMaxdis));
-    return w.bytes();
+    return throw_props::basicos({hd::kAngInit, hd::kAngVelocidad, hd::kVelVelocimetro, hd::kMaxMen,
+                                 hd::kMaxWomen, hd::kCpuAngulo, hd::kCpuMaxdis});
 }
 
-float ramp(int f, int from, int to) {
-    if (f <= from) return 0;
-    if (f >= to) return 1;
-    return static_cast<float>(f - from) / static_cast<float>(to - from);
-}
+using throw_props::ramp;
 
 // The thrower at frame f: the whole body turned to the head's heading, both
 // arms out in front holding the handle.
@@ -99,6 +88,25 @@ Bytes throw_clip() {
     return kit::write_o3d(f);
 }
 
+// The steel head, a ball, added to o's vertices and faces with each vertex
+// moved by `move`; returns the index of its first vertex.
+template <class Move>
+int add_head(o3d::Object& o, Move move) {
+    throw_props::mesh b;
+    b.ball(10, 6, 10, 0x505058);
+    const o3d::File ball = b.done();
+    const int base = static_cast<int>(o.vertices.size());
+    for (o3d::Vertex v : ball.objects[0].vertices) {
+        move(v);
+        o.vertices.push_back(v);
+    }
+    for (o3d::Face fc : ball.objects[0].faces) {
+        for (int& i : fc.v) i += base;
+        o.faces.push_back(fc);
+    }
+    return base;
+}
+
 // The hammer in the hand: the handle at the origin, the wire out along the
 // body's front (-z) dipping a little, the steel head at its end.
 o3d::File hand_hammer_mesh(int keys) {
@@ -107,21 +115,8 @@ o3d::File hand_hammer_mesh(int keys) {
     m.box(-6, -1, 0, 1, 0, 12, 2, 2, 0x303030);  // the handle's grip
     m.box(0, 0, 0, 0, 1, 4, 2, 2, 0x303030);
     m.box(0, -1, -2, 0, -1, 118, 1, 1, 0xC0C0C0);  // the wire, from the handle to the head
-    o3d::File ball = [] {
-        throw_props::mesh b;
-        b.ball(10, 6, 10, 0x505058);
-        return b.done();
-    }();
     o3d::Object& o = m.obj();
-    const int base = static_cast<int>(o.vertices.size());
-    for (o3d::Vertex v : ball.objects[0].vertices) {
-        v.x += hx, v.y += hy - 10, v.z += hz;
-        o.vertices.push_back(v);
-    }
-    for (o3d::Face fc : ball.objects[0].faces) {
-        for (int& i : fc.v) i += base;
-        o.faces.push_back(fc);
-    }
+    const int base = add_head(o, [&](o3d::Vertex& v) { v.x += hx, v.y += hy - 10, v.z += hz; });
     // the wire itself dips to the head
     for (o3d::Vertex& v : o.vertices)
         if (v.z < -2 && v.z > -119 && static_cast<size_t>(&v - &o.vertices[0]) < static_cast<size_t>(base))
@@ -157,21 +152,7 @@ o3d::File flying_mesh(int keys) {
     throw_props::mesh m(keys);
     m.box(0, -0.5f, 10, 0, 1, 110, 1, 1, 0xC0C0C0);
     m.box(0, -1, 121, 1, 0, 2, 12, 2, 0x303030);
-    o3d::File ball = [] {
-        throw_props::mesh b;
-        b.ball(10, 6, 10, 0x505058);
-        return b.done();
-    }();
-    o3d::Object& o = m.obj();
-    const int base = static_cast<int>(o.vertices.size());
-    for (o3d::Vertex v : ball.objects[0].vertices) {
-        v.y -= 10;
-        o.vertices.push_back(v);
-    }
-    for (o3d::Face fc : ball.objects[0].faces) {
-        for (int& i : fc.v) i += base;
-        o.faces.push_back(fc);
-    }
+    add_head(m.obj(), [](o3d::Vertex& v) { v.y -= 10; });
     return m.done();
 }
 

@@ -47,13 +47,8 @@ constexpr float kPi = 3.14159265f;
 constexpr float kAxisZ = 790.0f;
 
 Bytes basicos() {
-    kit::IniWriter w;
-    w.section("BASE").key("USE_TECLADO", 1).key("REPLAY", 0).key("LEN_JUMP", 1000.0);
-    w.key("ANG_INIT", static_cast<double>(jd::kAngInit)).key("ANG_VELOCIDAD", static_cast<double>(jd::kAngVelocidad));
-    w.key("VEL_VELOCIMETRO", static_cast<double>(jd::kVelVelocimetro));
-    w.key("MAX_FUERZA_TIOS", static_cast<double>(jd::kMaxMen)).key("MAX_FUERZA_TIAS", static_cast<double>(jd::kMaxWomen));
-    w.key("CPU_ANGULO", static_cast<double>(jd::kCpuAngulo)).key("CPU_MAXDIS", static_cast<double>(jd::kCpuMaxdis));
-    return w.bytes();
+    return throw_props::basicos({jd::kAngInit, jd::kAngVelocidad, jd::kVelVelocimetro, jd::kMaxMen,
+                                 jd::kMaxWomen, jd::kCpuAngulo, jd::kCpuMaxdis});
 }
 
 Bytes throw_clip() {

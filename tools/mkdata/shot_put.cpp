@@ -24,21 +24,11 @@ constexpr float kPi = 3.14159265f;
 constexpr float kDirX = 0.848f, kDirZ = 0.530f;
 
 Bytes basicos() {
-    kit::IniWriter w;
-    w.section("BASE").key("USE_TECLADO", 1).key("REPLAY", 0).key("LEN_JUMP", 1000.0);
-    w.key("ANG_INIT", static_cast<double>(sp::kAngInit)).key("ANG_VELOCIDAD", static_cast<double>(sp::kAngVelocidad));
-    w.key("VEL_VELOCIMETRO", static_cast<double>(sp::kVelVelocimetro));
-    // the ceilings also drive the computer's simulated marks
-    w.key("MAX_FUERZA_TIOS", static_cast<double>(sp::kMaxMen)).key("MAX_FUERZA_TIAS", static_cast<double>(sp::kMaxWomen));
-    w.key("CPU_ANGULO", static_cast<double>(sp::kCpuAngulo)).key("CPU_MAXDIS", static_cast<double>(sp::kCpuMaxdis));
-    return w.bytes();
+    return throw_props::basicos({sp::kAngInit, sp::kAngVelocidad, sp::kVelVelocimetro, sp::kMaxMen,
+                                 sp::kMaxWomen, sp::kCpuAngulo, sp::kCpuMaxdis});
 }
 
-float ramp(int f, int from, int to) {
-    if (f <= from) return 0;
-    if (f >= to) return 1;
-    return static_cast<float>(f - from) / static_cast<float>(to - from);
-}
+using throw_props::ramp;
 
 // Into the back of the circle, the shot at the neck, settling, then
 // sinking into the crouch (no root motion: the code places the putter).
@@ -92,27 +82,7 @@ Bytes shot_clip(int frames) {
 
 Bytes circle() { return kit::write_o3d(throw_props::shot_circle(lpeso::kStartX, lpeso::kStartZ, kDirX, kDirZ)); }
 
-struct figure_at {
-    float x, z, heading;
-    uint32_t shirt, trousers;
-};
-
-Bytes figures(std::initializer_list<figure_at> list) {
-    o3d::File f;
-    int n = 0;
-    for (const figure_at& g : list) {
-        o3d::File one = race_props::figure(g.shirt, g.trousers, false, g.x, g.z, g.heading);
-        if (f.objects.empty()) {
-            f.key_count = one.key_count;
-            f.materials = one.materials;
-        }
-        for (o3d::Object& o : one.objects) {
-            o.name = "FIGURA" + std::to_string(++n);
-            f.objects.push_back(std::move(o));
-        }
-    }
-    return kit::write_o3d(f);
-}
+Bytes figures(std::initializer_list<throw_props::official> list) { return kit::write_o3d(throw_props::officials(list)); }
 
 // Officials beside the circle, off the lines: behind it and to its sides.
 Bytes circle_officials() {
