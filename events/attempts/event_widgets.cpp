@@ -680,7 +680,7 @@ bool replay_load(int number, uint8_t* buffer, int record_size, int capacity) {
     std::vector<uint8_t> frames;
     if (!read_replay(number, record_size, capacity, &h, &frames)) return false;
     const size_t count = frames.size() / static_cast<size_t>(record_size);
-    std::memcpy(buffer, frames.data(), count * static_cast<size_t>(record_size));
+    if (count > 0) std::memcpy(buffer, frames.data(), count * static_cast<size_t>(record_size));
     widget_replay_header = h;
     widget_replay_header.frames = static_cast<int32_t>(count);
     return true;
