@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc)
 # other target what the tests and benchmarks add too.
 SETUP_SET = $(if $(filter play,$(MAKECMDGOALS)),$(if $(filter-out play,$(MAKECMDGOALS)),test,play),test)
 
-.PHONY: play test bench raster-bench startup-bench race-bench setup configure build clean
+.PHONY: play test ctest bench raster-bench startup-bench race-bench setup configure build clean
 
 # `make play` also installs the build directory for the launcher ("Path" in
 # the player's registry.txt, when none is stored).
@@ -25,7 +25,12 @@ build: configure
 play: build
 	$(BUILD)/velmora $(ARGS)
 
+# The whole suite in shuffled order, in one process per core.
 test: build
+	@bash scripts/run_suite.sh $(BUILD)
+
+# The same tests one process each (slower; a failing test alone).
+ctest: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: build

@@ -933,10 +933,13 @@ int race_module_init(const race_module& m) {
     draw_loading_bar(0.88f);
     if (sys && !tut()) {
         const bool w = team_sex == 1;
+        // the women's 3000 m (32) keeps its records in the steeplechase's entry
+        int rec = current_event == 32 ? 15 : current_event;
+        if (rec < 0 || rec >= kEventCount) rec = 0;
         format_race_time(R.record_text_world, sizeof R.record_text_world,
-                         (w ? world_records_women : world_records_men)[current_event]);
+                         (w ? world_records_women : world_records_men)[rec]);
         format_race_time(R.record_text_olympic, sizeof R.record_text_olympic,
-                         (w ? olympic_records_women : olympic_records_men)[current_event]);
+                         (w ? olympic_records_women : olympic_records_men)[rec]);
         static const char kRM[] = "RM", kRO[] = "RO";
         sys->add_text(590, 15, kRM, 0, 0);
         sys->add_text(510, 40, R.record_text_world, 1, 0);
