@@ -25,7 +25,7 @@ build: configure
 play: build
 	$(BUILD)/velmora $(ARGS)
 
-# The whole suite in shuffled order, in one process per core.
+# The whole suite in shuffled order, in eight processes.
 test: build
 	@bash scripts/run_suite.sh $(BUILD)
 

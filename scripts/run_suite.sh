@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Runs the whole test program of a build folder in shuffled order, split into
-# as many processes as there are cores (each a shuffled share of the suite),
-# so that no test leans on what another left behind and the run takes the
-# time of one share. A share that takes longer than SUITE_TIMEOUT seconds
+# eight processes (SUITE_SHARDS; each a shuffled share of the suite), so that
+# no test leans on what another left behind and the run takes the time of one
+# share. The share count is fixed so the order is the same on every machine. A share that takes longer than SUITE_TIMEOUT seconds
 # (default 1500) fails instead of waiting for ever.
 # VELMORA_SHUFFLE_SEED picks another order (default 777, a fixed one).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
 program="$build/tests/velmora_tests"
-shards="${SUITE_SHARDS:-$(nproc)}"
+shards="${SUITE_SHARDS:-8}"
 seed="${VELMORA_SHUFFLE_SEED:-777}"
 limit="${SUITE_TIMEOUT:-1500}"
 if [ ! -x "$program" ]; then

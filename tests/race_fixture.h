@@ -79,6 +79,7 @@ protected:
         EventFramework::SetUp();
         participants = 8;  // a competition has eight runners, whatever ran before
         velocidad.cpu_false_start_chance = 0;
+        race_replay_use(nullptr);  // the sprint's records until a race Init picks its own
     }
     void TearDown() override {
         velocidad.cpu_false_start_chance = 2;
