@@ -16,6 +16,7 @@
 #include "engine/core/sys.h"
 #include "engine/scene/complex2.h"
 #include "event_fixture.h"
+#include "shooting_flow.h"
 #include "events/attempts/archery.h"
 #include "events/attempts/attempt_event.h"
 #include "events/attempts/attempt_state.h"
@@ -35,16 +36,13 @@ namespace {
 constexpr int kEsc = 0x01, kF12 = 0x58, kRunA = 0x1E, kRunB = 0x1F, kFire = 0x20;
 
 struct seen {
-    bool final_reached = false;
     int states = 0;
     bool standings_after[4] = {};
     bool reaction = false;
     bool archer_shown_in_reaction = false;
     int cameras = 0;  // bits of 50, 51, 52
     int shots = 0;
-    bool results_seen = false;
-    res_row rows[8];
-    int results_frames = 0;
+    attempt_flow::screens_seen screens;  // the results screen's rows
     int viewer_frames = 0;
     int frame = 0;
     int ground_checks = 0;   // frames looked at in the first arrow's flight
@@ -52,50 +50,16 @@ struct seen {
 };
 seen g_seen;
 
-int final_loop() { return 1; }
-int final_init() {
-    g_seen.final_reached = true;
-    g_screen_loop = final_loop;
-    g_screen_end = no_op;
-    g_quit = 1;
-    return 1;
-}
-
-int init_with_low_marks() {
-    const int r = tiroarco::Inittiroarco();
-    if (!replay_mode)
-        for (int i = 1; i < 8; ++i)
-            for (int k = 1; k <= 3; ++k) MiVPartida.e[i].results[k] = 5.0f * k;
-    return r;
-}
-
 // Stops each marker where it lands within the gold on the next move.
 bool fire_now() {
-    const shooting::aim_state& a = shooting::g_aim;
-    if (a.phase == 0) {
-        const int next = a.direction == 0 ? a.x + a.step : a.x - a.step;
-        return next >= 561 && next <= 567;
-    }
-    const int next = a.direction == 0 ? a.y + a.step : a.y - a.step;
-    return next >= 400 && next <= 406 && a.vertical_ms + static_cast<int>(g_frame_delta) >= 500;
+    const int next = shooting_flow::next_marker();
+    if (shooting::g_aim.phase == 0) return next >= 561 && next <= 567;
+    return next >= 400 && next <= 406 && shooting_flow::fire_counts_next();
 }
 
 void drive() {
     ++g_seen.frame;
-    plat::input_reset();
-    iControl = 1;
-    cfg_keys_one[2] = kRunA;
-    cfg_keys_one[3] = kRunB;
-    cfg_keys_one[4] = kFire;
-    if (g_screen_loop == Loop_ResSaltos) {
-        if (!g_screen_ready) return;
-        if (++g_seen.results_frames == 8) plat::input_on_key(0x1C, true);
-        return;
-    }
-    if (g_screen_loop != attempt_loop || !g_scene.athlete) {
-        if (g_seen.frame % 4 == 0) plat::input_on_key(kEsc, true);  // the podium
-        return;
-    }
+    if (!attempt_flow::keyboard_frame(g_seen.frame, g_seen.screens)) return;
     const int s = g_attempt_state;
     if ((s == 3 || s == 4) && g_seen.frame % 2 == 0) plat::input_on_key(g_seen.frame % 4 == 0 ? kRunA : kRunB, true);
     if (s == 5 && fire_now()) plat::input_on_key(kFire, true);
@@ -107,10 +71,7 @@ void drive() {
 }
 
 void observe() {
-    if (g_screen_loop == Loop_ResSaltos) {
-        g_seen.results_seen = true;
-        std::memcpy(g_seen.rows, field_results_widgets().rows, sizeof g_seen.rows);
-    }
+    attempt_flow::watch_results(g_seen.screens);
     if (g_screen_loop != attempt_loop || !g_scene.athlete) return;
     if (!g_live) {
         ++g_seen.viewer_frames;
@@ -139,15 +100,12 @@ void observe() {
         if (g_camera_mode == 50 + k) g_seen.cameras |= 1 << k;
 }
 
-class ArcheryFlow : public event_test::EventFramework {
+class ArcheryFlow : public shooting_flow::ShootingFlow {
 protected:
     void SetUp() override {
-        EventFramework::SetUp();
+        ShootingFlow::SetUp();
         g_seen = seen{};
-        event_inits[28] = init_with_low_marks;
-        Arcade_Genera_Partida();
-        participants = 8;
-        std::snprintf(sys->screenshot_dir, sizeof sys->screenshot_dir, "%s", ".");
+        start_competition(28, shooting_flow::init_with_low_marks<tiroarco::Inittiroarco>);
     }
 };
 
@@ -156,9 +114,10 @@ TEST_F(ArcheryFlow, CompetitionNineArrowsAtTheGold) {
     event_mode = 1;
     current_event = 28;
     team_sex = 0;
-    const int n = event_test::run_from_launch(final_init, 9000, drive, observe);
+    bool reached = false;
+    const int n = attempt_flow::run_to_final(&reached, 9000, drive, observe);
     ASSERT_LT(n, 9000) << "the event waited for a frame that never came";
-    ASSERT_TRUE(g_seen.final_reached);
+    ASSERT_TRUE(reached);
     const team_record& me = MiVPartida.e[0];
     EXPECT_EQ(me.results[1], 30.0f);
     EXPECT_EQ(me.results[2], 60.0f);
@@ -175,29 +134,13 @@ TEST_F(ArcheryFlow, CompetitionNineArrowsAtTheGold) {
     EXPECT_NE(log_text.find("Flecha 3 intento 3: 10 puntos, total 30"), std::string::npos);
 
     // the results screen: the player first with 90
-    ASSERT_TRUE(g_seen.results_seen);
-    EXPECT_EQ(g_seen.rows[0].competitor, 0);
-    EXPECT_STREQ(g_seen.rows[0].marks[2], "90");
+    ASSERT_TRUE(g_seen.screens.results_seen);
+    EXPECT_EQ(g_seen.screens.rows[0].competitor, 0);
+    EXPECT_STREQ(g_seen.screens.rows[0].marks[2], "90");
 
     // the leading attempt's replay: event 28, "%d Puntos" in the title, 96-byte records
-    const std::string file = user_dir + "/rep/rep00000.sav";
-    const std::vector<uint8_t> f = testutil::read_host(file);
-    ASSERT_GE(f.size(), kReplayFramesOffset);
-    char title[53] = {};
-    std::memcpy(title, f.data(), 52);
-    EXPECT_NE(std::string(title).find("/30 Puntos"), std::string::npos) << title;
-    int32_t event = 0, count = 0;
-    std::memcpy(&event, f.data() + 52, 4);
-    std::memcpy(&count, f.data() + 56, 4);
-    EXPECT_EQ(event, 28);
-    ASSERT_GT(count, 100);
-    EXPECT_EQ(f.size(), kReplayFramesOffset + static_cast<size_t>(count) * 96);
-
-    const std::filesystem::path out = std::filesystem::path(VELMORA_DATA_DIR).parent_path() / "test-output" / "archery";
-    std::filesystem::create_directories(out);
-    const std::string shot = user_dir + "/SHOOT0.BMP";
-    if (std::filesystem::exists(shot))
-        std::filesystem::copy_file(shot, out / "hit.bmp", std::filesystem::copy_options::overwrite_existing);
+    check_points_replay(28, "/30 Puntos", 96);
+    keep_hit_shot("archery");
 }
 
 }  // namespace

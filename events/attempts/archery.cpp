@@ -46,14 +46,8 @@ complex2* g_held = nullptr;
 int g_bow_sound = -1, g_crowd_sound = -1, g_hit_sound = -1;
 float g_prev_frame = 0;
 
-void play(int s) {
-    if (g_sound && s >= 0) g_sound->play(s, 0);
-}
-
-void set_speeds(float s) {
-    if (g_scene.athlete) g_scene.athlete->set_speed(s);
-    if (g_scene.twin) g_scene.twin->set_speed(s);
-}
+using shooting::play;
+using shooting::set_speeds;
 
 bool demo() { return tutorial_mode != 0; }
 
@@ -91,9 +85,8 @@ void book_hit() {
     g_arrow.scored = 1;
     shooting::show_hit(g_arrow.shot, g_arrow.stop_x, g_arrow.stop_y);
     shooting::add_points(points);
-    const int me = pla_one < 0 || pla_one >= kTeamCount ? 0 : pla_one;
     debug_log("Flecha %d intento %d: %d puntos, total %d", g_arrow.shot + 1, g_attempt, points,
-              points_of(MiVPartida.e[me].results[g_attempt]));
+              points_of(MiVPartida.e[shooting::me()].results[g_attempt]));
 }
 
 void flight_frame() {
@@ -176,10 +169,6 @@ void take_shot() {
 
 // ---- hooks ----
 
-void prepare_anims() {
-    for (int r = 0; r < g_scene.athlete_anims->anim_count(); ++r) g_scene.athlete_anims->zero_root(r);
-}
-
 void load_scenery() {
     pack* p = g_scene.event_pack;
     for (complex2*& m : g_arrows) {
@@ -209,13 +198,7 @@ void free_scenery() {
     delete g_held;
     g_held = nullptr;
     shooting::free_pictures();
-    for (int* s : {&g_bow_sound, &g_crowd_sound, &g_hit_sound}) {
-        if (g_sound && *s >= 0) {
-            g_sound->stop(*s);
-            g_sound->unload(*s);
-        }
-        *s = -1;
-    }
+    shooting::unload_sounds({&g_bow_sound, &g_crowd_sound, &g_hit_sound});
 }
 
 void place() {
@@ -252,12 +235,7 @@ void frame_start() {
 
 void capture(uint8_t* out) {
     tiroarco_frame f{};
-    const complex2& a = *g_scene.athlete;
-    f.anim = static_cast<int16_t>(a.current_anim);
-    f.frame = static_cast<int16_t>(a.frame);
-    f.x = a.x, f.y = a.y, f.z = a.z;
-    f.state = g_attempt_state;
-    f.camera = g_camera_mode;
+    shooting::capture_pose(f);
     f.arrow = g_current_arrow;
     for (int k = 0; k < 3; ++k)
         if (g_arrows[k]) {
@@ -273,30 +251,11 @@ void capture(uint8_t* out) {
     write_frame(f, out);
 }
 
-float sane(float v) {
-    if (!std::isfinite(v)) return 0;
-    return v > 1.0e6f ? 1.0e6f : v < -1.0e6f ? -1.0e6f : v;
-}
-
-bool known_camera(int m) { return m == 1 || m == 4 || m == 17 || m == 64 || (m >= 50 && m <= 55); }
+using shooting::sane;
 
 void apply(const uint8_t* in) {
     const tiroarco_frame f = read_frame(in);
-    complex2& a = *g_scene.athlete;
-    const int rows = g_scene.athlete_anims ? g_scene.athlete_anims->anim_count() : 0;
-    const int anim = f.anim >= 0 && f.anim < rows ? f.anim : 1 < rows ? 1 : 0;
-    if (a.current_anim != anim && rows > 0) {
-        a.set_anim(anim, 0);
-        if (g_scene.twin) g_scene.twin->set_anim(anim, 0);
-    }
-    a.set_speed(0);
-    const float n = a.frame_count();
-    const float fr = f.frame < 0 ? 0 : static_cast<float>(f.frame);
-    a.set_frame(n > 1 && fr > n - 1 ? n - 1 : fr);
-    a.x = sane(f.x), a.y = sane(f.y), a.z = sane(f.z);
-    const int s = f.state;
-    g_attempt_state = s == 0 || (s >= 2 && s <= 7) || s == 9 ? s : 0;
-    if (known_camera(f.camera)) g_camera_mode = f.camera;
+    shooting::apply_pose(f);
     g_current_arrow = f.arrow < 0 ? 0 : f.arrow > 2 ? 2 : f.arrow;
     for (int k = 0; k < 3; ++k)
         if (g_arrows[k]) {
@@ -315,12 +274,6 @@ void apply(const uint8_t* in) {
     }
 }
 
-// Every record plays: each field is kept in its range as it is applied.
-bool valid(const uint8_t*, int) { return true; }
-
-void viewer_extras(int viewer) {
-    if (viewer) shooting::show_markers(0);
-}
 
 void attempt_over() {
     if (!g_camera_locked) g_camera_mode = 50;
@@ -329,8 +282,8 @@ void attempt_over() {
 const attempt_event k_archery = {
     "tiroarco", 28, "arco.dat", "LONGITUD", "TIROARCO", 1, kRecordSize, kCap, 1, 2, 170.0f, 30.0f, 0, 2,
     "%d Puntos", 51, k_clips, 3, nullptr, 0,
-    load_scenery, free_scenery, place, tiroarco_Step, capture, apply, valid, viewer_extras,
-    &k_range_family, nullptr, 1, 0, 1, 0, "TIROARCO", prepare_anims, nullptr, attempt_over,
+    load_scenery, free_scenery, place, tiroarco_Step, capture, apply, shooting::any_record, shooting::viewer_extras,
+    &k_range_family, nullptr, 1, 0, 1, 0, "TIROARCO", shooting::prepare_anims, nullptr, attempt_over,
     k_family_value, k_family_value, 0, -1, 1, 0, k_family_value, "0 Puntos", 1, 7, nullptr,
     k_family_value, k_family_value, k_family_value, 50, 50, 0,
     1, 198, 160, 0, 0, 1, 0, tiroarco_PlayerStanding, frame_start,
@@ -358,11 +311,7 @@ bool fly(float& x, float& y, float& z, float drop, float side) {
 
 void write_frame(const tiroarco_frame& f, uint8_t* out) {
     uint8_t* p = out;
-    put16(p, f.anim);
-    put16(p, f.frame);
-    putf(p, f.x), putf(p, f.y), putf(p, f.z);
-    put32(p, f.state);
-    put32(p, f.camera);
+    shooting::put_pose(p, f);
     put32(p, f.arrow);
     for (const auto& a : f.arrows)
         for (float v : a) putf(p, v);
@@ -376,11 +325,7 @@ void write_frame(const tiroarco_frame& f, uint8_t* out) {
 tiroarco_frame read_frame(const uint8_t* in) {
     const uint8_t* p = in;
     tiroarco_frame f;
-    f.anim = get16(p);
-    f.frame = get16(p);
-    f.x = getf(p), f.y = getf(p), f.z = getf(p);
-    f.state = get32(p);
-    f.camera = get32(p);
+    shooting::get_pose(p, f);
     f.arrow = get32(p);
     for (auto& a : f.arrows)
         for (float& v : a) v = getf(p);
@@ -397,14 +342,7 @@ void tiroarco_Step() {
     const float f = a.frame;
     switch (g_attempt_state) {
     case 0:
-        cnt_frame = 0;
-        if (g_attempt == 1)
-            set_speeds(1.0f);
-        else
-            attempt_setup();
-        if (!demo() && g_attempt >= 1 && g_attempt <= 3) show_picture(g_scene.spr_attempt[g_attempt - 1], 1);
-        g_needle_angle = 0;
-        g_attempt_state = 2;
+        shooting::begin_attempt(!demo());
         break;
     case 2:
         if (f >= kDrawEnd) {
@@ -415,9 +353,7 @@ void tiroarco_Step() {
         }
         break;
     case 3:
-        update_power_meter();
-        g_attempt_state = 4;
-        for (int k = 0; k < 3; ++k) show_picture(g_scene.spr_attempt[k], 0);
+        shooting::begin_power();
         break;
     case 4:
         update_power_meter();
@@ -444,10 +380,7 @@ void tiroarco_Step() {
 
 int Inittiroarco() {
     const int r = attempt_init(k_archery);
-    if (g_scene.athlete) {
-        const int me = pla_one < 0 || pla_one >= kTeamCount ? 0 : pla_one;
-        for (int k = 1; k <= 3; ++k) MiVPartida.e[me].results[k] = 0;
-    }
+    if (g_scene.athlete) shooting::clear_results();
     return r;
 }
 int Looptiroarco() { return attempt_loop(); }

@@ -46,21 +46,10 @@ int g_hole_bitmap = -1;
 int g_shot_sound = -1, g_crowd_sound = -1, g_reload_sound = -1;
 float g_prev_frame = 0;
 
-void play(int s) {
-    if (g_sound && s >= 0) g_sound->play(s, 0);
-}
-
-void set_speeds(float s) {
-    if (g_scene.athlete) g_scene.athlete->set_speed(s);
-    if (g_scene.twin) g_scene.twin->set_speed(s);
-}
-
-void set_frames(float f) {
-    if (g_scene.athlete) g_scene.athlete->set_frame(f);
-    if (g_scene.twin) g_scene.twin->set_frame(f);
-}
-
-int me() { return pla_one < 0 || pla_one >= kTeamCount ? 0 : pla_one; }
+using shooting::me;
+using shooting::play;
+using shooting::set_frames;
+using shooting::set_speeds;
 
 bool crossed(float f, int at) { return g_prev_frame < static_cast<float>(at) && f >= static_cast<float>(at); }
 
@@ -142,10 +131,6 @@ void end_of_attempt() {
 
 // ---- hooks ----
 
-void prepare_anims() {
-    for (int r = 0; r < g_scene.athlete_anims->anim_count(); ++r) g_scene.athlete_anims->zero_root(r);
-}
-
 void load_scenery() {
     pack* p = g_scene.event_pack;
     g_target = new complex2("diana.o3d", p, 14);
@@ -184,13 +169,7 @@ void free_scenery() {
     if (g_hole_bitmap >= 0 && sys) sys->unload_bmp(g_hole_bitmap);
     g_hole_bitmap = -1;
     shooting::free_pictures();
-    for (int* s : {&g_shot_sound, &g_crowd_sound, &g_reload_sound}) {
-        if (g_sound && *s >= 0) {
-            g_sound->stop(*s);
-            g_sound->unload(*s);
-        }
-        *s = -1;
-    }
+    shooting::unload_sounds({&g_shot_sound, &g_crowd_sound, &g_reload_sound});
 }
 
 void place() {
@@ -215,12 +194,7 @@ void place() {
 
 void capture(uint8_t* out) {
     tiroprecision_frame f = read_frame(out);  // the holes of other shots keep what the buffer held
-    const complex2& a = *g_scene.athlete;
-    f.anim = static_cast<int16_t>(a.current_anim);
-    f.frame = static_cast<int16_t>(a.frame);
-    f.x = a.x, f.y = a.y, f.z = a.z;
-    f.state = g_attempt_state;
-    f.camera = g_camera_mode;
+    shooting::capture_pose(f);
     if (g_smoke) {
         f.smoke_visible = g_smoke->visible ? 1 : 0;
         f.smoke_frame = static_cast<int16_t>(g_smoke->frame);
@@ -234,30 +208,11 @@ void capture(uint8_t* out) {
     write_frame(f, out);
 }
 
-float sane(float v) {
-    if (!std::isfinite(v)) return 0;
-    return v > 1.0e6f ? 1.0e6f : v < -1.0e6f ? -1.0e6f : v;
-}
-
-bool known_camera(int m) { return m == 1 || m == 4 || m == 17 || m == 64 || (m >= 50 && m <= 55); }
+using shooting::sane;
 
 void apply(const uint8_t* in) {
     const tiroprecision_frame f = read_frame(in);
-    complex2& a = *g_scene.athlete;
-    const int rows = g_scene.athlete_anims ? g_scene.athlete_anims->anim_count() : 0;
-    const int anim = f.anim >= 0 && f.anim < rows ? f.anim : 1 < rows ? 1 : 0;
-    if (a.current_anim != anim && rows > 0) {
-        a.set_anim(anim, 0);
-        if (g_scene.twin) g_scene.twin->set_anim(anim, 0);
-    }
-    a.set_speed(0);
-    const float n = a.frame_count();
-    const float fr = f.frame < 0 ? 0 : static_cast<float>(f.frame);
-    a.set_frame(n > 1 && fr > n - 1 ? n - 1 : fr);
-    a.x = sane(f.x), a.y = sane(f.y), a.z = sane(f.z);
-    const int s = f.state;
-    g_attempt_state = s == 0 || (s >= 2 && s <= 7) || s == 9 ? s : 0;
-    if (known_camera(f.camera)) g_camera_mode = f.camera;
+    shooting::apply_pose(f);
     if (g_smoke) {
         g_smoke->set_visible(f.smoke_visible == 1 ? 1 : 0);
         g_smoke->speed = 0;
@@ -268,12 +223,6 @@ void apply(const uint8_t* in) {
     if (g_attempt_state == 6) paint_hole(f.holes[g_shot.shot][0], f.holes[g_shot.shot][1]);
 }
 
-// Every record plays: each field is kept in its range as it is applied.
-bool valid(const uint8_t*, int) { return true; }
-
-void viewer_extras(int viewer) {
-    if (viewer) shooting::show_markers(0);
-}
 
 void attempt_over() {
     if (!g_camera_locked) g_camera_mode = 55;
@@ -285,8 +234,8 @@ int over_ready() { return g_shot.ended; }
 const attempt_event k_precision = {
     "tiroprecision", 30, "precisi.dat", "LONGITUD", "TIROPRECISION", 1, kRecordSize, kCap, 1, 2, 170.0f, 30.0f, 0,
     2, "%d Puntos", 51, k_clips, 3, nullptr, 0,
-    load_scenery, free_scenery, place, tiroprecision_Step, capture, apply, valid, viewer_extras,
-    &k_range_family, nullptr, 1, 0, 1, 0, nullptr, prepare_anims, nullptr, attempt_over,
+    load_scenery, free_scenery, place, tiroprecision_Step, capture, apply, shooting::any_record, shooting::viewer_extras,
+    &k_range_family, nullptr, 1, 0, 1, 0, nullptr, shooting::prepare_anims, nullptr, attempt_over,
     k_family_value, k_family_value, 0, -1, 1, 0, k_family_value, "0 Puntos", 1, 7, nullptr,
     k_family_value, k_family_value, k_family_value, 55, 55, 0,
     1, 198, 160, 0, 0, 1, 0, tiroarco_PlayerStanding, nullptr, over_ready,
@@ -325,11 +274,7 @@ void paint_hole(int side, int drop) {
 
 void write_frame(const tiroprecision_frame& f, uint8_t* out) {
     uint8_t* p = out;
-    put16(p, f.anim);
-    put16(p, f.frame);
-    putf(p, f.x), putf(p, f.y), putf(p, f.z);
-    put32(p, f.state);
-    put32(p, f.camera);
+    shooting::put_pose(p, f);
     put16(p, f.smoke_visible);
     put16(p, f.smoke_frame);
     putf(p, f.smoke_x), putf(p, f.smoke_y), putf(p, f.smoke_z);
@@ -340,11 +285,7 @@ void write_frame(const tiroprecision_frame& f, uint8_t* out) {
 tiroprecision_frame read_frame(const uint8_t* in) {
     const uint8_t* p = in;
     tiroprecision_frame f;
-    f.anim = get16(p);
-    f.frame = get16(p);
-    f.x = getf(p), f.y = getf(p), f.z = getf(p);
-    f.state = get32(p);
-    f.camera = get32(p);
+    shooting::get_pose(p, f);
     f.smoke_visible = get16(p);
     f.smoke_frame = get16(p);
     f.smoke_x = getf(p), f.smoke_y = getf(p), f.smoke_z = getf(p);
@@ -358,14 +299,7 @@ void tiroprecision_Step() {
     const float f = a.frame;
     switch (g_attempt_state) {
     case 0:
-        cnt_frame = 0;
-        if (g_attempt == 1)
-            set_speeds(1.0f);
-        else
-            attempt_setup();
-        if (g_attempt >= 1 && g_attempt <= 3) show_picture(g_scene.spr_attempt[g_attempt - 1], 1);
-        g_needle_angle = 0;
-        g_attempt_state = 2;
+        shooting::begin_attempt(1);
         break;
     case 2:
         if (crossed(f, kReload)) play(g_reload_sound);
@@ -376,9 +310,7 @@ void tiroprecision_Step() {
         }
         break;
     case 3:
-        update_power_meter();
-        g_attempt_state = 4;
-        for (int k = 0; k < 3; ++k) show_picture(g_scene.spr_attempt[k], 0);
+        shooting::begin_power();
         break;
     case 4:
         update_power_meter();
@@ -408,8 +340,7 @@ void tiroprecision_Step() {
 int Inittiroprecision() {
     g_shot = shot_state{};
     const int r = attempt_init(k_precision);
-    if (g_scene.athlete)
-        for (int k = 1; k <= 3; ++k) MiVPartida.e[me()].results[k] = 0;
+    if (g_scene.athlete) shooting::clear_results();
     return r;
 }
 int Looptiroprecision() { return attempt_loop(); }

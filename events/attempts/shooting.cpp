@@ -8,8 +8,13 @@
 #include "engine/core/sys.h"
 #include "engine/files/pack.h"
 #include "engine/input/input.h"
+#include "engine/scene/anim.h"
+#include "engine/scene/complex2.h"
+#include "engine/sound/sound.h"
 #include "events/attempts/attempt_event.h"
+#include "events/attempts/attempt_routines.h"
 #include "events/attempts/attempt_state.h"
+#include "events/common/event_camera.h"
 #include "events/common/hud.h"
 #include "game/competition.h"
 #include "game/config.h"
@@ -37,9 +42,9 @@ int picture(pack* p, const char* file, int slot, int x, int y, int anchor) {
 
 // The computer's stop points for arrows 1, 2, 3.
 const int k_cpu_x[3] = {560, 540, 580}, k_cpu_y[3] = {380, 420, 400};
+}  // namespace
 
 int me() { return pla_one < 0 || pla_one >= kTeamCount ? 0 : pla_one; }
-}  // namespace
 
 int aim_step(float power, float ceiling) {
     if (!(ceiling > 0) || !std::isfinite(power) || !std::isfinite(ceiling)) return 9;
@@ -122,6 +127,97 @@ void form_total(int attempt) {
     if (attempt < 2 || attempt > 3) return;
     float* r = MiVPartida.e[me()].results;
     r[attempt] += r[attempt - 1];
+}
+
+void clear_results() {
+    for (int k = 1; k <= 3; ++k) MiVPartida.e[me()].results[k] = 0;
+}
+
+void play(int s) {
+    if (g_sound && s >= 0) g_sound->play(s, 0);
+}
+
+void set_speeds(float s) {
+    if (g_scene.athlete) g_scene.athlete->set_speed(s);
+    if (g_scene.twin) g_scene.twin->set_speed(s);
+}
+
+void set_frames(float f) {
+    if (g_scene.athlete) g_scene.athlete->set_frame(f);
+    if (g_scene.twin) g_scene.twin->set_frame(f);
+}
+
+void prepare_anims() {
+    for (int r = 0; r < g_scene.athlete_anims->anim_count(); ++r) g_scene.athlete_anims->zero_root(r);
+}
+
+void unload_sounds(std::initializer_list<int*> sounds) {
+    for (int* s : sounds) {
+        if (g_sound && *s >= 0) {
+            g_sound->stop(*s);
+            g_sound->unload(*s);
+        }
+        *s = -1;
+    }
+}
+
+void begin_attempt(int show_number) {
+    cnt_frame = 0;
+    if (g_attempt == 1)
+        set_speeds(1.0f);
+    else
+        attempt_setup();
+    if (show_number && g_attempt >= 1 && g_attempt <= 3) show_picture(g_scene.spr_attempt[g_attempt - 1], 1);
+    g_needle_angle = 0;
+    g_attempt_state = 2;
+}
+
+void begin_power() {
+    update_power_meter();
+    g_attempt_state = 4;
+    for (int k = 0; k < 3; ++k) show_picture(g_scene.spr_attempt[k], 0);
+}
+
+float sane(float v) {
+    if (!std::isfinite(v)) return 0;
+    return v > 1.0e6f ? 1.0e6f : v < -1.0e6f ? -1.0e6f : v;
+}
+
+bool known_camera(int m) { return m == 1 || m == 4 || m == 17 || m == 64 || (m >= 50 && m <= 55); }
+
+bool any_record(const uint8_t*, int) { return true; }
+
+void viewer_extras(int viewer) {
+    if (viewer) show_markers(0);
+}
+
+pose_fields current_pose() {
+    pose_fields f;
+    const complex2& a = *g_scene.athlete;
+    f.anim = static_cast<int16_t>(a.current_anim);
+    f.frame = static_cast<int16_t>(a.frame);
+    f.x = a.x, f.y = a.y, f.z = a.z;
+    f.state = g_attempt_state;
+    f.camera = g_camera_mode;
+    return f;
+}
+
+void apply_pose(int anim_in, int frame, float x, float y, float z, int state, int camera) {
+    complex2& a = *g_scene.athlete;
+    const int rows = g_scene.athlete_anims ? g_scene.athlete_anims->anim_count() : 0;
+    const int anim = anim_in >= 0 && anim_in < rows ? anim_in : 1 < rows ? 1 : 0;
+    if (a.current_anim != anim && rows > 0) {
+        a.set_anim(anim, 0);
+        if (g_scene.twin) g_scene.twin->set_anim(anim, 0);
+    }
+    a.set_speed(0);
+    const float n = a.frame_count();
+    const float fr = frame < 0 ? 0 : static_cast<float>(frame);
+    a.set_frame(n > 1 && fr > n - 1 ? n - 1 : fr);
+    a.x = sane(x), a.y = sane(y), a.z = sane(z);
+    const int s = state;
+    g_attempt_state = s == 0 || (s >= 2 && s <= 7) || s == 9 ? s : 0;
+    if (known_camera(camera)) g_camera_mode = camera;
 }
 
 }  // namespace shooting

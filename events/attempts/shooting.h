@@ -3,6 +3,9 @@
 // totals, the hit crosses, the reaction choice and the standings table.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
+
+#include "events/common/le_fields.h"
 
 class pack;
 
@@ -46,6 +49,66 @@ int marker_sprite(int which);  // 0 under, 1 beside
 void add_points(int points);
 // The attempt's running total: results[n] += results[n - 1] from attempt 2 on.
 void form_total(int attempt);
+// The played competitor's three attempts back at 0 (at the event's start).
+void clear_results();
+// The played competitor's row in the team table.
+int me();
+
+// The little things both ranges do the same way.
+void play(int sound);          // once, where it is loaded
+void set_speeds(float s);      // the shooter and his twin
+void set_frames(float f);
+void prepare_anims();          // every clip's root at rest
+void unload_sounds(std::initializer_list<int*> sounds);
+// State 0: the attempt starts, its number shown unless `show_number` is 0.
+void begin_attempt(int show_number);
+// State 3: the power phase starts, the attempt numbers hidden.
+void begin_power();
+
+// The shooter's part of a frame record: clip, frame, position, state, camera.
+float sane(float v);
+bool known_camera(int m);
+// Every record plays: each field is kept in its range as it is applied.
+bool any_record(const uint8_t* record, int size);
+// The viewer shows no aim markers.
+void viewer_extras(int viewer);
+void apply_pose(int anim, int frame, float x, float y, float z, int state, int camera);
+
+template <class F>
+void capture_pose(F& f);
+template <class F>
+void apply_pose(const F& f) {
+    apply_pose(f.anim, f.frame, f.x, f.y, f.z, f.state, f.camera);
+}
+template <class F>
+void put_pose(uint8_t*& p, const F& f) {
+    le_fields::put16(p, f.anim);
+    le_fields::put16(p, f.frame);
+    le_fields::putf(p, f.x), le_fields::putf(p, f.y), le_fields::putf(p, f.z);
+    le_fields::put32(p, f.state);
+    le_fields::put32(p, f.camera);
+}
+template <class F>
+void get_pose(const uint8_t*& p, F& f) {
+    f.anim = le_fields::get16(p);
+    f.frame = le_fields::get16(p);
+    f.x = le_fields::getf(p), f.y = le_fields::getf(p), f.z = le_fields::getf(p);
+    f.state = le_fields::get32(p);
+    f.camera = le_fields::get32(p);
+}
+struct pose_fields {
+    int16_t anim = 0, frame = 0;
+    float x = 0, y = 0, z = 0;
+    int32_t state = 0, camera = 0;
+};
+pose_fields current_pose();
+template <class F>
+void capture_pose(F& f) {
+    const pose_fields p = current_pose();
+    f.anim = p.anim, f.frame = p.frame;
+    f.x = p.x, f.y = p.y, f.z = p.z;
+    f.state = p.state, f.camera = p.camera;
+}
 
 }  // namespace shooting
 
