@@ -101,8 +101,8 @@ protected:
             if (p != std::string::npos) at = p + 1;
         }
     }
-    void keep_screenshots(const std::string& prefix, int count) const {
-        const std::string out = VELMORA_BINARY_DIR "/test-output/freeplay";
+    void keep_screenshots(const std::string& prefix, int count, const char* topic = "freeplay") const {
+        const std::string out = std::string(VELMORA_BINARY_DIR "/test-output/") + topic;
         std::filesystem::create_directories(out);
         for (int i = 0; i < count; ++i) {
             const std::string name = "SHOOT" + std::to_string(i) + ".BMP";
@@ -256,17 +256,6 @@ TEST_F(FreePlayProgram, AJavelinFromTheMainMenuAndBackToTheEventPage) {
 
 namespace {
 
-void keep_hurdle_screenshots(const std::string& dir, const std::string& prefix, int count) {
-    const std::string out = VELMORA_BINARY_DIR "/test-output/hurdles";
-    std::filesystem::create_directories(out);
-    for (int i = 0; i < count; ++i) {
-        const std::string name = "SHOOT" + std::to_string(i) + ".BMP";
-        ASSERT_TRUE(std::filesystem::exists(dir + "/" + name)) << name;
-        std::filesystem::copy_file(dir + "/" + name, out + "/" + prefix + "_" + name,
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
-}
-
 // The player's "Resultado 1" line: the time in seconds and the reaction column.
 double hurdles_result(const std::string& l, std::string* reaction) {
     std::smatch m;
@@ -303,7 +292,7 @@ TEST_F(FreePlayProgram, The110mHurdlesFromTheMainMenuAndBack) {
     EXPECT_GE(seconds, 12.0) << "no results line, or too fast";
     EXPECT_LE(seconds, 30.0);
     EXPECT_FALSE(reaction.empty());
-    keep_hurdle_screenshots(dir, "program_110m", 6);
+    keep_screenshots("program_110m", 6, "hurdles");
 }
 
 TEST_F(FreePlayProgram, The400mHurdlesNeverJumpingHitsEveryHurdle) {
@@ -332,7 +321,7 @@ TEST_F(FreePlayProgram, The400mHurdlesNeverJumpingHitsEveryHurdle) {
     const double seconds = hurdles_result(l, nullptr);
     EXPECT_GE(seconds, 50.0) << "no results line, or too fast";
     EXPECT_LE(seconds, 120.0);
-    keep_hurdle_screenshots(dir, "program_400m", 3);
+    keep_screenshots("program_400m", 3, "hurdles");
 }
 
 TEST_F(FreePlayProgram, AWeightliftingFromTheMainMenuAndBackToTheEventPage) {

@@ -209,6 +209,9 @@ bool reset_attempt(const bar_spec& s) {
     return true;
 }
 
+bool any_record(const uint8_t*, int) { return true; }
+void no_extras(int) {}
+
 float sane(float v) { return std::isfinite(v) && std::fabs(v) < 1e6f ? v : 0.0f; }
 
 float pitch() { return g_scene.athlete->angle_x; }

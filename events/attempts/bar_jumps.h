@@ -78,6 +78,10 @@ void start_sound();
 // the default height set, and the choice opened for a live human attempt
 // (true then).
 bool reset_attempt(const bar_spec& s);
+// The replay hooks neither event needs: every record is accepted, the
+// viewer draws nothing of its own.
+bool any_record(const uint8_t* record, int size);
+void no_extras(int frame);
 // A replayed value: finite and within a million, else 0.
 float sane(float v);
 // The athlete's pitch, and setting it (a value not finite gives 0).

@@ -249,15 +249,11 @@ void apply(const uint8_t* in) {
     if (g_mat_anim) g_mat_anim->set_speed(0);
 }
 
-bool valid(const uint8_t*, int) { return true; }
-
-void viewer_extras(int) {}
-
 attempt_event make_row() {
     attempt_event e = {
         "altura", 7, "altura.dat", "altura", "ALTURA", 0, kRecordSize, kCap, 1, 0, 0.0f, 0.0f, 0, 1,
         "%.2fm", 51, k_athlete_clips, 3, k_judge_clips, 3,
-        load_scenery, free_scenery, place, altura_Step, capture, apply, valid, viewer_extras,
+        load_scenery, free_scenery, place, altura_Step, capture, apply, bars::any_record, bars::no_extras,
     };
     bars::fill_row(e);
     e.step_rows = 1;

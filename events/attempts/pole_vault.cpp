@@ -450,15 +450,11 @@ void apply(const uint8_t* in) {
     show_mat(f.mat_refused == 1 ? 1 : 0, mf < 0 ? 0 : mf, 0);
 }
 
-bool valid(const uint8_t*, int) { return true; }
-
-void viewer_extras(int) {}
-
 attempt_event make_row() {
     attempt_event e = {
         "pertiga", 8, "pertiga.dat", "PERTIGA", "PERTIGA", 0, kRecordSize, kCap, 1, 0, 0.0f, 0.0f, 0, 1,
         "%.2fm", 51, k_athlete_clips, 4, k_judge_clips, 3,
-        load_scenery, free_scenery, place, pertiga_Step, capture, apply, valid, viewer_extras,
+        load_scenery, free_scenery, place, pertiga_Step, capture, apply, bars::any_record, bars::no_extras,
     };
     bars::fill_row(e);
     e.step_rows = 3;
