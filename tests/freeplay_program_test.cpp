@@ -101,8 +101,8 @@ protected:
             if (p != std::string::npos) at = p + 1;
         }
     }
-    void keep_screenshots(const std::string& prefix, int count) const {
-        const std::string out = VELMORA_BINARY_DIR "/test-output/freeplay";
+    void keep_screenshots(const std::string& prefix, int count, const char* topic = "freeplay") const {
+        const std::string out = std::string(VELMORA_BINARY_DIR "/test-output/") + topic;
         std::filesystem::create_directories(out);
         for (int i = 0; i < count; ++i) {
             const std::string name = "SHOOT" + std::to_string(i) + ".BMP";
@@ -110,6 +110,44 @@ protected:
             std::filesystem::copy_file(dir + "/" + name, out + "/" + prefix + "_" + name,
                                        std::filesystem::copy_options::overwrite_existing);
         }
+    }
+    // A throw played from the event page `event` clicks along: over and
+    // over, not timed to the clips, the run keys alternately and the angle
+    // key held about 20 frames and let go for one; a shot `flight_shot`
+    // frames after the launch (0: none), then the results and the event page
+    // again. The marks booked, and how many of them are valid.
+    struct thrown {
+        int booked = 0, valid = 0;
+    };
+    thrown play_throw(int event, int play_frames, int flight_shot) const {
+        script s;
+        const int launch = to_event_page(s, event);
+        s.tap(launch, kEnter);
+        const int play_end = launch + play_frames;
+        const int cycle = 21;
+        for (int f = launch + 60; f < play_end; f += cycle) {
+            s.tap(f, kAngle, cycle - 1);
+            for (int k = 0; k < cycle; k += 3) s.tap(f + k, (k / 3) % 2 ? kRunA : kRunB);
+        }
+        if (flight_shot > 0) s.tap(launch + flight_shot, kF12);
+        s.tap(play_end + 100, kF12);  // the results
+        s.tap(play_end + 130, kEnter);
+        s.tap(play_end + 230, kF12);  // the event page again
+        s.write(dir + "/script.txt");
+        thrown t;
+        [&] { ASSERT_EQ(run(play_end + 300), 0); }();
+        if (::testing::Test::HasFatalFailure()) return t;
+
+        const std::string l = log();
+        const std::string launched = "Juego libre: lanza la prueba " + std::to_string(event);
+        expect_in_order(l, {"Init_MainMenu", "Init_FreePlay", "Init_FreePlay2", launched.c_str(), "RetornaPrueba END",
+                            "Init_ResSaltos", "Init_FreePlay2"});
+        const std::regex mark("vale nuevo mivpart:([0-9.]+) con intento :([123]):");
+        for (auto it = std::sregex_iterator(l.begin(), l.end(), mark); it != std::sregex_iterator(); ++it) {
+            ++t.booked;
+            t.valid += std::stod((*it)[1].str()) > 0.0;
+        }
+        return t;
     }
     std::string dir;
 };
@@ -182,122 +220,33 @@ TEST_F(FreePlayProgram, ALongJumpFromTheMainMenuAndBackToTheEventPage) {
 }
 
 TEST_F(FreePlayProgram, AShotPutFromTheMainMenuAndBackToTheEventPage) {
-    script s;
-    const int launch = to_event_page(s, 9);
-    s.tap(launch, kEnter);
-    // Over and over, not timed to the clips: the run keys alternately, and
-    // the angle key held about 20 frames and let go for one.
-    const int play_end = launch + 3600;
-    const int cycle = 21;
-    for (int f = launch + 60; f < play_end; f += cycle) {
-        s.tap(f, kAngle, cycle - 1);
-        for (int k = 0; k < cycle; k += 3) s.tap(f + k, (k / 3) % 2 ? kRunA : kRunB);
-    }
-    s.tap(play_end + 100, kF12);  // the results
-    s.tap(play_end + 130, kEnter);
-    s.tap(play_end + 230, kF12);  // the event page again
-    s.write(dir + "/script.txt");
-    ASSERT_EQ(run(play_end + 300), 0);
-
-    const std::string l = log();
-    expect_in_order(l, {"Init_MainMenu", "Init_FreePlay", "Init_FreePlay2", "Juego libre: lanza la prueba 9",
-                        "RetornaPrueba END", "Init_ResSaltos", "Init_FreePlay2"});
-    int puts = 0, valid = 0;
-    const std::regex mark("vale nuevo mivpart:([0-9.]+) con intento :([123]):");
-    for (auto it = std::sregex_iterator(l.begin(), l.end(), mark); it != std::sregex_iterator(); ++it) {
-        ++puts;
-        valid += std::stod((*it)[1].str()) > 0.0;
-    }
-    EXPECT_EQ(puts, 3);
-    EXPECT_GE(valid, 1) << "no valid put";
+    thrown t;
+    ASSERT_NO_FATAL_FAILURE(t = play_throw(9, 3600, 0));
+    EXPECT_EQ(t.booked, 3);
+    EXPECT_GE(t.valid, 1) << "no valid put";
     keep_screenshots("shot_put", 5);
 }
 
 TEST_F(FreePlayProgram, ADiscusFromTheMainMenuAndBackToTheEventPage) {
-    script s;
-    const int launch = to_event_page(s, 11);
-    s.tap(launch, kEnter);
-    // The same pattern as the shot put's, not timed to the clip.
-    const int play_end = launch + 3600;
-    const int cycle = 21;
-    for (int f = launch + 60; f < play_end; f += cycle) {
-        s.tap(f, kAngle, cycle - 1);
-        for (int k = 0; k < cycle; k += 3) s.tap(f + k, (k / 3) % 2 ? kRunA : kRunB);
-    }
-    s.tap(play_end + 100, kF12);  // the results
-    s.tap(play_end + 130, kEnter);
-    s.tap(play_end + 230, kF12);  // the event page again
-    s.write(dir + "/script.txt");
-    ASSERT_EQ(run(play_end + 300), 0);
-
-    const std::string l = log();
-    expect_in_order(l, {"Init_MainMenu", "Init_FreePlay", "Init_FreePlay2", "Juego libre: lanza la prueba 11",
-                        "RetornaPrueba END", "Init_ResSaltos", "Init_FreePlay2"});
-    int booked = 0;
-    const std::regex mark("vale nuevo mivpart:([0-9.]+) con intento :([123]):");
-    for (auto it = std::sregex_iterator(l.begin(), l.end(), mark); it != std::sregex_iterator(); ++it) ++booked;
-    EXPECT_EQ(booked, 3);
+    thrown t;
+    ASSERT_NO_FATAL_FAILURE(t = play_throw(11, 3600, 0));
+    EXPECT_EQ(t.booked, 3);
     keep_screenshots("discus", 5);
 }
 
 TEST_F(FreePlayProgram, AHammerFromTheMainMenuAndBackToTheEventPage) {
-    script s;
-    const int launch = to_event_page(s, 12);
-    s.tap(launch, kEnter);
-    // The discus's pattern: the angle key held and let go every 21 frames,
-    // the run keys tapped all along, not timed to the clip.
-    const int play_end = launch + 3600;
-    const int cycle = 21;
-    for (int f = launch + 60; f < play_end; f += cycle) {
-        s.tap(f, kAngle, cycle - 1);
-        for (int k = 0; k < cycle; k += 3) s.tap(f + k, (k / 3) % 2 ? kRunA : kRunB);
-    }
-    s.tap(launch + 420, kF12);  // a throw in flight
-    s.tap(play_end + 100, kF12);  // the results
-    s.tap(play_end + 130, kEnter);
-    s.tap(play_end + 230, kF12);  // the event page again
-    s.write(dir + "/script.txt");
-    ASSERT_EQ(run(play_end + 300), 0);
-
-    const std::string l = log();
-    expect_in_order(l, {"Init_MainMenu", "Init_FreePlay", "Init_FreePlay2", "Juego libre: lanza la prueba 12",
-                        "RetornaPrueba END", "Init_ResSaltos", "Init_FreePlay2"});
-    int booked = 0;
-    const std::regex mark("vale nuevo mivpart:([0-9.]+) con intento :([123]):");
-    for (auto it = std::sregex_iterator(l.begin(), l.end(), mark); it != std::sregex_iterator(); ++it) ++booked;
-    EXPECT_EQ(booked, 3);
+    thrown t;
+    ASSERT_NO_FATAL_FAILURE(t = play_throw(12, 3600, 420));  // a throw in flight
+    EXPECT_EQ(t.booked, 3);
     keep_screenshots("hammer", 6);
 }
 
 TEST_F(FreePlayProgram, AJavelinFromTheMainMenuAndBackToTheEventPage) {
-    script s;
-    const int launch = to_event_page(s, 10);
-    s.tap(launch, kEnter);
-    // The same pattern: any let-go in the angle window is a fair throw.
-    const int play_end = launch + 3000;
-    const int cycle = 21;
-    for (int f = launch + 60; f < play_end; f += cycle) {
-        s.tap(f, kAngle, cycle - 1);
-        for (int k = 0; k < cycle; k += 3) s.tap(f + k, (k / 3) % 2 ? kRunA : kRunB);
-    }
-    s.tap(launch + 360, kF12);  // a throw in flight
-    s.tap(play_end + 100, kF12);  // the results
-    s.tap(play_end + 130, kEnter);
-    s.tap(play_end + 230, kF12);  // the event page again
-    s.write(dir + "/script.txt");
-    ASSERT_EQ(run(play_end + 300), 0);
-
-    const std::string l = log();
-    expect_in_order(l, {"Init_MainMenu", "Init_FreePlay", "Init_FreePlay2", "Juego libre: lanza la prueba 10",
-                        "RetornaPrueba END", "Init_ResSaltos", "Init_FreePlay2"});
-    int booked = 0, valid = 0;
-    const std::regex mark("vale nuevo mivpart:([0-9.]+) con intento :([123]):");
-    for (auto it = std::sregex_iterator(l.begin(), l.end(), mark); it != std::sregex_iterator(); ++it) {
-        ++booked;
-        valid += std::stod((*it)[1].str()) > 0.0;
-    }
-    EXPECT_EQ(booked, 3);
-    EXPECT_GE(valid, 1) << "no valid throw";
+    // Any let-go in the angle window is a fair throw.
+    thrown t;
+    ASSERT_NO_FATAL_FAILURE(t = play_throw(10, 3000, 360));  // a throw in flight
+    EXPECT_EQ(t.booked, 3);
+    EXPECT_GE(t.valid, 1) << "no valid throw";
     keep_screenshots("javelin", 6);
 }
 
@@ -306,17 +255,6 @@ TEST_F(FreePlayProgram, AJavelinFromTheMainMenuAndBackToTheEventPage) {
 // ---- the hurdles from the main menu ----
 
 namespace {
-
-void keep_hurdle_screenshots(const std::string& dir, const std::string& prefix, int count) {
-    const std::string out = VELMORA_BINARY_DIR "/test-output/hurdles";
-    std::filesystem::create_directories(out);
-    for (int i = 0; i < count; ++i) {
-        const std::string name = "SHOOT" + std::to_string(i) + ".BMP";
-        ASSERT_TRUE(std::filesystem::exists(dir + "/" + name)) << name;
-        std::filesystem::copy_file(dir + "/" + name, out + "/" + prefix + "_" + name,
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
-}
 
 // The player's "Resultado 1" line: the time in seconds and the reaction column.
 double hurdles_result(const std::string& l, std::string* reaction) {
@@ -354,7 +292,7 @@ TEST_F(FreePlayProgram, The110mHurdlesFromTheMainMenuAndBack) {
     EXPECT_GE(seconds, 12.0) << "no results line, or too fast";
     EXPECT_LE(seconds, 30.0);
     EXPECT_FALSE(reaction.empty());
-    keep_hurdle_screenshots(dir, "program_110m", 6);
+    keep_screenshots("program_110m", 6, "hurdles");
 }
 
 TEST_F(FreePlayProgram, The400mHurdlesNeverJumpingHitsEveryHurdle) {
@@ -383,7 +321,7 @@ TEST_F(FreePlayProgram, The400mHurdlesNeverJumpingHitsEveryHurdle) {
     const double seconds = hurdles_result(l, nullptr);
     EXPECT_GE(seconds, 50.0) << "no results line, or too fast";
     EXPECT_LE(seconds, 120.0);
-    keep_hurdle_screenshots(dir, "program_400m", 3);
+    keep_screenshots("program_400m", 3, "hurdles");
 }
 
 TEST_F(FreePlayProgram, AWeightliftingFromTheMainMenuAndBackToTheEventPage) {

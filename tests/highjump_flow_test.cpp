@@ -16,6 +16,7 @@
 #include "engine/core/sys.h"
 #include "engine/scene/complex2.h"
 #include "attempt_flow.h"
+#include "bar_flow.h"
 #include "event_fixture.h"
 #include "events/attempts/attempt_event.h"
 #include "events/attempts/attempt_state.h"
@@ -31,28 +32,14 @@
 
 namespace {
 
-constexpr int kEsc = 0x01, kF12 = 0x58, kUp = 0x48, kDown = 0x50, kRunA = 0x1E, kRunB = 0x1F, kArch = 0x20;
+using namespace bar_flow;
 
-struct seen {
-    bool final_reached = false;
-    float chosen[4] = {};
-    float max_result_during[4] = {};
-    bool knocked[4] = {};
-    float bar_rest[4] = {};
-    bool standings_after[4] = {};
-    bool prompt_seen = false;
-    int shots = 0;
-    int frames_after_first = 0;
-    bool results_seen = false;
-    res_row rows[8];
+struct seen : bar_seen {
     int results_frames = 0;
     float default_height = 0;
 };
 seen g_seen;
-
-struct driver {
-    int frame = 0, prev_attempt = 0, prev_state = -1, hold = 0, taps = 0;
-} g_drive;
+driver g_drive;
 
 int init_with_known_marks() {
     for (int i = 1; i < 8; ++i)
@@ -65,12 +52,7 @@ int init_with_known_marks() {
 void drive() {
     ++g_drive.frame;
     plat::input_reset();
-    iControl = 1;
-    cfg_keys_one[0] = kUp;
-    cfg_keys_one[1] = kDown;
-    cfg_keys_one[2] = kRunA;
-    cfg_keys_one[3] = kRunB;
-    cfg_keys_one[4] = kArch;
+    keyboard_keys();
     if (g_screen_loop == Loop_ResSaltos) {
         if (!g_screen_ready) return;
         ++g_seen.results_frames;
@@ -78,15 +60,8 @@ void drive() {
         if (g_seen.results_frames == 8) plat::input_on_key(0x1C, true);
         return;
     }
-    if (g_screen_loop != attempt_loop || !g_scene.athlete) {
-        if (g_drive.frame % 4 == 0) plat::input_on_key(kEsc, true);  // the podium
-        return;
-    }
-    if (g_attempt != g_drive.prev_attempt) g_drive = {g_drive.frame, g_attempt, -1, 0, 0};
-    const int s = g_attempt_state;
-    if (s != g_drive.prev_state) g_drive.hold = 0, g_drive.prev_state = s;
-    ++g_drive.hold;
-    const int f = static_cast<int>(g_scene.athlete->frame);
+    int s = 0, f = 0;
+    if (!in_attempt(g_drive, &s, &f)) return;
     if (s == 2 && bars::g_choice_open) {
         // attempt 1: two frames up, then confirm; later attempts confirm the default
         if (g_attempt == 1 && g_drive.hold <= 2) plat::input_on_key(kUp, true);
@@ -109,29 +84,12 @@ void drive() {
     if (s == 7 && g_drive.frame % 2 == 0) plat::input_on_key(kRunA, true);
 }
 
-float bar_y_now() {
-    // the bar's height as the frame record holds it
-    uint8_t rec[altura::kRecordSize];
-    const int saved = g_recording;
-    (void)saved;
-    std::memcpy(rec, g_frame_buffer.data() + static_cast<size_t>(cnt_frame > 0 ? cnt_frame - 1 : 0) * altura::kRecordSize,
-                sizeof rec);
-    return altura::read_frame(rec).bar_y;
-}
+// The bar's height as the frame record holds it.
+float bar_y_now() { return altura::read_frame(last_record(altura::kRecordSize)).bar_y; }
 
 void observe() {
-    if (g_screen_loop == Loop_ResSaltos) {
-        g_seen.results_seen = true;
-        std::memcpy(g_seen.rows, field_results_widgets().rows, sizeof g_seen.rows);
-    }
-    if (g_screen_loop != attempt_loop || !g_scene.athlete) return;
+    if (!watch(g_seen, 6, false)) return;
     const int a = g_attempt, s = g_attempt_state;
-    if (a < 1 || a > 3) return;
-    if (bars::g_choice_open && std::strcmp(bars::g_prompt, "SELECCIONE ALTURA") == 0) g_seen.prompt_seen = true;
-    if (s >= 2 && s <= 6) {
-        g_seen.chosen[a] = bars::g_height;
-        g_seen.max_result_during[a] = std::fmax(g_seen.max_result_during[a], MiVPartida.e[0].results[a]);
-    }
     if (getenv("HJ_DEBUG") && s == 6 && a == 1) {
         static const char* const names[8] = {"BASE", "MANOI", "MANOD", "TALONI", "TALOND", "PANTD", "PANTI", "CABEZA"};
         std::printf("f %.0f x %.1f y %.1f sy %.3f pitch %.2f fuerza %.3f:", g_scene.athlete->frame, g_scene.athlete->x,
@@ -143,10 +101,7 @@ void observe() {
         }
         std::printf(" knocked %d\n", bars::g_bar_knocked);
     }
-    if (bars::g_bar_knocked) g_seen.knocked[a] = true;
     if (s == 7 && bars::g_bar_knocked) g_seen.bar_rest[a] = g_scene.athlete ? bar_y_now() : 0;
-    if (s == 7 && g_scene.spr_standings >= 0) g_seen.standings_after[a] = true;
-    if (a == 1 && s == 7 && g_seen.frames_after_first == 0) g_seen.frames_after_first = g_num_frames;
 }
 
 class HighJumpFlow : public attempt_flow::AttemptFlow {
@@ -194,20 +149,9 @@ TEST_F(HighJumpFlow, CompetitionThreeAttemptsOnTheKeyboard) {
     EXPECT_TRUE(logged("Initaltura P15"));
     EXPECT_TRUE(logged("Endaltura END"));
     // the leading attempt's replay: 36-byte records of event 7
-    const std::vector<uint8_t> f = testutil::read_host(user_dir + "/rep/rep00000.sav");
-    ASSERT_GE(f.size(), kReplayFramesOffset);
-    int32_t event, count;
-    std::memcpy(&event, f.data() + 52, 4);
-    std::memcpy(&count, f.data() + 56, 4);
-    EXPECT_EQ(event, 7);
-    EXPECT_EQ(count, g_seen.frames_after_first);
-    EXPECT_EQ(f.size(), kReplayFramesOffset + static_cast<size_t>(count) * 36);
+    ASSERT_NO_FATAL_FAILURE(check_replay(user_dir, 7, g_seen.frames_after_first, 36));
     // the results screen: eight rows by place
-    ASSERT_TRUE(g_seen.results_seen);
-    for (int i = 0; i < 8; ++i) {
-        ASSERT_TRUE(g_seen.rows[i].used) << i;
-        EXPECT_EQ(MiVPartida.e[g_seen.rows[i].competitor].place, i + 1);
-    }
+    ASSERT_NO_FATAL_FAILURE(check_rows(g_seen));
     ASSERT_NO_FATAL_FAILURE(keep_shots("high_jump", {"height_choice.bmp", "flight.bmp", "results.bmp"}));
 }
 

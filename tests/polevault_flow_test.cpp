@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "attempt_flow.h"
+#include "bar_flow.h"
 #include "datakit_util.h"
 #include "engine/core/sys.h"
 #include "engine/scene/complex2.h"
@@ -31,39 +33,16 @@
 
 namespace {
 
-constexpr int kEsc = 0x01, kF12 = 0x58, kUp = 0x48, kDown = 0x50, kRunA = 0x1E, kRunB = 0x1F, kArch = 0x20;
+using namespace bar_flow;
 
-struct seen {
-    bool final_reached = false;
-    float chosen[4] = {};
-    float max_result_during[4] = {};
-    bool knocked[4] = {};
+struct seen : bar_seen {
     bool refused[4] = {};
     bool released[4] = {};
     bool arched_over[4] = {};
-    float bar_rest[4] = {};
     int last_pole[4] = {};
-    bool standings_after[4] = {};
-    bool prompt_seen = false;
-    int shots = 0;
-    int frames_after_first = 0;
-    bool results_seen = false;
-    res_row rows[8];
 };
 seen g_seen;
-
-struct driver {
-    int frame = 0, prev_attempt = 0, prev_state = -1, hold = 0, taps = 0;
-} g_drive;
-
-int final_loop() { return 1; }
-int final_init() {
-    g_seen.final_reached = true;
-    g_screen_loop = final_loop;
-    g_screen_end = no_op;
-    g_quit = 1;
-    return 1;
-}
+driver g_drive;
 
 int init_with_known_marks() {
     for (int i = 1; i < 8; ++i)
@@ -72,32 +51,19 @@ int init_with_known_marks() {
     return pertiga::Initpertiga();
 }
 
-void keys() {
-    iControl = 1;
-    cfg_keys_one[0] = kUp;
-    cfg_keys_one[1] = kDown;
-    cfg_keys_one[2] = kRunA;
-    cfg_keys_one[3] = kRunB;
-    cfg_keys_one[4] = kArch;
+// On the results screen: left with Enter every 4 frames once shown; true.
+bool leave_results() {
+    if (g_screen_loop != Loop_ResSaltos) return false;
+    if (g_screen_ready && g_drive.frame % 4 == 0) plat::input_on_key(0x1C, true);
+    return true;
 }
 
 void drive() {
     ++g_drive.frame;
     plat::input_reset();
-    keys();
-    if (g_screen_loop == Loop_ResSaltos) {
-        if (g_screen_ready && g_drive.frame % 4 == 0) plat::input_on_key(0x1C, true);
-        return;
-    }
-    if (g_screen_loop != attempt_loop || !g_scene.athlete) {
-        if (g_drive.frame % 4 == 0) plat::input_on_key(kEsc, true);  // the podium
-        return;
-    }
-    if (g_attempt != g_drive.prev_attempt) g_drive = {g_drive.frame, g_attempt, -1, 0, 0};
-    const int s = g_attempt_state;
-    if (s != g_drive.prev_state) g_drive.hold = 0, g_drive.prev_state = s;
-    ++g_drive.hold;
-    const int f = static_cast<int>(g_scene.athlete->frame);
+    keyboard_keys();
+    int s = 0, f = 0;
+    if (leave_results() || !in_attempt(g_drive, &s, &f)) return;
     if (s == 2 && bars::g_choice_open) {
         if (g_drive.hold > 3) plat::input_on_key(kRunB, true);
         if (g_attempt == 1 && g_drive.hold == 2) {
@@ -119,43 +85,22 @@ void drive() {
 }
 
 void observe() {
-    if (g_screen_loop == Loop_ResSaltos) {
-        g_seen.results_seen = true;
-        std::memcpy(g_seen.rows, field_results_widgets().rows, sizeof g_seen.rows);
-    }
-    if (g_screen_loop != attempt_loop || !g_scene.athlete || !g_live) return;
+    if (!watch(g_seen, 9, true)) return;
     const int a = g_attempt, s = g_attempt_state;
-    if (a < 1 || a > 3) return;
-    if (bars::g_choice_open && std::strcmp(bars::g_prompt, "SELECCIONE ALTURA") == 0) g_seen.prompt_seen = true;
-    if (s >= 2 && s <= 9) {
-        g_seen.chosen[a] = bars::g_height;
-        g_seen.max_result_during[a] = std::fmax(g_seen.max_result_during[a], MiVPartida.e[0].results[a]);
-    }
-    if (bars::g_bar_knocked) g_seen.knocked[a] = true;
     if (s == 9) g_seen.refused[a] = true;
     if (s >= 4 && s <= 6 && pertiga::current_pole() == 2) g_seen.released[a] = true;
     if (s == 6 && g_scene.athlete->angle_x > 0.3f) g_seen.arched_over[a] = true;
     g_seen.last_pole[a] = pertiga::current_pole();
-    if (s == 7 && bars::g_bar_knocked) {
-        uint8_t rec[pertiga::kRecordSize];
-        std::memcpy(rec, g_frame_buffer.data() + static_cast<size_t>(cnt_frame > 0 ? cnt_frame - 1 : 0) * pertiga::kRecordSize,
-                    sizeof rec);
-        g_seen.bar_rest[a] = pertiga::read_frame(rec).bar_y;
-    }
-    if (s == 7 && g_scene.spr_standings >= 0) g_seen.standings_after[a] = true;
-    if (a == 1 && s == 7 && g_seen.frames_after_first == 0) g_seen.frames_after_first = g_num_frames;
+    if (s == 7 && bars::g_bar_knocked) g_seen.bar_rest[a] = pertiga::read_frame(last_record(pertiga::kRecordSize)).bar_y;
 }
 
-class PoleVaultFlow : public event_test::EventFramework {
+class PoleVaultFlow : public attempt_flow::AttemptFlow {
 protected:
     void SetUp() override {
         EventFramework::SetUp();
         g_seen = seen{};
         g_drive = driver{};
-        event_inits[8] = init_with_known_marks;
-        Arcade_Genera_Partida();
-        participants = 8;
-        std::snprintf(sys->screenshot_dir, sizeof sys->screenshot_dir, "%s", ".");
+        start_competition(8, init_with_known_marks);
     }
 };
 
@@ -165,7 +110,7 @@ TEST_F(PoleVaultFlow, CompetitionThreeAttemptsOnTheKeyboard) {
     current_event = 8;
     team_sex = 0;
     world_records_men[8] = 6.50f;
-    ASSERT_LT(event_test::run_from_launch(final_init, 5000, drive, observe), 5000)
+    ASSERT_LT(attempt_flow::run_to_final(&g_seen.final_reached, 5000, drive, observe), 5000)
         << "the event waited for a frame that never came";
     ASSERT_TRUE(g_seen.final_reached);
     const team_record& me = MiVPartida.e[0];
@@ -196,28 +141,9 @@ TEST_F(PoleVaultFlow, CompetitionThreeAttemptsOnTheKeyboard) {
     EXPECT_TRUE(logged("Initpertiga P15"));
     EXPECT_TRUE(logged("Endpertiga END"));
     // the leading attempt's replay: 60-byte records of event 8
-    const std::vector<uint8_t> f = testutil::read_host(user_dir + "/rep/rep00000.sav");
-    ASSERT_GE(f.size(), kReplayFramesOffset);
-    int32_t event, count;
-    std::memcpy(&event, f.data() + 52, 4);
-    std::memcpy(&count, f.data() + 56, 4);
-    EXPECT_EQ(event, 8);
-    EXPECT_EQ(count, g_seen.frames_after_first);
-    EXPECT_EQ(f.size(), kReplayFramesOffset + static_cast<size_t>(count) * pertiga::kRecordSize);
-    ASSERT_TRUE(g_seen.results_seen);
-    for (int i = 0; i < 8; ++i) {
-        ASSERT_TRUE(g_seen.rows[i].used) << i;
-        EXPECT_EQ(MiVPartida.e[g_seen.rows[i].competitor].place, i + 1);
-    }
-    const std::filesystem::path out =
-        std::filesystem::path(VELMORA_DATA_DIR).parent_path() / "test-output" / "pole_vault";
-    std::filesystem::create_directories(out);
-    const char* names[2] = {"height_choice.bmp", "flight.bmp"};
-    for (int k = 0; k < 2; ++k) {
-        const std::string shot = user_dir + "/SHOOT" + std::to_string(k) + ".BMP";
-        ASSERT_TRUE(std::filesystem::exists(shot)) << shot;
-        std::filesystem::copy_file(shot, out / names[k], std::filesystem::copy_options::overwrite_existing);
-    }
+    ASSERT_NO_FATAL_FAILURE(check_replay(user_dir, 8, g_seen.frames_after_first, pertiga::kRecordSize));
+    ASSERT_NO_FATAL_FAILURE(check_rows(g_seen));
+    ASSERT_NO_FATAL_FAILURE(keep_shots("pole_vault", {"height_choice.bmp", "flight.bmp"}));
 }
 
 // The mouse setting in qualification: the mouse moved right raises the bar
@@ -228,19 +154,8 @@ void drive_mouse() {
     ++g_drive.frame;
     plat::input_reset();
     iControl = 0;
-    if (g_screen_loop == Loop_ResSaltos) {
-        if (g_screen_ready && g_drive.frame % 4 == 0) plat::input_on_key(0x1C, true);
-        return;
-    }
-    if (g_screen_loop != attempt_loop || !g_scene.athlete) {
-        if (g_drive.frame % 4 == 0) plat::input_on_key(kEsc, true);  // the podium
-        return;
-    }
-    if (g_attempt != g_drive.prev_attempt) g_drive = {g_drive.frame, g_attempt, -1, 0, 0};
-    const int s = g_attempt_state;
-    if (s != g_drive.prev_state) g_drive.hold = 0, g_drive.prev_state = s;
-    ++g_drive.hold;
-    const int f = static_cast<int>(g_scene.athlete->frame);
+    int s = 0, f = 0;
+    if (leave_results() || !in_attempt(g_drive, &s, &f)) return;
     if (s == 2 && bars::g_choice_open) {
         if (g_attempt == 1 && g_drive.hold > 3 && g_drive.hold <= 5) plat::input_on_mouse_motion(60, 0);
         if (g_drive.hold > 8) plat::input_on_mouse_button(1, true);
@@ -260,7 +175,7 @@ TEST_F(PoleVaultFlow, QualificationOnTheMouse) {
     event_mode = 0;
     current_event = 8;
     team_sex = 0;
-    const int n = event_test::run_from_launch(final_init, 5000, drive_mouse, observe);
+    const int n = attempt_flow::run_to_final(&g_seen.final_reached, 5000, drive_mouse, observe);
     iControl = control;
     ASSERT_LT(n, 5000) << "the event waited for a frame that never came";
     ASSERT_TRUE(g_seen.final_reached);

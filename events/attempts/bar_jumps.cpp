@@ -172,4 +172,52 @@ float book_mark() {
     return m;
 }
 
+void fill_row(attempt_event& e) {
+    e.over_state = 7;
+    e.reaction_state = -1;
+    e.women_fast_sample = 5;
+    e.no_judge = 1;
+    e.sand_sample = 0;
+    e.first_text = "";
+    e.label_section = "LONGJUMP";
+    e.camera_keys = 0;
+    e.clap_hold = &g_choice_open;
+    e.decay_first = 3;
+    e.decay_last = 4;
+    e.decay_while_running = -1;
+    e.viewer_camera_cycle = 0;
+    e.viewer_leave_spline = 1;
+}
+
+void start_sound() {
+    if (tutorial_mode) return;
+    if (g_estadio == 0)
+        runway::play(jump_common_samples[1], 1);
+    else
+        runway::play(jump_common_samples[0]);
+}
+
+bool reset_attempt(const bar_spec& s) {
+    g_foul_sound = 0;
+    g_bar_knocked = 0;
+    g_foul = 0;
+    g_choice_open = 0;
+    std::snprintf(g_prompt, sizeof g_prompt, " ");
+    g_height = default_height(s, team_sex, g_attempt);
+    if (!g_live || replay_mode || tutorial_mode || g_cpu_plays) return false;
+    open_choice();
+    return true;
+}
+
+bool any_record(const uint8_t*, int) { return true; }
+void no_extras(int) {}
+
+float sane(float v) { return std::isfinite(v) && std::fabs(v) < 1e6f ? v : 0.0f; }
+
+float pitch() { return g_scene.athlete->angle_x; }
+void set_pitch(float p) {
+    complex2& a = *g_scene.athlete;
+    a.set_rotation(std::isfinite(p) ? p : 0.0f, a.angle_y, a.angle_z);
+}
+
 }  // namespace bars

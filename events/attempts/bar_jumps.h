@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class complex2;
+struct attempt_event;
 
 namespace bars {
 
@@ -67,5 +68,24 @@ void show_verdict();
 float book_mark();
 // The attempt text "%.2fm" of a height in cm, bounded.
 void show_height(float cm);
+
+// The rows both bar events fill alike: no judge, no reaction state, the
+// long jump's labels, the crowd held while the height is chosen.
+void fill_row(attempt_event& e);
+// The run-up's crowd (not in the tutorial) at an attempt's set-up.
+void start_sound();
+// An attempt's placing: the foul, the knocked bar and the prompt cleared,
+// the default height set, and the choice opened for a live human attempt
+// (true then).
+bool reset_attempt(const bar_spec& s);
+// The replay hooks neither event needs: every record is accepted, the
+// viewer draws nothing of its own.
+bool any_record(const uint8_t* record, int size);
+void no_extras(int frame);
+// A replayed value: finite and within a million, else 0.
+float sane(float v);
+// The athlete's pitch, and setting it (a value not finite gives 0).
+float pitch();
+void set_pitch(float p);
 
 }  // namespace bars

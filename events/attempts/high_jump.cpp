@@ -30,8 +30,10 @@ namespace altura {
 namespace {
 
 using le_fields::get16;
+using le_fields::get32;
 using le_fields::getf;
 using le_fields::put16;
+using le_fields::put32;
 using le_fields::putf;
 using runway::play;
 using runway::stop;
@@ -62,26 +64,10 @@ void show_mats(bool animated, float frame) {
     if (g_mat) g_mat->set_visible(animated ? 0 : 1);
 }
 
-int32_t set_i32(uint8_t*& p, int32_t v) {
-    put16(p, static_cast<int16_t>(v & 0xFFFF));
-    put16(p, static_cast<int16_t>((v >> 16) & 0xFFFF));
-    return v;
-}
-int32_t get_i32(const uint8_t*& p) {
-    const uint16_t lo = static_cast<uint16_t>(get16(p));
-    const uint16_t hi = static_cast<uint16_t>(get16(p));
-    return static_cast<int32_t>(static_cast<uint32_t>(lo) | (static_cast<uint32_t>(hi) << 16));
-}
-
 bool human() { return !g_cpu_plays; }
 
 void state_setup() {
-    if (!tutorial_mode) {
-        if (g_estadio == 0)
-            play(jump_common_samples[1], 1);
-        else
-            play(jump_common_samples[0]);
-    }
+    bars::start_sound();
     altura_Inicializa();
     g_scene.athlete->set_speed(1.0f);
     g_scene.twin->set_speed(1.0f);
@@ -117,11 +103,8 @@ void state_choice_and_run() {
     }
 }
 
-float pitch() { return g_scene.athlete->angle_x; }
-void set_pitch(float p) {
-    complex2& a = *g_scene.athlete;
-    a.set_rotation(std::isfinite(p) ? p : 0.0f, a.angle_y, a.angle_z);
-}
+using bars::pitch;
+using bars::set_pitch;
 
 void state_flight() {
     complex2& a = *g_scene.athlete;
@@ -199,17 +182,10 @@ void free_scenery() {
 
 void place() {
     complex2& a = *g_scene.athlete;
-    bars::g_foul_sound = 0;
-    bars::g_bar_knocked = 0;
-    g_foul = 0;
     g_clearance = 0;
     g_landing_lift = 0;
     stop(jump_samples[20]);
-    bars::g_choice_open = 0;
-    std::snprintf(bars::g_prompt, sizeof bars::g_prompt, " ");
-    bars::g_height = bars::default_height(k_bar, team_sex, g_attempt);
-    if (g_live && !replay_mode && !tutorial_mode && !g_cpu_plays) {
-        bars::open_choice();
+    if (bars::reset_attempt(k_bar)) {
         g_recording = 0;
         g_camera_mode = 57;
     } else {
@@ -252,7 +228,7 @@ void capture(uint8_t* out) {
     write_frame(f, out);
 }
 
-float sane(float v) { return std::isfinite(v) && std::fabs(v) < 1e6f ? v : 0.0f; }
+using bars::sane;
 
 void apply(const uint8_t* in) {
     const altura_frame f = read_frame(in);
@@ -273,35 +249,18 @@ void apply(const uint8_t* in) {
     if (g_mat_anim) g_mat_anim->set_speed(0);
 }
 
-bool valid(const uint8_t*, int) { return true; }
-
-void viewer_extras(int) {}
-
 attempt_event make_row() {
     attempt_event e = {
         "altura", 7, "altura.dat", "altura", "ALTURA", 0, kRecordSize, kCap, 1, 0, 0.0f, 0.0f, 0, 1,
         "%.2fm", 51, k_athlete_clips, 3, k_judge_clips, 3,
-        load_scenery, free_scenery, place, altura_Step, capture, apply, valid, viewer_extras,
+        load_scenery, free_scenery, place, altura_Step, capture, apply, bars::any_record, bars::no_extras,
     };
-    e.over_state = 7;
-    e.reaction_state = -1;
-    e.women_fast_sample = 5;
-    e.no_judge = 1;
+    bars::fill_row(e);
     e.step_rows = 1;
-    e.sand_sample = 0;
-    e.first_text = "";
-    e.label_section = "LONGJUMP";
-    e.camera_keys = 0;
-    e.clap_hold = &bars::g_choice_open;
-    e.decay_first = 3;
-    e.decay_last = 4;
-    e.decay_while_running = -1;
     e.after_camera = 44;
     e.after_camera_cpu = 45;
     e.dial_on_ground = 1;
     e.tutorial_section = "SALTO2";
-    e.viewer_camera_cycle = 0;
-    e.viewer_leave_spline = 1;
     return e;
 }
 const attempt_event k_high_jump = make_row();
@@ -317,11 +276,11 @@ void write_frame(const altura_frame& f, uint8_t* out) {
     putf(p, f.x);
     putf(p, f.z);
     putf(p, f.y);
-    set_i32(p, f.state);
-    set_i32(p, f.camera);
+    put32(p, f.state);
+    put32(p, f.camera);
     putf(p, f.bar_y);
     putf(p, f.mat_frame);
-    set_i32(p, f.mat_shown);
+    put32(p, f.mat_shown);
 }
 
 altura_frame read_frame(const uint8_t* in) {
@@ -332,11 +291,11 @@ altura_frame read_frame(const uint8_t* in) {
     f.x = getf(p);
     f.z = getf(p);
     f.y = getf(p);
-    f.state = get_i32(p);
-    f.camera = get_i32(p);
+    f.state = get32(p);
+    f.camera = get32(p);
     f.bar_y = getf(p);
     f.mat_frame = getf(p);
-    f.mat_shown = get_i32(p);
+    f.mat_shown = get32(p);
     return f;
 }
 

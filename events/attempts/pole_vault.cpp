@@ -123,11 +123,8 @@ void attach_poles() {
 
 bool human() { return !g_cpu_plays; }
 
-float pitch() { return g_scene.athlete->angle_x; }
-void set_pitch(float p) {
-    complex2& a = *g_scene.athlete;
-    a.set_rotation(std::isfinite(p) ? p : 0.0f, a.angle_y, a.angle_z);
-}
+using bars::pitch;
+using bars::set_pitch;
 void add_pitch(float step) { set_pitch(std::fmin(kMaxPitch, pitch() + (std::isfinite(step) ? step : 0.0f))); }
 
 void knock() {
@@ -147,12 +144,7 @@ void arch_control(int f) {
 }
 
 void state_setup() {
-    if (!tutorial_mode) {
-        if (g_estadio == 0)
-            play(jump_common_samples[1], 1);
-        else
-            play(jump_common_samples[0]);
-    }
+    bars::start_sound();
     pertiga_Inicializa();
     both_speed(1.0f);
     set_bar(bars::g_height);
@@ -354,15 +346,8 @@ void free_scenery() {
 void place() {
     complex2& a = *g_scene.athlete;
     stop(jump_samples[20]);
-    bars::g_foul_sound = 0;
-    bars::g_bar_knocked = 0;
     g_arched = g_landed = g_planted = g_released = 0;
-    g_foul = 0;
-    bars::g_choice_open = 0;
-    std::snprintf(bars::g_prompt, sizeof bars::g_prompt, " ");
-    bars::g_height = bars::default_height(k_bar, team_sex, g_attempt);
-    if (g_live && !replay_mode && !tutorial_mode && !g_cpu_plays) {
-        bars::open_choice();
+    if (bars::reset_attempt(k_bar)) {
         g_camera_mode = 58;
     } else {
         g_camera_mode = 38;
@@ -432,7 +417,7 @@ void capture(uint8_t* out) {
     write_frame(f, out);
 }
 
-float sane(float v) { return std::isfinite(v) && std::fabs(v) < 1e6f ? v : 0.0f; }
+using bars::sane;
 
 bool known_camera(int32_t c) { return c == 33 || c == 34 || c == 35 || c == 38 || c == 58; }
 
@@ -465,35 +450,18 @@ void apply(const uint8_t* in) {
     show_mat(f.mat_refused == 1 ? 1 : 0, mf < 0 ? 0 : mf, 0);
 }
 
-bool valid(const uint8_t*, int) { return true; }
-
-void viewer_extras(int) {}
-
 attempt_event make_row() {
     attempt_event e = {
         "pertiga", 8, "pertiga.dat", "PERTIGA", "PERTIGA", 0, kRecordSize, kCap, 1, 0, 0.0f, 0.0f, 0, 1,
         "%.2fm", 51, k_athlete_clips, 4, k_judge_clips, 3,
-        load_scenery, free_scenery, place, pertiga_Step, capture, apply, valid, viewer_extras,
+        load_scenery, free_scenery, place, pertiga_Step, capture, apply, bars::any_record, bars::no_extras,
     };
-    e.over_state = 7;
-    e.reaction_state = -1;
-    e.women_fast_sample = 5;
-    e.no_judge = 1;
+    bars::fill_row(e);
     e.step_rows = 3;
-    e.sand_sample = 0;
-    e.first_text = "";
-    e.label_section = "LONGJUMP";
-    e.camera_keys = 0;
     e.clap_below = 5;
-    e.clap_hold = &bars::g_choice_open;
-    e.decay_first = 3;
-    e.decay_last = 4;
-    e.decay_while_running = -1;
     e.after_camera = 38;
     e.after_camera_cpu = 38;
     e.frame_end = frame_end;
-    e.viewer_camera_cycle = 0;
-    e.viewer_leave_spline = 1;
     return e;
 }
 const attempt_event k_pole_vault = make_row();
