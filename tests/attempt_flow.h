@@ -217,6 +217,24 @@ protected:
         set_input_message_pump(nullptr);
         return n;
     }
+
+    // Replay 0 in the viewer after the live run (`reset` clears the flow's
+    // own watch first): it ends within count + 400 frames, every frame showed
+    // its record up to the last (count - 1), nothing is booked and no second
+    // replay is written.
+    void check_replay_in_viewer(screens_seen& seen, int32_t count, const std::function<void()>& reset,
+                                const std::function<void()>& after) {
+        const competition_state before = MiVPartida;
+        reset();
+        const int n = run_viewer(&seen.final_reached, count + 400, after);
+        EXPECT_LT(n, count + 400);
+        EXPECT_TRUE(seen.final_reached);
+        EXPECT_TRUE(seen.viewer_matches);
+        EXPECT_EQ(seen.last_cnt, count - 1);
+        EXPECT_EQ(std::memcmp(before.medals, MiVPartida.medals, sizeof before.medals), 0);
+        EXPECT_FALSE(std::filesystem::exists(replay_file(1)));
+        replay_mode = 0;
+    }
 };
 
 }  // namespace attempt_flow

@@ -198,17 +198,13 @@ TEST_F(ShotPutFlow, CompetitionThreeAttemptsThenItsReplay) {
     ASSERT_NO_FATAL_FAILURE(keep_shots("shot_put", {"release.bmp", "flight.bmp", "judge.bmp", "standings.bmp"}));
 
     // the replay in the viewer: every frame shows its record, nothing is booked
-    const competition_state before = MiVPartida;
-    g_flow = flow_seen{};
-    g_drive = driver{};
-    const int n = run_viewer(&g_flow.final_reached, count + 400, observe_replay);
-    EXPECT_LT(n, count + 400);
-    EXPECT_TRUE(g_flow.final_reached);
-    EXPECT_TRUE(g_flow.viewer_matches);
-    EXPECT_EQ(g_flow.last_cnt, count - 1);
-    EXPECT_EQ(std::memcmp(before.medals, MiVPartida.medals, sizeof before.medals), 0);
-    EXPECT_FALSE(std::filesystem::exists(replay_file(1)));
-    replay_mode = 0;
+    check_replay_in_viewer(
+        g_flow, count,
+        [] {
+            g_flow = flow_seen{};
+            g_drive = driver{};
+        },
+        observe_replay);
 }
 
 }  // namespace

@@ -235,15 +235,7 @@ bool camera_of_event(int mode) { return mode == 21 || mode == 25 || mode == 26 |
 
 void apply(const uint8_t* in) {
     const disco_frame f = read_frame(in);
-    complex2& a = *g_scene.athlete;
-    const int count = g_scene.athlete_anims ? g_scene.athlete_anims->anim_count() : 2;
-    const int anim = f.anim < 1 || f.anim >= count ? 1 : f.anim;
-    for (complex2* o : {&a, g_scene.twin})
-        if (o->current_anim != anim) o->set_anim(anim, 0);
-    a.set_speed(0);
-    a.set_frame(throw_core::clamp_frame(f.frame, a));
-    a.x = throw_core::sane(f.x);
-    a.z = throw_core::sane(f.z);
+    throw_core::apply_athlete(f.anim, f.frame, f.x, f.z, 1);
     g_attempt_state = f.state;
     g_camera_mode = camera_of_event(f.camera) ? f.camera : 25;
     if (f.which == 1) {

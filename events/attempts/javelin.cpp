@@ -280,15 +280,8 @@ bool camera_of_event(int mode) { return mode == 21 || mode == 31 || mode == 32 |
 
 void apply(const uint8_t* in) {
     const jabalina_frame f = read_frame(in);
+    throw_core::apply_athlete(f.anim, f.frame, f.x, f.z, 0);
     complex2& a = *g_scene.athlete;
-    const int count = g_scene.athlete_anims ? g_scene.athlete_anims->anim_count() : 2;
-    const int anim = f.anim < 0 || f.anim >= count ? 1 : f.anim;
-    for (complex2* o : {&a, g_scene.twin})
-        if (o && o->current_anim != anim) o->set_anim(anim, 0);
-    a.set_speed(0);
-    a.set_frame(throw_core::clamp_frame(f.frame, a));
-    a.x = throw_core::sane(f.x);
-    a.z = throw_core::sane(f.z);
     a.angle_y = throw_core::sane(f.heading);
     debug_log("hemos puesto como frame:%d %f", static_cast<int>(f.frame), static_cast<double>(a.frame));
     g_attempt_state = f.state;

@@ -238,15 +238,8 @@ bool camera_of_event(int mode) { return (mode >= 27 && mode <= 30) || mode == 43
 
 void apply(const uint8_t* in) {
     const lpeso_frame f = read_frame(in);
+    throw_core::apply_athlete(f.anim, f.frame, f.x, f.z, 1, 4);
     complex2& a = *g_scene.athlete;
-    const int count = g_scene.athlete_anims ? g_scene.athlete_anims->anim_count() : 4;
-    const int anim = f.anim < 1 || f.anim >= count ? 1 : f.anim;
-    for (complex2* o : {&a, g_scene.twin})
-        if (o->current_anim != anim) o->set_anim(anim, 0);
-    a.set_speed(0);
-    a.set_frame(throw_core::clamp_frame(f.frame, a));
-    a.x = throw_core::sane(f.x);
-    a.z = throw_core::sane(f.z);
     a.angle_y = throw_core::sane(f.heading);
     g_attempt_state = f.state;
     g_camera_mode = camera_of_event(f.camera) ? f.camera : 27;

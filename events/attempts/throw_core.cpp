@@ -7,6 +7,7 @@
 #include "engine/core/sys.h"
 #include "engine/files/pack.h"
 #include "engine/input/input.h"
+#include "engine/scene/anim.h"
 #include "engine/scene/bitmap3d.h"
 #include "engine/scene/complex2.h"
 #include "engine/sound/sound.h"
@@ -355,6 +356,18 @@ float clamp_frame(float frame, const complex2& o) {
     if (fr < 0) fr = 0;
     if (last >= 0 && fr > last) fr = last;
     return fr;
+}
+
+void apply_athlete(int anim, float frame, float x, float z, int lowest, int fallback_count) {
+    complex2& a = *g_scene.athlete;
+    const int count = g_scene.athlete_anims ? g_scene.athlete_anims->anim_count() : fallback_count;
+    const int shown = anim < lowest || anim >= count ? 1 : anim;
+    for (complex2* o : {&a, g_scene.twin})
+        if (o && o->current_anim != shown) o->set_anim(shown, 0);
+    a.set_speed(0);
+    a.set_frame(clamp_frame(frame, a));
+    a.x = sane(x);
+    a.z = sane(z);
 }
 
 void judge_follow(const complex2* target) {

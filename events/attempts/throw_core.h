@@ -103,6 +103,10 @@ void clear_splashes(Bitmap3d* const* splashes, int count);
 void hand_point(const complex2& athlete, int hand, float* x, float* y, float* z);
 // A record's frame, held inside the clip of o (a non-finite one reads 0).
 float clamp_frame(float frame, const complex2& o);
+// A record's athlete (and his twin) on its clip, held still on its frame and
+// place. A clip outside [lowest, the library's count) reads 1; without a
+// library the count is fallback_count.
+void apply_athlete(int anim, float frame, float x, float z, int lowest, int fallback_count = 2);
 // The end of every frame of a throw: the judge faces the implement (but
 // while he measures) and his shadow stands under him.
 void judge_follow(const complex2* target);
