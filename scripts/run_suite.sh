@@ -17,6 +17,7 @@ if [ ! -x "$program" ]; then
   exit 2
 fi
 mkdir -p "$build/suite"
+rm -f "$build/suite"/share-*.log
 echo "tests of $build: $shards shuffled processes, seed $seed"
 pids=()
 for i in $(seq 0 $((shards - 1))); do

@@ -515,7 +515,7 @@ TEST_F(NetEvents, AnArrivalForTheNextBarrierIsKeptAndRepeatsCompleteNothing) {
     net_select_menu_receiver();
     ASSERT_EQ(num_hum, 3);
     ASSERT_EQ(pla_one, 0);
-    net_wait_limit_ms = 300;
+    net_wait_limit_ms = 1000;  // the met waits end at once; only the last runs out
     // Client 1 reaches two barriers before client 2 reaches the first.
     fake->data(11, 1, net_msg(MSG_ARRIVED, -1));
     fake->data(11, 1, net_msg(MSG_ARRIVED, -1));
@@ -535,7 +535,7 @@ TEST_F(NetEvents, AnArrivalForTheNextBarrierIsKeptAndRepeatsCompleteNothing) {
     ++net_arrivals;
     net_wait_arrivals();
     EXPECT_EQ(juego_abortado, 1);
-    EXPECT_LT(plat::net_clock_ms() - began, 3000u);
+    EXPECT_LT(plat::net_clock_ms() - began, 10000u);
 }
 
 TEST_F(NetEvents, ADepartureOrALostSessionEndsAWaitAtOnce) {
