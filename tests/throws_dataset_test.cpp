@@ -15,6 +15,7 @@
 #include "engine/files/inifile.h"
 #include "engine/files/pack.h"
 #include "engine/scene/o3d.h"
+#include "events/attempts/discus.h"
 #include "events/attempts/hammer.h"
 #include "events/attempts/javelin.h"
 
@@ -125,6 +126,17 @@ TEST_F(ThrowsData, ClipsHaveTheFramesTheStatesWaitFor) {
     for (const auto& [putter, ball] : {std::pair{"posicion.o3d", "bolaposi.o3d"}, std::pair{"preparar.o3d", "bolaprep.o3d"},
                                        std::pair{"lanzar.o3d", "bolalanz.o3d"}})
         EXPECT_EQ(model(shot, ball).objects[0].keys.size(), model(shot, putter).objects[0].keys.size()) << ball;
+    // the discus thrower's root steps keep him inside the 2.50 m circle
+    pack disc("disco.dat");
+    const o3d::File turns = model(disc, "discot.o3d");
+    float x = disco::kStartX, z = disco::kStartZ, furthest = 0;
+    for (size_t k = 1; k < turns.objects[0].keys.size(); ++k) {
+        x -= turns.objects[0].keys[k].pz;
+        z += turns.objects[0].keys[k].px;
+        furthest = std::fmax(furthest, std::hypot(x - disco::kCircleX, z - disco::kCircleZ));
+    }
+    EXPECT_LT(furthest, 125.0f);
+    EXPECT_GT(x, disco::kCircleX) << "he ends ahead of the centre";
     // the landing clip's root stays put: its per-frame differences move nothing
     pack p("martillo.dat");
     const o3d::File fall = model(p, "martcae.o3d");
