@@ -55,11 +55,20 @@ const std::vector<float_setting>& float_settings() {
 
 class Config : public ::testing::Test {
 protected:
-    void SetUp() override { plat::reg_reload(); }
+    void SetUp() override {
+        plat::reg_reload();
+        for (const auto& s : int_settings()) kept_ints.push_back(*s.value);
+        for (const auto& s : float_settings()) kept_floats.push_back(*s.value);
+    }
     void TearDown() override {
         g_apply_menu_music = menu_apply_music;
         plat::reg_reload();
+        // the settings the cases wrote (silence, music off, odd keys) are not the next test's
+        for (size_t i = 0; i < int_settings().size(); ++i) *int_settings()[i].value = kept_ints[i];
+        for (size_t i = 0; i < float_settings().size(); ++i) *float_settings()[i].value = kept_floats[i];
     }
+    std::vector<int32_t> kept_ints;
+    std::vector<float> kept_floats;
     bool user_has_setup() const { return std::filesystem::exists(dirs.user() + "/setup.ini"); }
     ScratchDirs dirs;
 };

@@ -148,44 +148,6 @@ INSTANTIATE_TEST_SUITE_P(HammerJavelin, HammerJavelinEvent, ::testing::Values(12
                          [](const auto& i) { return std::string(i.param == 12 ? "hammer" : "javelin"); });
 INSTANTIATE_TEST_SUITE_P(Hammer, HammerClip, ::testing::Values(12));
 
-// Split screen, player two's turn: the javelin on the PTWO keys, his
-// let-go on cfg_keys_two[4] in the angle window makes a fair throw.
-class JavelinSplit : public event_test::EventFramework {};
-
-TEST_F(JavelinSplit, PlayerTwosLetGoOnHisKeys) {
-    Arcade_Genera_Partida();
-    participants = 8;
-    current_event = 10;
-    split_mode = 1;
-    bTurno = 1;
-    iControl = 1;
-    float elevation = 0;
-    int foul = -1;
-    const int n = event_test::run_from_launch(
-        loaded_attempt::stub_return, 900,
-        [] {
-            plat::input_reset();
-            if (g_screen_loop != attempt_loop || !g_scene.athlete) return;
-            const int s = g_attempt_state, fr = static_cast<int>(g_scene.athlete->frame);
-            if (s == 3 && g_frame_count % 4 < 2) plat::input_on_key(g_frame_count % 8 < 2 ? cfg_keys_two[2] : cfg_keys_two[3], true);
-            if (s == 4 && fr < 266) plat::input_on_key(cfg_keys_two[4], true);
-        },
-        [&] {
-            if (g_screen_loop == attempt_loop && g_attempt_state == 5 && foul < 0) {
-                foul = g_foul;
-                elevation = jabalina::g_elevation;
-            }
-        },
-        [&] { return foul >= 0; });
-    EXPECT_LT(n, 900);
-    EXPECT_EQ(foul, 0);
-    EXPECT_EQ(jabalina::g_released, 1);
-    EXPECT_GT(elevation, 0.4f);
-    if (g_screen_end == attempt_end) attempt_end();
-    g_screen_end = nullptr;
-    split_mode = bTurno = 0;
-}
-
 class ThrowInput : public event_test::EventFramework {
 protected:
     void TearDown() override {

@@ -200,3 +200,47 @@ TEST_F(SceneData, FurnitureClearOfTheRunwayAndThePit) {
         }
     }
 }
+
+// The throws' ground is level: under the circles, along the javelin's
+// runway (on the track and on the grass beside it) and across each sector
+// out past its longest throw, the implements land and lie at height 0.
+TEST_F(SceneData, TheThrowsLandOnLevelGround) {
+    constexpr float kDeg = 3.14159265f / 180.0f;
+    struct sector {
+        const char* event;
+        float x, z;           // the circle's centre, or the arc's
+        float heading, half;  // the middle line and the half angle, radians
+        float reach;          // cm
+    } sectors[] = {
+        {"discus", -6425, -281, 0, 30 * kDeg, 7400},
+        {"hammer", -6520, -271, 0, 30 * kDeg, 10000},
+        {"shot put", -6270 + 60 * 0.848f, -3215 + 60 * 0.530f, std::atan2(0.530f, 0.848f), 17.46f * kDeg, 2500},
+        {"javelin", -9230 + 3300 - 800, 790, 0, 14.48f * kDeg, 10000},
+    };
+    struct probe {
+        const char* event;
+        float x, z;
+    };
+    std::vector<probe> probes;
+    for (const sector& s : sectors)
+        for (float r = 0; r <= s.reach; r += 250)
+            for (float k : {-1.0f, -0.5f, 0.0f, 0.5f, 1.0f}) {
+                const float a = s.heading + k * s.half;
+                probes.push_back({s.event, s.x + r * std::cos(a), s.z + r * std::sin(a)});
+            }
+    for (float x = -9290; x < -6000; x += 100)  // the runway and the grass either side
+        for (float dz : {-350.0f, -150.0f, 0.0f, 150.0f, 350.0f}) probes.push_back({"javelin runway", x, 790 + dz});
+    for (const char* archive : {"eentrena.dat", "estadio.dat", "estadio2.dat", "estadio3.dat", "estadio4.dat",
+                                "estadio5.dat", "estadio6.dat", "estadio7.dat", "estadio8.dat", "estadio9.dat"}) {
+        SCOPED_TRACE(archive);
+        pack p(archive);
+        const std::vector<uint8_t> b = o3d::read_model_file("interior.map", &p);
+        mapfile::Data d;
+        ASSERT_TRUE(mapfile::parse(b.data(), b.size(), d));
+        for (const probe& q : probes) {
+            const ground g = ground_at(d, q.x, q.z);
+            EXPECT_NE(g.material, "") << q.event << " " << q.x << ", " << q.z;
+            EXPECT_NEAR(g.y, 0.0f, 0.01f) << q.event << " " << q.x << ", " << q.z << " " << g.material;
+        }
+    }
+}

@@ -1,6 +1,7 @@
 // The throws inside a loaded event: hostile replay records, the keys of the
-// throws' family, the implements' shadows, and the discus clip's release
-// window judged on a loaded athlete.
+// throws' family, the implements' shadows, the discus clip's release window
+// judged on a loaded athlete, the shot in the putter's hand, and player
+// two's turn in split screen on each throw.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +17,8 @@
 #include "events/attempts/attempt_event.h"
 #include "events/attempts/attempt_state.h"
 #include "events/attempts/discus.h"
+#include "events/attempts/hammer.h"
+#include "events/attempts/javelin.h"
 #include "events/attempts/shot_put.h"
 #include "events/attempts/throw_core.h"
 #include "events/common/event_launch.h"
@@ -24,6 +27,7 @@
 #include "game/config.h"
 #include "game/game_state.h"
 #include "platform/input.h"
+#include "events/common/radar.h"
 #include "events/common/tutorial.h"
 
 namespace {
@@ -136,6 +140,162 @@ TEST_F(DiscusClip, TheHeadFacesTheFieldInTheReleaseWindow) {
     attempt_end();
     g_screen_end = nullptr;
 }
+
+// The shot in the hand stands at the putter's place, unattached: its clips
+// keep it on his right hand through the stance, the glide and the drive.
+class ShotInHand : public loaded_attempt::LoadedAttempt {};
+
+TEST_P(ShotInHand, TheShotFollowsTheHand) {
+    ASSERT_NO_FATAL_FAILURE(load());
+    complex2& a = *g_scene.athlete;
+    complex2& s = *lpeso::hand_shot();
+    const int hand = a.get_subobj_index("MANOD");
+    ASSERT_GE(hand, 0);
+    for (int anim = 1; anim <= 3; ++anim) {
+        a.set_anim(anim, 0);
+        s.set_anim(anim, 0);
+        ASSERT_EQ(s.frame_count(), a.frame_count()) << "the shot's clip has the putter's length";
+        for (int f = 0; f < a.frame_count(); f += 5) {
+            float hx, hy, hz, sx, sy, sz;
+            a.get_subobj_world(hand, static_cast<float>(f), &hx, &hy, &hz);
+            s.get_subobj_world(0, static_cast<float>(f), &sx, &sy, &sz);
+            EXPECT_LT(std::sqrt((hx - sx) * (hx - sx) + (hy - sy) * (hy - sy) + (hz - sz) * (hz - sz)), 5.0f)
+                << "animation " << anim << " frame " << f;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShotPut, ShotInHand, ::testing::Values(9));
+
+// One attempt of a throw played from its launch, a row per way of playing:
+// - split screen, player two's turn on the keyboard: he taps his own run
+//   keys and lets go of his own angle key (player one's angle key, held all
+//   along, changes nothing);
+// - split screen, player two configured for the mouse: his turn plays on
+//   the timed meter, the power on player one's first action key in the
+//   green and the angle on player one's slot-3 key;
+// - a qualification attempt with the mouse setting: the left button in the
+//   green, the right one held for the angle.
+// Each holds the angle 18 frames from the release phase's start and lets
+// go: a fair release with power and an angle near 35 degrees; the
+// qualification attempts run on to the landing and book a fair mark. The
+// long waits of the wind-ups on the spot (the putter's stance, the
+// hammer's winds) are skipped.
+enum class play { p2_keys, p2_mouse, mouse };
+struct run_case {
+    int event;
+    play how;
+};
+struct run_seen {
+    int state4_frames = 0;
+    bool released = false;
+    int foul = -1, keyboard_mode = -1, control = -1;
+    float power = 0, angle = 0;
+};
+run_seen g_run;
+run_case g_run_case;
+
+int released_flag(int event) {
+    return event == 9 ? lpeso::g_released : event == 10 ? jabalina::g_released : event == 11 ? disco::g_released
+                                                                                              : martillo::g_released;
+}
+
+// The wind-up on the spot moved on to `to`, the implement in the hand with it.
+void skip_wind_up(int event, int to) {
+    complex2* hand = event == 9 ? lpeso::hand_shot() : martillo::hand_hammer();
+    complex2* shadow = event == 9 ? lpeso::hand_shadow() : martillo::hand_shadow();
+    for (complex2* o : {g_scene.athlete, g_scene.twin, hand, shadow})
+        if (o && o->current_anim == g_scene.athlete->current_anim) o->set_frame(static_cast<float>(to));
+}
+
+void drive_attempt() {
+    plat::input_reset();
+    if (g_screen_loop != attempt_loop || !g_scene.athlete) return;
+    const int s = g_attempt_state, e = g_run_case.event;
+    const play how = g_run_case.how;
+    if (s == 2 && (e == 9 || e == 12) && g_scene.athlete->frame < 100) skip_wind_up(e, e == 9 ? 270 : 150);
+    const bool green = g_radar && g_radar->in_green_zone();
+    const bool angle = s == 4 && ++g_run.state4_frames <= 18;
+    switch (how) {
+    case play::p2_keys:
+        plat::input_on_key(cfg_keys_one[4], true);
+        if (s == 3 && g_frame_count % 4 < 2) plat::input_on_key(g_frame_count % 8 < 2 ? cfg_keys_two[2] : cfg_keys_two[3], true);
+        if (angle) plat::input_on_key(cfg_keys_two[4], true);
+        break;
+    case play::p2_mouse:
+        if (s == 3 && green) plat::input_on_key(cfg_keys_one[2], true);
+        if (angle) plat::input_on_key(cfg_keys_one[3], true);
+        break;
+    case play::mouse:
+        if (s == 3 && green) plat::input_on_mouse_button(0, true);
+        if (angle) plat::input_on_mouse_button(1, true);
+        break;
+    }
+}
+
+void watch_release() {
+    if (g_screen_loop != attempt_loop || g_attempt_state != 5 || g_run.foul >= 0) return;
+    g_run.foul = g_foul;
+    g_run.released = released_flag(g_run_case.event) != 0;
+    g_run.power = g_fuerza;
+    g_run.angle = g_angulo;
+    g_run.keyboard_mode = use_teclado;
+    g_run.control = iControl;
+}
+
+std::string run_name(const ::testing::TestParamInfo<run_case>& i) {
+    const char* const names[] = {"shot_put", "javelin", "discus", "hammer"};
+    const char* const hows[] = {"_player_two_keys", "_player_two_mouse", "_mouse_qualification"};
+    return std::string(names[i.param.event - 9]) + hows[static_cast<int>(i.param.how)];
+}
+
+class ThrowAttempt : public event_test::EventFramework, public ::testing::WithParamInterface<run_case> {
+protected:
+    void TearDown() override {
+        if (g_screen_end == attempt_end) attempt_end();
+        g_screen_end = nullptr;
+        split_mode = bTurno = 0;
+        iControl = 1;
+        EventFramework::TearDown();
+    }
+};
+
+TEST_P(ThrowAttempt, AFairReleaseOnTheRightControls) {
+    g_run_case = GetParam();
+    g_run = run_seen{};
+    const bool qualification = g_run_case.how == play::mouse;
+    Arcade_Genera_Partida();
+    participants = 8;
+    current_event = g_run_case.event;
+    event_mode = qualification ? 0 : 1;
+    split_mode = qualification ? 0 : 1;
+    bTurno = qualification ? 0 : 1;
+    iControl = g_run_case.how == play::p2_keys ? 1 : 0;
+    const int budget = qualification ? 900 : 500;
+    const int n = event_test::run_from_launch(loaded_attempt::stub_return, budget, drive_attempt, watch_release, [qualification] {
+        return qualification ? g_screen_loop == attempt_loop && g_attempt_state == 6 : g_run.foul >= 0;
+    });
+    EXPECT_LT(n, budget) << "the throw never left or never came down";
+    EXPECT_EQ(g_run.foul, 0);
+    EXPECT_TRUE(g_run.released);
+    EXPECT_GT(g_run.power, 0.3f * g_ini_max_fuerza);
+    EXPECT_GT(g_run.angle, 0.5f) << "the angle rose for 18 frames";
+    EXPECT_LT(g_run.angle, 0.8f);
+    EXPECT_EQ(g_run.keyboard_mode, g_run_case.how == play::p2_keys ? 1 : 0);
+    EXPECT_EQ(g_run.control, qualification ? 0 : 1) << "player two's turn plays on the keys";
+    if (qualification) {
+        const float mark = MiVPartida.e[0].results[1];
+        std::printf("%s mark %.2f\n", run_name({g_run_case, 0}).c_str(), static_cast<double>(mark));
+        EXPECT_GT(mark, 30.0f);
+        EXPECT_LT(mark, 100.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Throws, ThrowAttempt,
+                         ::testing::Values(run_case{11, play::p2_keys}, run_case{10, play::p2_keys},
+                                           run_case{9, play::p2_mouse}, run_case{12, play::mouse},
+                                           run_case{10, play::mouse}),
+                         run_name);
 
 }  // namespace
 

@@ -32,8 +32,8 @@ using throw_props::ramp;
 
 // Into the back of the circle, the shot at the neck, settling, then
 // sinking into the crouch (no root motion: the code places the putter).
-Bytes stance() {
-    return kit::write_o3d(athlete::motion(sp::kStanceFrames, [](int f) {
+o3d::File stance_clip() {
+    return athlete::motion(sp::kStanceFrames, [](int f) {
         athlete::frame_pose p;
         p.phase = f < 120 ? 2 * kPi * static_cast<float>(f) / 60.0f : 0;
         const float c = ramp(f, 220, 288);
@@ -41,12 +41,12 @@ Bytes stance() {
         p.lean = 0.6f * c;
         p.arms_up = 0.4f;
         return p;
-    }));
+    });
 }
 
 // The glide across the circle, low, the shot at the neck.
-Bytes glide() {
-    return kit::write_o3d(athlete::motion(sp::kGlideFrames, [](int f) {
+o3d::File glide_clip() {
+    return athlete::motion(sp::kGlideFrames, [](int f) {
         athlete::frame_pose p;
         const float t = static_cast<float>(f) / (sp::kGlideFrames - 1);
         p.height = athlete::kHipHeight - 22 + 6 * std::sin(kPi * t);
@@ -54,12 +54,12 @@ Bytes glide() {
         p.legs_forward = 0.5f * std::sin(kPi * t);
         p.arms_up = 0.4f;
         return p;
-    }));
+    });
 }
 
 // The drive: rising, the arm at full stretch at the put (frame 31), then the reverse.
-Bytes drive() {
-    return kit::write_o3d(athlete::motion(sp::kPutFrames, [](int f) {
+o3d::File drive_clip() {
+    return athlete::motion(sp::kPutFrames, [](int f) {
         athlete::frame_pose p;
         const float up = f <= 31 ? ramp(f, 0, 31) : 1 - 0.6f * ramp(f, 31, 53);
         p.height = athlete::kHipHeight - 22 + 26 * up;
@@ -67,7 +67,7 @@ Bytes drive() {
         p.arms_up = 0.4f + 2.4f * up;
         p.phase = f > 31 ? kPi * ramp(f, 31, 53) : 0;
         return p;
-    }));
+    });
 }
 
 Bytes shot() {
@@ -76,8 +76,22 @@ Bytes shot() {
     return kit::write_o3d(m.done());
 }
 
-Bytes shot_clip(int frames) {
-    return kit::write_o3d(throw_props::single_clip(frames, sp::kHandX, sp::kHandY, sp::kHandZ));
+// The shot's clip for one of the putter's: the shot stands where he does,
+// unattached, so each root key is his right hand's place in his model at
+// that frame (the clips have no root motion to add).
+Bytes shot_clip(const o3d::File& putter) {
+    const size_t frames = putter.objects.empty() ? 0 : putter.objects[0].keys.size();
+    o3d::File f = throw_props::single_clip(static_cast<int>(frames), 0, 0, 0);
+    const int hand = athlete::index_of("MANOD");
+    std::vector<o3d::Key> pose(putter.objects.size());
+    for (size_t fr = 0; fr < frames; ++fr) {
+        for (size_t o = 0; o < putter.objects.size(); ++o) pose[o] = putter.objects[o].keys[fr];
+        float at[3];
+        athlete::model_position(pose, hand, at);
+        o3d::Key& k = f.objects[0].keys[fr];
+        k.px = at[0], k.py = at[1], k.pz = at[2];
+    }
+    return kit::write_o3d(f);
 }
 
 Bytes circle() { return kit::write_o3d(throw_props::shot_circle(lpeso::kStartX, lpeso::kStartZ, kDirX, kDirZ)); }
@@ -105,13 +119,13 @@ Bytes board_officials() {
 const bool registered = [] {
     const char* a = "lanzpeso.dat";
     kit::add_row({a, "basicos.ini", basicos});
-    kit::add_row({a, "posicion.o3d", stance});
-    kit::add_row({a, "preparar.o3d", glide});
-    kit::add_row({a, "lanzar.o3d", drive});
+    kit::add_row({a, "posicion.o3d", [] { return kit::write_o3d(stance_clip()); }});
+    kit::add_row({a, "preparar.o3d", [] { return kit::write_o3d(glide_clip()); }});
+    kit::add_row({a, "lanzar.o3d", [] { return kit::write_o3d(drive_clip()); }});
     kit::add_row({a, "bola.o3d", shot});
-    kit::add_row({a, "bolaposi.o3d", [] { return shot_clip(sp::kStanceFrames); }});
-    kit::add_row({a, "bolaprep.o3d", [] { return shot_clip(sp::kGlideFrames); }});
-    kit::add_row({a, "bolalanz.o3d", [] { return shot_clip(sp::kPutFrames); }});
+    kit::add_row({a, "bolaposi.o3d", [] { return shot_clip(stance_clip()); }});
+    kit::add_row({a, "bolaprep.o3d", [] { return shot_clip(glide_clip()); }});
+    kit::add_row({a, "bolalanz.o3d", [] { return shot_clip(drive_clip()); }});
     kit::add_row({a, "lanzpes.o3d", circle});
     field_art::add_splash_rows(a);
     field_art::add_hud_rows(a);

@@ -15,7 +15,5 @@ using lpeso::kMaxWomen;
 using lpeso::kPutFrames;
 using lpeso::kStanceFrames;
 using lpeso::kVelVelocimetro;
-// The shot in the hand, in the model's space: at the neck, on the right.
-inline constexpr float kHandX = 14.0f, kHandY = 152.0f, kHandZ = -10.0f;
 
 }  // namespace shot_put_data

@@ -1,11 +1,13 @@
-// The hammer's and the javelin's members in the generated data set: every
-// member opens (pictures and models), the clips have the keys the states
-// wait for, the tuning has every key with the angle's start above zero,
-// and the officials stand clear of the cage's sector and the runway.
+// The four throws' members in the generated data set: every member the
+// events open is there and opens (pictures, and models with their
+// textures), the clips have the keys the states wait for, the tuning has
+// every key with the angle's start above zero, and the javelin's run-up
+// passes its first camera only after the cut.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "datakit_util.h"
@@ -13,13 +15,14 @@
 #include "engine/files/inifile.h"
 #include "engine/files/pack.h"
 #include "engine/scene/o3d.h"
+#include "events/attempts/discus.h"
 #include "events/attempts/hammer.h"
 #include "events/attempts/javelin.h"
 
 namespace {
 
-struct HammerJavelinData : testutil::BuiltDataSet {
-    HammerJavelinData() : BuiltDataSet("martillo.dat") {}
+struct ThrowsData : testutil::BuiltDataSet {
+    ThrowsData() : BuiltDataSet("martillo.dat") {}
 };
 
 o3d::File model(pack& p, const char* member) {
@@ -29,7 +32,7 @@ o3d::File model(pack& p, const char* member) {
     return f;
 }
 
-TEST_F(HammerJavelinData, EveryMemberOpens) {
+TEST_F(ThrowsData, EveryMemberOpens) {
     struct row {
         const char* archive;
         std::vector<std::string> members;
@@ -41,11 +44,18 @@ TEST_F(HammerJavelinData, EveryMemberOpens) {
          {"basicos.ini", "lanzamie.o3d", "lanzamit.o3d", "martillo.o3d", "martillt.o3d", "martcaes.o3d", "martcae.o3d",
           "lanzdis.o3d"}},
         {"jabalina.dat", {"basicos.ini", "jabalint.o3d", "jabalin3.o3d", "jabalina.o3d", "clavada.o3d", "lanzja.o3d"}},
-        {"figurant.dat", {"pistmart.o3d", "pistjaba.o3d", "pistjab2.o3d", "jqmide.o3d", "jqmide3.o3d"}},
+        {"disco.dat", {"basicos.ini", "discot.o3d", "disco3.o3d", "disco2.o3d", "lanzdis.o3d"}},
+        {"lanzpeso.dat",
+         {"basicos.ini", "posicion.o3d", "preparar.o3d", "lanzar.o3d", "bola.o3d", "bolaposi.o3d", "bolaprep.o3d",
+          "bolalanz.o3d", "lanzpes.o3d"}},
+        {"figurant.dat",
+         {"pistmart.o3d", "pistjaba.o3d", "pistjab2.o3d", "redtios.o3d", "pistpeso.o3d", "pistpes2.o3d", "jqmide.o3d",
+          "jqmide1.o3d", "jqmide2.o3d", "jqmide3.o3d"}},
     };
-    for (int a = 0; a < 2; ++a) {
+    // the events' own archives: the HUD pictures and the puffs; the arrow for the turning throws
+    for (int a = 0; a < 4; ++a) {
         for (const std::string& m : shared)
-            if (a == 0 || m != "_flecha.bmp") rows[static_cast<size_t>(a)].members.push_back(m);
+            if ((a != 1 && a != 3) || m != "_flecha.bmp") rows[static_cast<size_t>(a)].members.push_back(m);
         for (int k = 2; k <= 19; ++k) {
             char n[16];
             std::snprintf(n, sizeof n, "arena%02d.bmp", k);
@@ -61,14 +71,20 @@ TEST_F(HammerJavelinData, EveryMemberOpens) {
                 image_ptr img(p.load_image(m.c_str()));
                 EXPECT_TRUE(img);
             } else if (m.size() > 4 && m.compare(m.size() - 4, 4, ".o3d") == 0) {
-                EXPECT_FALSE(model(p, m.c_str()).objects.empty());
+                const o3d::File f = model(p, m.c_str());
+                EXPECT_FALSE(f.objects.empty());
+                for (const o3d::Material& mat : f.materials) {
+                    int32_t flags = 0;
+                    const std::string tex = o3d::texture_member(mat.texture, &flags);
+                    if (!tex.empty()) EXPECT_GT(p.member_size(tex.c_str()), 0u) << "texture " << tex;
+                }
             }
         }
     }
 }
 
-TEST_F(HammerJavelinData, TuningHasEveryKey) {
-    for (const char* archive : {"martillo.dat", "jabalina.dat"}) {
+TEST_F(ThrowsData, TuningHasEveryKey) {
+    for (const char* archive : {"martillo.dat", "jabalina.dat", "disco.dat", "lanzpeso.dat"}) {
         SCOPED_TRACE(archive);
         pack p(archive);
         inifile ini("basicos.ini", &p);
@@ -80,13 +96,15 @@ TEST_F(HammerJavelinData, TuningHasEveryKey) {
         }
         EXPECT_GT(ini.get_float("BASE", "ANG_INIT"), 0.0f) << "an elevation of 0 would be a level throw";
         EXPECT_NEAR(ini.get_float("BASE", "ANG_INIT"), 0.1745f, 1e-4);
-        EXPECT_LT(ini.get_float("BASE", "MAX_FUERZA_TIAS"), ini.get_float("BASE", "MAX_FUERZA_TIOS"));
+        // the women's lighter discus flies further than the men's
+        if (std::string(archive) != "disco.dat")
+            EXPECT_LT(ini.get_float("BASE", "MAX_FUERZA_TIAS"), ini.get_float("BASE", "MAX_FUERZA_TIOS"));
     }
 }
 
-// Each clip holds the frames its event waits for; the quiver runs past its
-// frame 59.
-TEST_F(HammerJavelinData, ClipsHaveTheFramesTheStatesWaitFor) {
+// Each clip holds the frames its event waits for (the quiver runs past its
+// frame 59); the shot's clips have its putter's lengths.
+TEST_F(ThrowsData, ClipsHaveTheFramesTheStatesWaitFor) {
     struct clip {
         const char* archive;
         const char* member;
@@ -94,6 +112,8 @@ TEST_F(HammerJavelinData, ClipsHaveTheFramesTheStatesWaitFor) {
     } clips[] = {
         {"martillo.dat", "lanzamit.o3d", 410}, {"martillo.dat", "martillt.o3d", 357}, {"martillo.dat", "martcaes.o3d", 70},
         {"martillo.dat", "martcae.o3d", 70},   {"jabalina.dat", "jabalint.o3d", 351}, {"jabalina.dat", "clavada.o3d", 60},
+        {"disco.dat", "discot.o3d", 367},      {"lanzpeso.dat", "posicion.o3d", 289},  {"lanzpeso.dat", "preparar.o3d", 90},
+        {"lanzpeso.dat", "lanzar.o3d", 54},    {"figurant.dat", "jqmide3.o3d", 30},
     };
     for (const clip& c : clips) {
         SCOPED_TRACE(c.member);
@@ -102,6 +122,21 @@ TEST_F(HammerJavelinData, ClipsHaveTheFramesTheStatesWaitFor) {
         ASSERT_FALSE(f.objects.empty());
         EXPECT_GE(f.objects[0].keys.size(), c.keys);
     }
+    pack shot("lanzpeso.dat");
+    for (const auto& [putter, ball] : {std::pair{"posicion.o3d", "bolaposi.o3d"}, std::pair{"preparar.o3d", "bolaprep.o3d"},
+                                       std::pair{"lanzar.o3d", "bolalanz.o3d"}})
+        EXPECT_EQ(model(shot, ball).objects[0].keys.size(), model(shot, putter).objects[0].keys.size()) << ball;
+    // the discus thrower's root steps keep him inside the 2.50 m circle
+    pack disc("disco.dat");
+    const o3d::File turns = model(disc, "discot.o3d");
+    float x = disco::kStartX, z = disco::kStartZ, furthest = 0;
+    for (size_t k = 1; k < turns.objects[0].keys.size(); ++k) {
+        x -= turns.objects[0].keys[k].pz;
+        z += turns.objects[0].keys[k].px;
+        furthest = std::fmax(furthest, std::hypot(x - disco::kCircleX, z - disco::kCircleZ));
+    }
+    EXPECT_LT(furthest, 125.0f);
+    EXPECT_GT(x, disco::kCircleX) << "he ends ahead of the centre";
     // the landing clip's root stays put: its per-frame differences move nothing
     pack p("martillo.dat");
     const o3d::File fall = model(p, "martcae.o3d");
@@ -110,9 +145,10 @@ TEST_F(HammerJavelinData, ClipsHaveTheFramesTheStatesWaitFor) {
         EXPECT_FLOAT_EQ(k.pz, fall.objects[0].keys[0].pz);
     }
     // the thrower's skeleton has the head and the right hand
-    for (const char* archive : {"martillo.dat", "jabalina.dat"}) {
+    for (const auto& [archive, member] : {std::pair{"martillo.dat", "lanzamie.o3d"}, std::pair{"jabalina.dat", "jabalint.o3d"},
+                                          std::pair{"disco.dat", "discot.o3d"}, std::pair{"lanzpeso.dat", "posicion.o3d"}}) {
         pack a(archive);
-        const o3d::File base = model(a, archive[0] == 'm' ? "lanzamie.o3d" : "jabalint.o3d");
+        const o3d::File base = model(a, member);
         bool head = false, hand = false;
         for (const o3d::Object& o : base.objects) {
             head = head || o.name == "CABEZA";
@@ -124,7 +160,7 @@ TEST_F(HammerJavelinData, ClipsHaveTheFramesTheStatesWaitFor) {
 
 // The javelin's run-up: behind camera 37's spot until the cut at frame 105,
 // some 30-35 m by the throw, then only a short block.
-TEST_F(HammerJavelinData, TheRunUpPassesTheCameraAfterTheCut) {
+TEST_F(ThrowsData, TheRunUpPassesTheCameraAfterTheCut) {
     pack p("jabalina.dat");
     const o3d::File f = model(p, "jabalint.o3d");
     ASSERT_GE(f.objects[0].keys.size(), 351u);
