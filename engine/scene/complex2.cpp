@@ -609,6 +609,13 @@ void complex2::detach(const object3d* child) {
     }
 }
 
+int complex2::attached_count(const object3d* child) const {
+    int n = 0;
+    for (const child_link& c : children_)
+        if (c.obj == child) ++n;
+    return n;
+}
+
 void complex2::clear_root_motion() {
     level* L = lv(-1);
     if (!L || L->objects.empty()) return;

@@ -59,6 +59,8 @@ public:
 
     void attach(complex2* child, const char* subobject);
     void detach(const object3d* child);
+    // How many times `child` is attached (each attach adds an entry).
+    int attached_count(const object3d* child) const;
     void clear_root_motion();
 
     void draw() override;

@@ -34,33 +34,11 @@ const country_file k_files[] = {{"ESP", "esp.ini"}, {"ALE", "ale.ini"}, {"BRA", 
 
 // One press of key alternation for a runner.
 void tap(int32_t& armed, int runner, bool first_key, bool second_key) {
-    if (runner < 0 || runner >= 8) return;
-    float& v = runner_speed[runner];
-    if (first_key && armed == 0 && v < max_velocidad) {
-        apply_speed_gain(v, tap_gain);
-        armed = 1;
-    }
-    if (second_key && armed == 1 && v < max_velocidad) {
-        apply_speed_gain(v, tap_gain);
-        armed = 0;
-    }
+    speed_tap(armed, runner, first_key, second_key, 1.0f);
 }
 
 void press(int runner, int32_t& guard, bool held, const radar* dial) {
-    if (runner < 0 || runner >= 8) return;
-    float& v = runner_speed[runner];
-    if (held) {
-        if (guard) {
-            v = 0.001f;
-        } else if (dial && dial->in_green_zone() && v < max_velocidad) {
-            apply_speed_gain(v, green_press_gain);
-        } else {
-            v -= red_press_loss;
-            if (v < 0.0f) v = 0.0f;
-        }
-    } else if (guard && v > 0.0f) {
-        guard = 0;
-    }
+    speed_press(runner, guard, held, dial, 1.0f);
 }
 
 bool shift_held() { return g_input && (g_input->controls & CTL_SHIFT) != 0; }
@@ -117,10 +95,42 @@ void load_effort_tuning(const char* country, const char* key) {
     debug_log("en lvpfin");
 }
 
-void apply_speed_gain(float& speed, float gain) {
+void apply_speed_gain(float& speed, float gain) { apply_speed_gain_weighted(speed, gain, 1.0f); }
+
+void apply_speed_gain_weighted(float& speed, float gain, float k) {
     if (!(max_velocidad > 0.0f) || speed >= max_velocidad) return;
-    speed = speed + (1.0f - speed / max_velocidad) * gain;
+    speed = speed + (1.0f - k * speed / max_velocidad) * gain;
     if (speed > max_velocidad) speed = max_velocidad;
+}
+
+void speed_tap(int32_t& armed, int runner, bool first_key, bool second_key, float k) {
+    if (runner < 0 || runner >= 8) return;
+    float& v = runner_speed[runner];
+    if (first_key && armed == 0 && v < max_velocidad) {
+        apply_speed_gain_weighted(v, tap_gain, k);
+        armed = 1;
+    }
+    if (second_key && armed == 1 && v < max_velocidad) {
+        apply_speed_gain_weighted(v, tap_gain, k);
+        armed = 0;
+    }
+}
+
+void speed_press(int runner, int32_t& guard, bool held, const radar* dial, float k) {
+    if (runner < 0 || runner >= 8) return;
+    float& v = runner_speed[runner];
+    if (held) {
+        if (guard) {
+            v = 0.001f;
+        } else if (dial && dial->in_green_zone() && v < max_velocidad) {
+            apply_speed_gain_weighted(v, green_press_gain, k);
+        } else {
+            v -= red_press_loss;
+            if (v < 0.0f) v = 0.0f;
+        }
+    } else if (guard && v > 0.0f) {
+        guard = 0;
+    }
 }
 
 void speed_tap_player1() {

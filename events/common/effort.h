@@ -3,6 +3,7 @@
 // races (key alternation, timed presses against the rhythm dial) with their
 // speed bars.
 #pragma once
+#include <cstdint>
 
 class radar;
 
@@ -20,6 +21,13 @@ const char* effort_tuning_file(const char* country);
 // The gain rule: speed += (1 - speed / cap) x gain, held at the cap; nothing
 // at or above the cap, nothing when the cap is not positive.
 void apply_speed_gain(float& speed, float gain);
+// The same with the speed's share weighed: (1 - k x speed / cap) x gain.
+void apply_speed_gain_weighted(float& speed, float gain, float k);
+// One frame of key alternation (the two keys pressed this frame) and of the
+// timed press (held this frame, against the dial) on runner `runner`'s speed,
+// with the weight k of the gain and the release guard given.
+void speed_tap(int32_t& armed, int runner, bool first_key, bool second_key, float k);
+void speed_press(int runner, int32_t& guard, bool held, const radar* dial, float k);
 
 void speed_tap_player1();
 void speed_tap_player2();

@@ -190,6 +190,9 @@ struct race_module {
     void (*dial_place)(int slot, float* x, float* y, float* z);  // null: the body + 8 in y
     bool (*olympic_record_hidden)(int index);
     void (*photo_finish)();  // the still; null: the track's
+
+    // ---- what the relays change (zero or null: the sprint's way) ----
+    bool no_assistants;  // the blocks without the cones and the start assistants
 };
 
 extern const race_module* g_race_module;
@@ -209,3 +212,6 @@ void race_human_speed_input(int slot);
 // is left as it was (position, frame, last applied frame).
 void race_peek_position(complex2* body, int frames, float* x, float* z);
 void race_default_place_slot(int slot, const float* idle_frames);
+// Another runner of a slot (the relays' legs), loaded and dressed as the
+// skeleton's own: the owner frees both.
+void race_load_extra_runner(int slot, complex2** body, complex2** shadow);

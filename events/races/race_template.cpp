@@ -717,6 +717,22 @@ void free_model(complex2*& m) {
     m = nullptr;
 }
 
+// The athlete's skin and the slot's bib on a runner, the shadow's flags, the
+// race's clips on both.
+void dress_runner(int i, complex2* body, complex2* shadow, pack* skins) {
+    const athlete_record* a = competitor_athletes[i];
+    if (a && a->skin[0]) body->set_texture(a->skin, skins, 0, M.skin_material ? M.skin_material : "skin1.bmp");
+    if (!M.no_bibs) {
+        char bib[16];
+        std::snprintf(bib, sizeof bib, "d%d.bmp", i);
+        body->set_texture(bib, data_pack, 0, "dorsal.bmp");
+    }
+    shadow->set_flag(64);
+    shadow->set_flag(256);
+    body->set_animlib(R.race_animlib);
+    shadow->set_animlib(R.race_animlib);
+}
+
 // A replay file that cannot be played: back through RetornaPrueba at once.
 int refused_replay_loop() {
     event_aborted = 1;
@@ -836,7 +852,7 @@ int race_module_init(const race_module& m) {
     }
 
     draw_loading_bar(0.6f);
-    if (cfg_furniture && !M.no_blocks) R.cones_model = new complex2("conos.o3d", V.archive, 10);
+    if (cfg_furniture && !M.no_blocks && !M.no_assistants) R.cones_model = new complex2("conos.o3d", V.archive, 10);
     {
         pack figures("figurant.dat");
         if (cfg_furniture && !M.no_blocks) R.pylons_model = new complex2("puconos.o3d", &figures, 10);
@@ -844,7 +860,7 @@ int race_module_init(const race_module& m) {
             for (int f = 0; f < 2; ++f)
                 if (M.extra_figures[f]) R.extra_figures[f] = new complex2(M.extra_figures[f], &figures, 10);
         }
-        const bool assistants = !M.no_blocks && (!M.assistants_in_competition_only || competition_extras);
+        const bool assistants = !M.no_blocks && !M.no_assistants && (!M.assistants_in_competition_only || competition_extras);
         for (int i = 0; i < n_play && i < kRunners && assistants; ++i) {
             const int k = plat::random15() % 4;
             R.assistant_body[i] = new complex2(k_assistants[k][0], &figures, 138);
@@ -856,19 +872,8 @@ int race_module_init(const race_module& m) {
     {
         pack skins(M.skin_archive ? M.skin_archive : "MODELS\\SKINS.DAT");
         for (int i = 0; i < n_play && i < kRunners; ++i) {
-            complex2* body = R.runner_body[i];
-            complex2* shadow = R.runner_shadow[i];
             const athlete_record* a = competitor_athletes[i];
-            if (a && a->skin[0]) body->set_texture(a->skin, &skins, 0, M.skin_material ? M.skin_material : "skin1.bmp");
-            if (!M.no_bibs) {
-                char bib[16];
-                std::snprintf(bib, sizeof bib, "d%d.bmp", i);
-                body->set_texture(bib, data_pack, 0, "dorsal.bmp");
-            }
-            shadow->set_flag(64);
-            shadow->set_flag(256);
-            body->set_animlib(R.race_animlib);
-            shadow->set_animlib(R.race_animlib);
+            dress_runner(i, R.runner_body[i], R.runner_shadow[i], &skins);
             place_slot(i, true);
             if (a && scoreboard_pack) {
                 char flag[16];
@@ -1355,3 +1360,18 @@ void race_module_end() {
     event_paused = 0;
 }
 
+// ---------------------------------------------------------------- more runners a slot
+
+void race_load_extra_runner(int slot, complex2** body, complex2** shadow) {
+    *body = *shadow = nullptr;
+    if (!g_race_module || slot < 0 || slot >= kRunners || !R.runner_pack[slot]) return;
+    complex2* keep_body = R.runner_body[slot];
+    complex2* keep_shadow = R.runner_shadow[slot];
+    load_body(slot, R.runner_pack[slot]);
+    *body = R.runner_body[slot];
+    *shadow = R.runner_shadow[slot];
+    R.runner_body[slot] = keep_body;
+    R.runner_shadow[slot] = keep_shadow;
+    pack skins(M.skin_archive ? M.skin_archive : "MODELS\\SKINS.DAT");
+    dress_runner(slot, *body, *shadow, &skins);
+}

@@ -363,4 +363,12 @@ std::vector<kit::point3> distance_path(int race, int lane) {
     return pts;
 }
 
+o3d::File baton() {
+    return single("TESTIGO", [](mesh& m) {
+        m.box(-2, -2, -10, 2, 2, 10, 0xF0D818);
+        m.box(-2.2f, -2.2f, -15, 2.2f, 2.2f, -10, 0xD02020);
+        m.box(-2.2f, -2.2f, 10, 2.2f, 2.2f, 15, 0xD02020);
+    });
+}
+
 }  // namespace race_props

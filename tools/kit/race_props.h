@@ -53,4 +53,9 @@ o3d::File barrier();
 extern const int kBreakKeys[8];  // by slot
 std::vector<kit::point3> distance_path(int race, int lane);
 
+// "testigo.o3d": the relay baton, a yellow tube with red ends about 30 long
+// and 4 across, its origin at its middle and its axis along z (across the
+// fist's grip, so it sticks out of the hand in front and behind).
+o3d::File baton();
+
 }  // namespace race_props
