@@ -92,6 +92,8 @@ InputResult keyboard_read(uint8_t keys[256]) {
     return InputResult::ok;
 }
 
+bool key_held(uint8_t code) { return (g.keys[code] & 0x80) != 0; }
+
 bool mouse_present() { return true; }
 
 bool mouse_acquire() {

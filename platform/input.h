@@ -35,6 +35,8 @@ void input_close();
 // Keyboard: 256 bytes by game key code (see input_scancodes.h), 0x80 held.
 bool keyboard_acquire();
 InputResult keyboard_read(uint8_t keys[256]);
+// Whether a key is held as the event feed left it, acquired or not (tests).
+bool key_held(uint8_t code);
 
 bool mouse_present();
 bool mouse_acquire();

@@ -106,6 +106,7 @@ protected:
         ShootingFlow::SetUp();
         g_seen = seen{};
         start_competition(28, shooting_flow::init_with_low_marks<tiroarco::Inittiroarco>);
+        event_test::shots_only_3d = false;  // the flow reads the range's floor off the page
     }
 };
 

@@ -148,8 +148,10 @@ inline int viewer_record() { return g_screen_loop == attempt_loop ? g_viewer_dri
 // ---- the fixture ----
 class AttemptFlow : public event_test::EventFramework {
 protected:
-    // The competition of eight the flows play, screenshots into the user folder.
+    // The competition of eight the flows play, screenshots into the user
+    // folder; the flows read no pixels, so 3D is drawn for the shots only.
     void start_competition(int event, screen_init_fn init) {
+        event_test::shots_only_3d = true;
         event_inits[event] = init;
         Arcade_Genera_Partida();
         participants = 8;

@@ -9,7 +9,9 @@
 #include <fstream>
 #include <string>
 
+#include "bench/discard_device.h"
 #include "engine/core/debug_log.h"
+#include "engine/render/renderer.h"
 #include "engine/core/object3d.h"
 #include "engine/input/input.h"
 #include "engine/menu/menu.h"
@@ -25,6 +27,8 @@
 #include "game/game_state.h"
 #include "frontend/startup.h"
 #include "platform/files.h"
+#include "platform/input.h"
+#include "platform/input_scancodes.h"
 #include "platform/random.h"
 
 namespace event_test {
@@ -44,6 +48,49 @@ inline int launch_init() {
     return 1;
 }
 
+// With this set, the runs below draw the 3D scene only on the frames of a
+// screenshot (F12 held, or one requested): the others go through a device
+// that throws the triangles away, so a whole event costs the game's work and
+// not the rasterizer's. For tests that read no pixels but their screenshots.
+// The fixture clears it after every test.
+inline bool shots_only_3d = false;
+inline std::unique_ptr<plat::Device3D> held_3d_device;  // the rasterizer's, while discarding
+inline const plat::Device3D* installed_discard = nullptr; // the device put in its place
+inline bool screenshot_due() {
+    return plat::key_held(plat::KEY_F12) || (sys && sys->screenshot_request);
+}
+// The rasterizer's device back (true) or the discarding one in its place. A
+// mode change makes a new renderer with a device of its own: the device held
+// for the old one (flushed when it was taken out) is then dropped, never
+// given to the new renderer.
+inline void draw_3d(bool on) {
+    const bool ours = sys && sys->rend && installed_discard && sys->rend->device() == installed_discard;
+    if (held_3d_device && !ours) {
+        held_3d_device.reset();
+        installed_discard = nullptr;
+    }
+    if (!sys || !sys->rend || sys->rend->in_scene || on == !held_3d_device) return;
+    if (on) {
+        sys->rend->swap_device(std::move(held_3d_device));
+        installed_discard = nullptr;
+        return;
+    }
+    auto discard = std::make_unique<DiscardDevice>();
+    const plat::Device3D* d = discard.get();
+    held_3d_device = sys->rend->swap_device(std::move(discard));
+    installed_discard = held_3d_device ? d : nullptr;
+}
+// Before a frame of a run: the device that frame draws with. A key read at
+// the start of a frame may reach the event's screenshot key only on the next
+// one, so the frame after an F12 is drawn as well.
+inline int shot_frames_left = 0;
+inline void pick_3d_device(bool shot) {
+    if (!shots_only_3d) return;
+    if (shot) shot_frames_left = 2;
+    draw_3d(shot_frames_left > 0);
+    if (shot_frames_left > 0) --shot_frames_left;
+}
+
 // The main loop from the launch screen, coming back to `back`, until the
 // program quits, `done` says so or the budget is spent; `before` and
 // `after` run around every frame. Returns the frames run.
@@ -60,10 +107,12 @@ inline int run_from_launch(screen_init_fn back, int budget, const std::function<
     int n = 0;
     while (!g_quit && n < budget && !(done && done())) {
         if (before) before();
+        pick_3d_device(screenshot_due());
         main_loop_iteration();
         if (after) after();
         ++n;
     }
+    draw_3d(true);
     return n;
 }
 
@@ -87,6 +136,9 @@ protected:
         reset_game();
     }
     void TearDown() override {
+        draw_3d(true);
+        shots_only_3d = false;
+        shot_frames_left = 0;
         GEndMenu();  // a session the test left open closes with this engine, not the next test's
         plat::unfix_random_seed();
         EndSys();

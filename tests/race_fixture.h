@@ -130,11 +130,20 @@ protected:
         while (!g_quit && n < budget && !done()) {
             release_pending();
             feed(n);
+            event_test::pick_3d_device(shot_pending());
             main_loop_iteration();
             ++n;
         }
         release_pending();
+        event_test::draw_3d(true);
         return n;
+    }
+    // A screenshot on the frame about to run: F12 tapped by `feed`, or one
+    // requested (see event_test::shots_only_3d).
+    bool shot_pending() const {
+        for (int i = 0; i < pending_count_; ++i)
+            if (pending_up_[i] == plat::KEY_F12) return true;
+        return sys && sys->screenshot_request;
     }
     // The screenshots of the run into build/test-output/races/ with a prefix.
     void keep_screenshots(const std::string& prefix) const {

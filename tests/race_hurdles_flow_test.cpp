@@ -33,6 +33,10 @@ struct hurdles_case {
 
 class HurdlesFlow : public RaceFixture, public ::testing::WithParamInterface<hurdles_case> {
 protected:
+    void SetUp() override {
+        RaceFixture::SetUp();
+        event_test::shots_only_3d = true;
+    }
     void keep_hurdle_shots(const std::string& prefix) const {
         const std::string out = VELMORA_BINARY_DIR "/test-output/hurdles";
         std::filesystem::create_directories(out);

@@ -60,6 +60,10 @@ pose record_of(const std::string& file, int frame, int slot) {
 
 class RaceReplay : public RaceFixture {
 protected:
+    void SetUp() override {
+        RaceFixture::SetUp();
+        event_test::shots_only_3d = true;
+    }
     void TearDown() override {
         set_input_message_pump(nullptr);
         replay_mode = 0;

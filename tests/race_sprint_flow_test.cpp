@@ -30,7 +30,13 @@ struct flow_case {
     bool close_finish = false;  // player 1 keeps level with the leading computer
 };
 
-class SprintFlow : public RaceFixture, public ::testing::WithParamInterface<flow_case> {};
+class SprintFlow : public RaceFixture, public ::testing::WithParamInterface<flow_case> {
+protected:
+    void SetUp() override {
+        RaceFixture::SetUp();
+        event_test::shots_only_3d = true;
+    }
+};
 
 TEST_P(SprintFlow, RunsToTheReturn) {
     const flow_case& c = GetParam();
