@@ -5,8 +5,11 @@
 //      race and every draw pass of the engine (models' advance, transform,
 //      lighting, clipping, batching, the 2D layer) without the rasterizer;
 //  (b) drawn at 640x480 by the rasterizer on one thread.
-// Last line: "race_100m: sim N frames T s Xx real time; drawn 640x480 1 thread F fps Yx".
-// `race_bench sim` runs (a) alone (for a profiler).
+// Then the 5000 m competition (eight runners, the computer running the
+// player's runner too, as "USE_CPU" 1 would) through the discarding device.
+// Last lines: "race_100m: sim N frames T s Xx real time; drawn 640x480 1 thread F fps Yx"
+// and "race_5000m: sim N frames T s Xx real time".
+// `race_bench sim` runs the 100 m's (a) alone (for a profiler).
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +24,8 @@
 #include "engine/sound/sound.h"
 #include "events/common/event_launch.h"
 #include "game/game_state.h"
+#include "events/common/event_state.h"
+#include "events/races/fondo.h"
 #include "events/races/sprint.h"
 #include "frontend/generation.h"
 #include "frontend/startup.h"
@@ -45,8 +50,9 @@ int back_screen() {
 // The race's End, then a screen that stays instead of the podium or the
 // results RetornaPrueba chose: the run ends with the race.
 bool g_race_over = false;
+void (*g_race_end)() = Endvelocidad;
 void end_race() {
-    Endvelocidad();
+    g_race_end();
     g_race_over = true;
     g_screen_init = back_screen;
 }
@@ -60,6 +66,11 @@ int launch() {
 // The scripted player's key for this frame: skips the presentation, then
 // alternates the run keys every second frame.
 int script_key(int n) {
+    if (g_screen_loop == Loopfondo) {
+        g_cpu_plays = 1;  // after the Init, as the setting would
+        return fondo.race_phase == PH_PRESENTATION && n % 10 == 5 ? cfg_keys_one[4] : 0;
+    }
+    if (g_screen_loop != Loopvelocidad) return 0;
     if (velocidad.race_phase == PH_PRESENTATION && n % 10 == 5) return cfg_keys_one[4];
     if (velocidad.race_phase == PH_RUNNING && n % 2 == 0) return cfg_keys_one[2 + (n / 2) % 2];
     return 0;
@@ -81,14 +92,16 @@ struct run_result {
 // One race through the main loop, from the launch to the end of the race's
 // End (RetornaPrueba has then chosen the next screen). With `paced` off the
 // virtual clock is moved 33 ms a frame by hand.
-run_result run_race(bool paced) {
+run_result run_race(bool paced, int event = 0) {
     plat::fix_random_seed(4242);
     Arcade_Genera_Partida();
     event_mode = 1;
-    current_event = 0;
+    current_event = event;
     game_mode = 0;
     iControl = 1;
     velocidad.cpu_false_start_chance = 0;
+    fondo.cpu_false_start_chance = 0;
+    g_race_end = event == 0 ? Endvelocidad : Endfondo;
     g_quit = 0;
     g_active = 1;
     g_screen_init = launch;
@@ -99,12 +112,11 @@ run_result run_race(bool paced) {
     run_first_screen();  // the launch; the race's Init runs in the first iteration
     int up = 0;
     g_race_over = false;
-    while (!g_quit && r.frames < 20000 && !g_race_over) {
-        if (g_screen_end == Endvelocidad) g_screen_end = end_race;
+    while (!g_quit && r.frames < 60000 && !g_race_over) {
+        if (g_screen_end == g_race_end) g_screen_end = end_race;
         if (up) push_key(up, false);
         up = 0;
-        if (g_screen_loop == Loopvelocidad)
-            if (const int k = script_key(r.frames)) push_key(up = k, true);
+        if (const int k = script_key(r.frames)) push_key(up = k, true);
         if (!paced) {
             sys->set_fps(0);
             plat::advance_virtual_clock(33);
@@ -113,7 +125,8 @@ run_result run_race(bool paced) {
         ++r.frames;
     }
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    r.finished = g_race_over && velocidad.archive == nullptr;
+    r.finished = g_race_over && velocidad.archive == nullptr && fondo.archive == nullptr;
+    g_cpu_plays = 0;
     if (up) push_key(up, false);
     return r;
 }
@@ -170,6 +183,17 @@ int main(int argc, char** argv) {
     std::printf("race_100m: sim %d frames %.2f s %.0fx real time; drawn 640x480 1 thread %.0f fps %.1fx\n",
                 sim.frames, sim.seconds, real_sim / sim.seconds, drawn.frames / drawn.seconds,
                 real_drawn / drawn.seconds);
+
+    // the 5000 m, the triangles discarded
+    raster = sys->rend->swap_device(std::make_unique<DiscardDevice>());
+    const run_result long_race = run_race(false, 16);
+    sys->rend->swap_device(std::move(raster));
+    if (!long_race.finished) {
+        std::fprintf(stderr, "race_bench: the 5000 m did not reach RetornaPrueba (%d frames)\n", long_race.frames);
+        return 1;
+    }
+    std::printf("race_5000m: sim %d frames %.2f s %.0fx real time\n", long_race.frames, long_race.seconds,
+                long_race.frames * 0.033 / long_race.seconds);
     EndSys();
     delete g_sound;
     delete sys;

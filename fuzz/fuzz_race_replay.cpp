@@ -2,7 +2,8 @@
 // checks, every frame record decoded and checked, and the athletes the race
 // would open brought to ones that exist. Whatever is accepted plays: a
 // frame count in 1..5000, sound records, a venue of the race, and the
-// block's floats within their bound.
+// block's floats within their bound. The same bytes go through the hurdles'
+// and the pool's records too.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "events/common/venue.h"
 #include "events/races/hurdles.h"
 #include "events/races/race_replay.h"
+#include "events/races/swimming.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 
@@ -76,6 +78,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 for (int c = 0; c < kHurdleColumns; ++c)
                     if (r.hurdle_frame[k][c] < 0 || (r.hurdle_down[k][c] != 0 && r.hurdle_down[k][c] != 1))
                         __builtin_trap();
+            for (int i = 0; i < kRunners; ++i)
+                if (r.base.row[i] < 0 || !replay_value_sane(r.base.x[i])) __builtin_trap();
+        }
+    }
+    restore_state_after_replay();
+
+    // The same bytes as a pool replay: 1408-byte records whose splash films
+    // keep a frame inside their lists, a shown flag of 0 or 1 and finite
+    // positions and angles; the venue is the pool.
+    current_event = 19;
+    race_replay_use(&natacion_codec);
+    if (race_replay_parse(data, size, "fuzz", &h)) {
+        const int n = g_num_frames;
+        if (n < 1 || n > kReplayFrames || h.venue != 10) __builtin_trap();
+        for (int f = 0; f < n; ++f) {
+            const natacion_frame& r = g_frames_natacion[f];
+            for (int k = 0; k < kSwimFilms; ++k)
+                for (int i = 0; i < kRunners; ++i) {
+                    if (!(r.film_frame[k][i] >= 0.0f) || (r.film_visible[k][i] != 0 && r.film_visible[k][i] != 1))
+                        __builtin_trap();
+                    for (int c = 0; c < 3; ++c)
+                        if (!std::isfinite(r.film_pos[k][i][c]) || !std::isfinite(r.film_angles[k][i][c])) __builtin_trap();
+                }
             for (int i = 0; i < kRunners; ++i)
                 if (r.base.row[i] < 0 || !replay_value_sane(r.base.x[i])) __builtin_trap();
         }

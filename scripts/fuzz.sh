@@ -58,6 +58,15 @@ import struct, sys
 d = open(sys.argv[1], 'rb').read()
 rec = struct.pack('<8h8h', *([2] * 8 + list(range(8)))) + struct.pack('<24f', *([-7755.0] * 8 + [-4400.0] * 8 + [1.57] * 8))
 sys.stdout.buffer.write(d[:52] + struct.pack('<3i', 0, 2, 4) + d[64:28396] + rec * 2)" "$OUT/corpus/replay/seed.sav" >"$OUT/corpus/race_replay/seed.sav"
+# A pool replay seed: event 19 in the pool (venue 10), two 1408-byte records
+# of eight swimmers with their five splash films (frame, shown, position,
+# angles).
+python3 -c "
+import struct, sys
+d = open(sys.argv[1], 'rb').read()
+base = struct.pack('<8h8h', *([3] * 8 + list(range(8)))) + struct.pack('<24f', *([-1200.0] * 8 + [-925.0 + 250 * i for i in range(8)] + [4.71] * 8))
+films = struct.pack('<40f', *([2.0] * 40)) + struct.pack('<40i', *([1, 0] * 20)) + struct.pack('<120f', *([270.0] * 120)) + struct.pack('<120f', *([0.5] * 120))
+sys.stdout.buffer.write(d[:52] + struct.pack('<3i', 19, 2, 10) + d[64:28396] + (base + films) * 2)" "$OUT/corpus/replay/seed.sav" >"$OUT/corpus/race_replay/pool.sav"
 # A save slot seed: the replay seed's competition block.
 python3 -c "
 import sys

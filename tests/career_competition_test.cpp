@@ -1,16 +1,23 @@
 // A career competition with the real events: a women's career made on the
 // creator page, an entered class-0 competition reached by the day clock at
 // double speed, then the heptathlon from a test screen standing for the
-// manager page. The 200 m and the long jump run with eight competitors, the
-// events not in the game yet are stepped over, and after each event the
-// standings carry the formula's points. Frame budget; screenshots in
+// manager page. The 200 m and the long jump run with eight competitors; the
+// other five events are taken out of the game for the run, so the series
+// steps over them, and after each event the standings carry the formula's
+// points. The events draw through a device that discards the triangles. Frame budget; screenshots in
 // build/test-output/career/.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <initializer_list>
+#include <iterator>
 #include <fstream>
 #include <vector>
 
+#include "bench/discard_device.h"
+#include "engine/core/sys.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/complex2.h"
 #include "events/attempts/attempt_event.h"
 #include "events/attempts/attempt_state.h"
@@ -23,13 +30,15 @@
 #include "frontend/race_results.h"
 #include "frontend/results_saltos.h"
 #include "events/common/ceremony.h"
+#include "events/common/event_launch.h"
+#include "game/game_state.h"
 #include "game/career.h"
 #include "platform/input.h"
 #include "platform/input_scancodes.h"
 
 namespace {
 
-constexpr int kEsc = 0x01, kF12 = 0x58, kRunA = 0x1E, kRunB = 0x1F, kAngle = 0x20;
+constexpr int kEsc = 0x01, kF12 = 0x58;
 
 class CareerCompetition : public test::FreePlayFixture {
 protected:
@@ -48,16 +57,27 @@ protected:
     }
 };
 
+// Leaves in `event_inits` only the given events for the life of the guard.
+struct only_events_in_game {
+    screen_init_fn held[kEventTableSize];
+    explicit only_events_in_game(std::initializer_list<int> keep) {
+        std::copy(std::begin(event_inits), std::end(event_inits), std::begin(held));
+        for (int e = 0; e < kEventTableSize; ++e)
+            if (std::find(keep.begin(), keep.end(), e) == keep.end()) event_inits[e] = nullptr;
+    }
+    ~only_events_in_game() { std::copy(std::begin(held), std::end(held), std::begin(event_inits)); }
+};
+
 struct standings_seen {
     int event;
     std::vector<standings_row> rows;
     int points[kTeamCount], totals[kTeamCount], expected[kTeamCount];
 };
 
-// Disabled until its driver finishes the 200 m: with the run keys held back
-// until the gun the player's runner never reaches the line, and the run ends
-// on the frame budget.
-TEST_F(CareerCompetition, DISABLED_AWomensCompetitionDayRunsTheEventsInTheGame) {
+// The driver presses the keys of the settings as they stand on each frame:
+// every event's End reads the saved configuration again, so keys set only in
+// memory before the first event are gone in the second.
+TEST_F(CareerCompetition, AWomensCompetitionDayRunsTheEventsInTheGame) {
     game_mode = 1;
     creator_keep = bCargado = 0;
     career = career_block{};
@@ -94,20 +114,35 @@ TEST_F(CareerCompetition, DISABLED_AWomensCompetitionDayRunsTheEventsInTheGame) 
     ASSERT_GE(manager_msgs_top, 1);
     EXPECT_EQ(manager_msgs[manager_msgs_top - 1], 1);
 
-    // The heptathlon.
+    // The heptathlon, with the 200 m and the long jump as the only events in
+    // the game: the other five are stepped over as events not in the game.
+    const only_events_in_game only_two({1, 5});
     for (team_record& t : MiVPartida.e) t.points = 0;
+    // The keys are read from the settings each frame: every event's End
+    // reads the saved configuration again.
     iControl = 1;
-    cfg_keys_one[2] = kRunA;
-    cfg_keys_one[3] = kRunB;
-    cfg_keys_one[4] = kAngle;
     GOpenMenu();
     open(Init_Competicion, 1);
     std::vector<standings_seen> seen;
     std::vector<int> launched;
     int n = 0, last_attempt = 0, angle_hold = 0, results_frames = 0;
     bool shot = false;
-    const int kBudget = 40000;
-    for (; n < kBudget && count_in_log("Init_Atletas") == 1; ++n) {
+    const int kBudget = 6000;
+    // The events run through a device that throws the triangles away; the
+    // rasterizer is back on every other screen (the standings' shot).
+    std::unique_ptr<plat::Device3D> held;
+    bool discarding = false;
+    // (the log is read only between the events: it is long by then)
+    for (bool back = false; n < kBudget && !back; ++n) {
+        const bool in_event = g_screen_loop == Loopvelocidad || g_screen_loop == attempt_loop;
+        if (!in_event && count_in_log("Init_Atletas") != 1) {
+            back = true;
+            continue;
+        }
+        if (in_event != discarding && sys && sys->rend) {
+            held = sys->rend->swap_device(held ? std::move(held) : std::make_unique<DiscardDevice>());
+            discarding = in_event;
+        }
         plat::input_reset();
         if (g_screen_loop == Loop_ResDecathlon && g_screen_ready && !g_window->in_transition()) {
             standings_seen s{current_event, {}, {}, {}, {}};
@@ -127,26 +162,28 @@ TEST_F(CareerCompetition, DISABLED_AWomensCompetitionDayRunsTheEventsInTheGame) 
             if (++results_frames % 8 == 0) plat::input_on_key(KEY_ENTER, true);
         } else if (g_screen_loop == Loopvelocidad) {
             if (launched.empty() || launched.back() != current_event) launched.push_back(current_event);
+            if (velocidad.race_phase == PH_PRESENTATION && n % 10 == 5) plat::input_on_key(static_cast<uint8_t>(cfg_keys_one[4]), true);
             // Only after the gun: two false starts would disqualify the player.
-            if (velocidad.race_phase == PH_RUNNING && n % 2 == 0)
-                plat::input_on_key(static_cast<uint8_t>(n % 4 ? kRunA : kRunB), true);
+            if (velocidad.race_phase == PH_RUNNING)
+                plat::input_on_key(static_cast<uint8_t>(n % 2 ? cfg_keys_one[2] : cfg_keys_one[3]), true);
             if (race_state.photo_finish_shown && n % 10 == 0) plat::input_on_key(plat::KEY_SPACE, true);
         } else if (g_screen_loop == attempt_loop && g_scene.athlete) {
             if (launched.empty() || launched.back() != current_event) launched.push_back(current_event);
             if (g_attempt != last_attempt) last_attempt = g_attempt, angle_hold = 0;
             const int s = g_attempt_state;
-            if (s >= 3 && s <= 6) plat::input_on_key(static_cast<uint8_t>(n % 2 ? kRunA : kRunB), true);
+            if (s >= 3 && s <= 6) plat::input_on_key(static_cast<uint8_t>(n % 2 ? cfg_keys_one[2] : cfg_keys_one[3]), true);
             if (s == 6 && g_scene.athlete->x > 1180.0f && angle_hold < 20) {
                 ++angle_hold;
-                plat::input_on_key(kAngle, true);
+                plat::input_on_key(static_cast<uint8_t>(cfg_keys_one[4]), true);
             }
-            if ((s == 9 || s == 11) && n % 2 == 0) plat::input_on_key(kRunA, true);
+            if ((s == 9 || s == 11) && n % 2 == 0) plat::input_on_key(static_cast<uint8_t>(cfg_keys_one[2]), true);
         } else if ((g_screen_loop == Looppodium || g_screen_loop == Loop_Record) && n % 4 == 0) {
             plat::input_on_key(kEsc, true);
         }
         main_loop_iteration();
     }
     plat::input_reset();
+    if (discarding) sys->rend->swap_device(std::move(held));
     ASSERT_LT(n, kBudget) << "the competition never came back to the athletes page";
     EXPECT_EQ(launched, (std::vector<int>{1, 5}));
     for (int e : {3, 7, 9, 10, 13})

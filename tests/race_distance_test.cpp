@@ -1,6 +1,7 @@
 // The distance races: the effort rules and the key alternation as tables,
 // and a whole 800 m on the real main loop with a frame budget, a scripted
 // player holding the pace between the zones and changing lanes.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -622,6 +623,120 @@ TEST_F(DistanceReplay, FilesThroughTheBrowsersLaunch) {
         EXPECT_EQ(team_sex, c.game_sex) << "the game's state comes back";
         for (int e = 0; e < kEventCount; ++e) EXPECT_EQ(world_records_men[e], records[e]) << "event " << e;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A whole steeplechase competition, cut short: once the field runs, every
+// runner is given all but one crossing, so the race runs its opening stretch
+// over barrier 3 to the line and the results. The scripted player keeps his
+// stride and runs into the barrier without jumping: he falls once, gets up
+// after the fall's 114 frames past it and is timed. The computers clear it.
+TEST_F(DistanceFlow, SteeplechaseOpeningStretchOverABarrier) {
+    Arcade_Genera_Partida();
+    event_mode = 1;
+    current_event = 15;
+    team_sex = 0;
+    game_mode = 0;
+    split_mode = 0;
+    iControl = 1;
+    g_returned = false;
+    const int budget = 2500;
+    std::unique_ptr<plat::Device3D> held;
+    bool discarding = false, shot_frame = false, fall_shot = false, cut = false, gun = false;
+    auto shoot = [&] {
+        if (discarding) held = sys->rend->swap_device(std::move(held));
+        discarding = false;
+        tap(plat::KEY_F12);
+        shot_frame = true;
+    };
+    int taps = 0, falls = 0, fall_barrier = -1, got_up = 0, cpu_falls = 0, cpu_jumps = 0, fall_frames = 0;
+    float fall_x = 0, up_x = 0;
+    int prev_state[kRunners] = {};
+    const int frames = run(launch_event, budget, [&](int n) {
+        if (!discarding && sys && sys->rend && (shot_frame || n == 0)) {
+            held = sys->rend->swap_device(held ? std::move(held) : std::make_unique<DiscardDevice>());
+            discarding = true;
+        }
+        shot_frame = false;
+        if (g_screen_loop == Looppodium || g_screen_loop == Loop_ResCarreras) {
+            if (n % 4 == 0) tap(plat::KEY_ESCAPE);
+            return;
+        }
+        if (g_screen_loop != Loopfondo) return;
+        if (!g_live) {
+            leave_viewer();
+            return;
+        }
+        if (race_state.photo_finish_shown) {
+            if (n % 10 == 0) tap(plat::KEY_SPACE);
+            return;
+        }
+        const int phase = fondo.race_phase;
+        gun |= phase == PH_RUNNING;
+        if (phase == PH_PRESENTATION && n % 10 == 5) tap(cfg_keys_one[4]);
+        const complex2* b = race_state.runner_body[0];
+        for (int i = 0; i < n_play; ++i) {
+            const int st = fondo.runner_state[i];
+            if (st != prev_state[i]) {
+                if (i == 0 && st == FS_FALL) {
+                    ++falls;
+                    fall_barrier = std::min(obstacles_passed[0], 3);
+                    fall_x = b ? b->x : 0;
+                }
+                if (i == 0 && prev_state[i] == FS_FALL && st == FS_RUNNING) {
+                    ++got_up;
+                    up_x = b ? b->x : 0;
+                }
+                if (i > 0 && st == FS_FALL) ++cpu_falls;
+                if (i > 0 && st == FS_JUMP) ++cpu_jumps;
+            }
+            prev_state[i] = st;
+        }
+        if (fondo.runner_state[0] == FS_FALL) {
+            fall_frames = static_cast<int>(race_frame(0));
+            if (!fall_shot && fall_frames >= 40) {
+                shoot();
+                fall_shot = true;
+            }
+        }
+        if (!cut && phase == PH_RUNNING && fondo.runner_state[0] == FS_RUNNING) {
+            cut = true;
+            for (int i = 0; i < n_play; ++i) laps_done[i] = fondo_lap_count() - 1;
+        }
+        if (phase == PH_SET || phase == PH_RUNNING) {
+            const auto press = [this](int code) { tap(code); };
+            pace_keys(press, cfg_keys_one, 0, stride_p1, resistance_p1, n, taps);
+        }
+    }, [] { return g_returned; });
+    if (discarding) sys->rend->swap_device(std::move(held));
+    EXPECT_LT(frames, budget) << "the race never returned";
+    EXPECT_TRUE(gun);
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(fondo.archive, nullptr) << "the End freed the archive";
+    EXPECT_EQ(obstacle_model[0], nullptr) << "the End freed the barriers";
+    EXPECT_EQ(event_aborted, 0);
+    for (int i = 0; i < n_play; ++i) EXPECT_EQ(laps_done[i], fondo_lap_count()) << "slot " << i;
+    std::set<int> places;
+    for (int i = 0; i < n_play; ++i) places.insert(MiVPartida.e[i].place);
+    EXPECT_EQ(static_cast<int>(places.size()), n_play);
+    EXPECT_EQ(*places.begin(), 1);
+    EXPECT_EQ(falls, 1) << "the barrier not jumped";
+    EXPECT_EQ(fall_barrier, 3) << "the opening stretch's barrier";
+    EXPECT_EQ(got_up, 1) << "back on the run after the fall";
+    EXPECT_GE(fall_frames, 113) << "the fall's whole film";
+    EXPECT_GT(fall_x, -4936.91f) << "fell in the barrier's zone";
+    EXPECT_GT(up_x, -4886.91f) << "up past the barrier's zone, running east (fell at " << fall_x << ")";
+    EXPECT_EQ(cpu_falls, 0);
+    EXPECT_EQ(cpu_jumps, n_play - 1) << "every computer clears the barrier";
+    EXPECT_GT(MiVPartida.e[0].results[0], 0.0f) << "the player is timed";
+    const std::string out = VELMORA_BINARY_DIR "/test-output/distance";
+    std::filesystem::create_directories(out);
+    if (std::filesystem::exists(user_dir + "/SHOOT0.BMP"))
+        std::filesystem::copy_file(user_dir + "/SHOOT0.BMP", out + "/steeplechase_fall.BMP",
+                                   std::filesystem::copy_options::overwrite_existing);
 }
 
 }  // namespace

@@ -190,6 +190,53 @@ body_pose lost2_pose(int f, int frames, int variant) {
     return p;
 }
 
+// In the pool after the touch: upright, treading water with the shoulders
+// at the surface (y 270 over the pool's floor at 0).
+constexpr float kWaterLine = 270.0f, kShoulderAboveRoot = 51.0f;
+
+void tread_water(body_pose& p, int f) {
+    const float t = static_cast<float>(f);
+    p.root_y = kWaterLine - kShoulderAboveRoot + 3.0f * std::sin(t * 0.18f);
+    // the legs kick in turn under the water
+    p.j[J::MUSLOD].x += 0.35f + 0.25f * std::sin(t * 0.3f);
+    p.j[J::MUSLOI].x += 0.35f - 0.25f * std::sin(t * 0.3f);
+    p.j[J::PANTORRILLAD].x -= 0.6f + 0.3f * std::sin(t * 0.3f + 1.0f);
+    p.j[J::PANTORRILLAI].x -= 0.6f - 0.3f * std::sin(t * 0.3f + 1.0f);
+}
+
+// The winner punches the air with the right fist and slaps the water with
+// the left hand.
+body_pose won_in_water_pose(int f) {
+    body_pose p;
+    relaxed(p);
+    tread_water(p, f);
+    const float t = static_cast<float>(f);
+    const float punch = std::max(0.0f, std::sin(t * 2 * kPi / 24.0f));
+    p.j[J::BRAZOD].z = -0.3f - 2.4f * punch;
+    p.j[J::ANTEBRAZOD].z = -0.3f * punch;
+    const float slap = std::sin(t * 2 * kPi / 16.0f);
+    p.j[J::BRAZOI].z = 1.3f + 0.4f * slap;  // out to the side, at the surface
+    p.j[J::ANTEBRAZOI].x = 0.3f + 0.3f * slap;
+    p.j[J::CABEZA].x = 0.3f * smooth(t / 10.0f);
+    return p;
+}
+
+// The loser puts his hands on his head and sinks slowly to the chin.
+body_pose lost_in_water_pose(int f, int frames) {
+    body_pose p;
+    relaxed(p);
+    tread_water(p, f);
+    const float t = static_cast<float>(f);
+    p.root_y -= 12.0f * smooth(t / static_cast<float>(frames > 40 ? frames - 40 : frames));
+    const float hands = smooth((t - 5) / 20.0f);
+    p.j[J::BRAZOD].z = -0.1f - 2.3f * hands;
+    p.j[J::BRAZOI].z = 0.1f + 2.3f * hands;
+    p.j[J::ANTEBRAZOD].z = -2.2f * hands;
+    p.j[J::ANTEBRAZOI].z = 2.2f * hands;
+    p.j[J::CABEZA].x = -0.3f * hands;
+    return p;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- podiums
@@ -401,6 +448,8 @@ o3d::File photographer_clip(int number, int frames) {
 
 o3d::File reaction(int kind, int variant, int frames) {
     return athlete::make_clip(frames, [kind, variant, frames](int f) {
+        if (kind == 3) return won_in_water_pose(f);
+        if (kind == 4) return lost_in_water_pose(f, frames);
         if (kind == 0) return won_pose(f, variant);
         if (kind == 1) return lost_pose(f, variant);
         return lost2_pose(f, frames, variant);

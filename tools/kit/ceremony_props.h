@@ -44,6 +44,9 @@ bool flash_on(int number, int frame);
 // ---- clips on the athlete skeleton ----
 // kind 0 won, 1 lost (head down, hands on hips), 2 lost the second way
 // (crouched, hands on head, a slow rise); variant 0..3 changes the rhythm.
+// Kinds 3 and 4 are won and lost in the pool: treading water with the
+// shoulders at the surface (y 270), a punch and splashes, or the hands on
+// the head sinking to the chin.
 o3d::File reaction(int kind, int variant, int frames);
 o3d::File record_celebration(int frames);
 // Places 0..2 of the athletics podium (steps up / walks on by root steps),

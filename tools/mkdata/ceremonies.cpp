@@ -262,13 +262,14 @@ const bool ceremonies_registered = [] {
     kit::add_row({"data.dat", "spatut.ini", spatut_ini});
     kit::add_row({"tutorial.dat", "ayudatu.bmp", tutorial_box});
 
-    // the reactions
+    // the reactions (variant 3, "d", is the pool's: in the water after the touch)
     const char* const suffix[4] = {"", "b", "c", "d"};
     for (int v = 0; v < 4; ++v) {
-        kit::add_row({"finales.dat", std::string("ganar1") + suffix[v] + ".o3d", [v] { return o3d(props::reaction(0, v, 160)); }});
+        kit::add_row({"finales.dat", std::string("ganar1") + suffix[v] + ".o3d",
+                      [v] { return o3d(props::reaction(v == 3 ? 3 : 0, v, 160)); }});
         const int lost_frames = v == 3 ? 312 : 160;
         kit::add_row({"finales.dat", std::string("perder1") + suffix[v] + ".o3d",
-                      [v, lost_frames] { return o3d(props::reaction(v == 3 ? 2 : 1, v, lost_frames)); }});
+                      [v, lost_frames] { return o3d(props::reaction(v == 3 ? 4 : 1, v, lost_frames)); }});
         if (v < 3)
             kit::add_row({"finales.dat", std::string("perder2") + suffix[v] + ".o3d", [v] { return o3d(props::reaction(2, v, 312)); }});
     }
