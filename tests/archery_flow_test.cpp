@@ -137,6 +137,9 @@ TEST_F(ArcheryFlow, CompetitionNineArrowsAtTheGold) {
     ASSERT_TRUE(g_seen.screens.results_seen);
     EXPECT_EQ(g_seen.screens.rows[0].competitor, 0);
     EXPECT_STREQ(g_seen.screens.rows[0].marks[2], "90");
+    // the results screen's log line of the player's row, with the running totals
+    EXPECT_NE(log_text.find(" 30 60 90"), std::string::npos);
+    EXPECT_NE(log_text.find("Resultado 1: "), std::string::npos);
 
     // the leading attempt's replay: event 28, "%d Puntos" in the title, 96-byte records
     check_points_replay(28, "/30 Puntos", 96);
