@@ -23,7 +23,7 @@ void direction(const complex2& m, const char* from, const char* to, float frame,
     *dz = len > 0 ? (bz - az) / len : 0;
 }
 
-TEST_P(ArcheryPose, AtFullDrawTheBowArmPointsAtTheBossAndTheBackAtTheCamera) {
+TEST_P(ArcheryPose, AtFullDrawTheBowArmPointsAtTheBossSideOn) {
     ASSERT_NO_FATAL_FAILURE(load());
     complex2& a = *g_scene.athlete;
     EXPECT_FLOAT_EQ(a.angle_y, tiroarco::kHeading);
