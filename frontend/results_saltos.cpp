@@ -52,6 +52,7 @@ void put_row(int i, int j, const float* marks, bool network) {
     std::snprintf(r.name, sizeof r.name, "%.31s", a.name);
     std::snprintf(r.country, sizeof r.country, "%.3s", a.initials);
     for (int k = 0; k < 3; ++k) res_mark_text(r.marks[k], sizeof r.marks[k], current_event, marks[k], network, g_nulo);
+    debug_log("Resultado %s: %s %s %s %s %s", r.place, r.name, r.country, r.marks[0], r.marks[1], r.marks[2]);
 }
 
 void fill_local() {

@@ -23,6 +23,7 @@
 #include "events/attempts/shooting.h"
 #include "events/common/event_camera.h"
 #include "events/common/event_launch.h"
+#include "events/common/radar.h"
 #include "events/common/replay_file.h"
 #include "frontend/generation.h"
 #include "frontend/results_saltos.h"
@@ -138,10 +139,49 @@ TEST_F(ArcheryFlow, CompetitionNineArrowsAtTheGold) {
     ASSERT_TRUE(g_seen.screens.results_seen);
     EXPECT_EQ(g_seen.screens.rows[0].competitor, 0);
     EXPECT_STREQ(g_seen.screens.rows[0].marks[2], "90");
+    // the results screen's log line of the player's row, with the running totals
+    EXPECT_NE(log_text.find(" 30 60 90"), std::string::npos);
+    EXPECT_NE(log_text.find("Resultado 1: "), std::string::npos);
 
     // the leading attempt's replay: event 28, "%d Puntos" in the title, 96-byte records
     check_points_replay(28, "/30 Puntos", 96);
     keep_hit_shot("archery");
+}
+
+// The mouse setting in qualification, the first attempt: the left button
+// pressed while the dial's needle is in the green draws the bow, the right
+// button held stops each marker at the gold. Three arrows, 30 points; the
+// run stops at the second attempt's draw.
+void drive_mouse() {
+    ++g_seen.frame;
+    plat::input_reset();
+    iControl = 0;
+    if (g_screen_loop != attempt_loop || !g_live) return;
+    const int s = g_attempt_state;
+    if ((s == 3 || s == 4) && g_radar && g_radar->in_green_zone()) plat::input_on_mouse_button(0, true);
+    if (s == 5 && fire_now()) plat::input_on_mouse_button(1, true);
+    if (s == 7 && g_seen.frame % 2 == 0) plat::input_on_mouse_button(0, true);
+}
+
+TEST_F(ArcheryFlow, QualificationOnTheMouseFirstAttempt) {
+    const int32_t control = iControl;
+    game_mode = 0;
+    event_mode = 0;
+    current_event = 28;
+    team_sex = 0;
+    bool reached = false;
+    const int n = attempt_flow::run_to_final(&reached, 4000, drive_mouse, [] {
+        observe();
+        if (g_screen_loop == attempt_loop && g_attempt == 2 && g_attempt_state == 3) g_quit = 1;
+    });
+    iControl = control;
+    ASSERT_LT(n, 4000) << "the event waited for a frame that never came";
+    EXPECT_EQ(g_attempt, 2);
+    EXPECT_EQ(MiVPartida.e[0].results[1], 30.0f);
+    EXPECT_NE(log().find("Flecha 3 intento 1: 10 puntos, total 30"), std::string::npos);
+    if (g_screen_end == attempt_end) attempt_end();
+    g_screen_end = nullptr;
+    g_quit = 0;
 }
 
 }  // namespace

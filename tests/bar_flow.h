@@ -43,6 +43,13 @@ struct driver {
     int frame = 0, prev_attempt = 0, prev_state = -1, hold = 0, taps = 0;
 };
 
+// On the results screen: left with Enter every 4 frames once shown; true.
+inline bool leave_results(const driver& d) {
+    if (g_screen_loop != Loop_ResSaltos) return false;
+    if (g_screen_ready && d.frame % 4 == 0) plat::input_on_key(0x1C, true);
+    return true;
+}
+
 // Outside the event: the podium left with Esc every 4 frames; false. Inside
 // it: a new attempt starts the count afresh, a new state the hold; true,
 // with the state and the athlete's frame.

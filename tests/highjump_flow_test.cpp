@@ -23,6 +23,7 @@
 #include "events/attempts/bar_jumps.h"
 #include "events/attempts/high_jump.h"
 #include "events/common/event_launch.h"
+#include "events/common/radar.h"
 #include "events/common/replay_file.h"
 #include "frontend/generation.h"
 #include "frontend/results_saltos.h"
@@ -153,6 +154,56 @@ TEST_F(HighJumpFlow, CompetitionThreeAttemptsOnTheKeyboard) {
     // the results screen: eight rows by place
     ASSERT_NO_FATAL_FAILURE(check_rows(g_seen));
     ASSERT_NO_FATAL_FAILURE(keep_shots("high_jump", {"height_choice.bmp", "flight.bmp", "results.bmp"}));
+}
+
+// The mouse setting in qualification: the mouse moved left lowers the bar
+// 1 cm a frame down to its floor (attempt 1), moved right raises it
+// (attempt 2), and the right button confirms; the left button pressed in the
+// dial's green builds the power (out of it, in attempt 2, too little for the
+// bar); the right button held in the air arches. The run stops once the
+// third attempt is set up.
+void drive_mouse() {
+    ++g_drive.frame;
+    plat::input_reset();
+    iControl = 0;
+    int s = 0, f = 0;
+    if (leave_results(g_drive) || !in_attempt(g_drive, &s, &f)) return;
+    if (s == 2 && bars::g_choice_open) {
+        if (g_attempt == 1 && g_drive.hold > 3 && g_drive.hold <= 33) plat::input_on_mouse_motion(-60, 0);
+        if (g_attempt == 2 && g_drive.hold > 3 && g_drive.hold <= 5) plat::input_on_mouse_motion(60, 0);
+        if (g_drive.hold > (g_attempt == 1 ? 36 : 8)) plat::input_on_mouse_button(1, true);
+        return;
+    }
+    if (s >= 3 && s <= 4 && g_radar) {
+        const bool green = g_radar->in_green_zone();
+        if (g_attempt == 2 ? !green : green) plat::input_on_mouse_button(0, true);
+    }
+    if (s == 6 && g_attempt == 1 && f < 378) plat::input_on_mouse_button(1, true);
+    if (s == 7 && g_drive.frame % 2 == 0) plat::input_on_mouse_button(0, true);
+}
+
+TEST_F(HighJumpFlow, QualificationOnTheMouseTwoAttempts) {
+    const int32_t control = iControl;
+    game_mode = 0;
+    event_mode = 0;
+    current_event = 7;
+    team_sex = 0;
+    const int n = attempt_flow::run_to_final(&g_seen.final_reached, 3000, drive_mouse, [] {
+        observe();
+        if (g_screen_loop == attempt_loop && g_attempt == 3) g_quit = 1;
+    });
+    iControl = control;
+    ASSERT_LT(n, 3000) << "the event waited for a frame that never came";
+    const team_record& me = MiVPartida.e[0];
+    EXPECT_EQ(g_seen.chosen[1], 190.0f) << "thirty frames of the mouse moved left stop at the men's floor";
+    EXPECT_EQ(g_seen.chosen[2], 192.0f) << "two frames moved right, from the last choice";
+    EXPECT_FALSE(g_seen.knocked[1]);
+    EXPECT_FLOAT_EQ(me.results[1], 1.90f);
+    EXPECT_EQ(me.results[2], 0.0f) << "presses out of the green build too little power for the bar";
+    for (int a = 1; a <= 2; ++a) EXPECT_LT(g_seen.max_result_during[a], 3.0f) << a;
+    if (g_screen_end == attempt_end) attempt_end();
+    g_screen_end = nullptr;
+    g_quit = 0;
 }
 
 }  // namespace

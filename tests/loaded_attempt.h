@@ -34,6 +34,7 @@ protected:
     }
     void TearDown() override {
         end_event();
+        g_quit = 0;  // stub_return ended the program; later tests' waits read it
         EventFramework::TearDown();
     }
     // The event still loaded is ended.

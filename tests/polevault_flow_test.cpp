@@ -51,19 +51,12 @@ int init_with_known_marks() {
     return pertiga::Initpertiga();
 }
 
-// On the results screen: left with Enter every 4 frames once shown; true.
-bool leave_results() {
-    if (g_screen_loop != Loop_ResSaltos) return false;
-    if (g_screen_ready && g_drive.frame % 4 == 0) plat::input_on_key(0x1C, true);
-    return true;
-}
-
 void drive() {
     ++g_drive.frame;
     plat::input_reset();
     keyboard_keys();
     int s = 0, f = 0;
-    if (leave_results() || !in_attempt(g_drive, &s, &f)) return;
+    if (leave_results(g_drive) || !in_attempt(g_drive, &s, &f)) return;
     if (s == 2 && bars::g_choice_open) {
         if (g_drive.hold > 3) plat::input_on_key(kRunB, true);
         if (g_attempt == 1 && g_drive.hold == 2) {
@@ -155,7 +148,7 @@ void drive_mouse() {
     plat::input_reset();
     iControl = 0;
     int s = 0, f = 0;
-    if (leave_results() || !in_attempt(g_drive, &s, &f)) return;
+    if (leave_results(g_drive) || !in_attempt(g_drive, &s, &f)) return;
     if (s == 2 && bars::g_choice_open) {
         if (g_attempt == 1 && g_drive.hold > 3 && g_drive.hold <= 5) plat::input_on_mouse_motion(60, 0);
         if (g_drive.hold > 8) plat::input_on_mouse_button(1, true);

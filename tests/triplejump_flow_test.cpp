@@ -19,6 +19,7 @@
 #include "events/attempts/attempt_state.h"
 #include "events/attempts/triple_jump.h"
 #include "events/common/event_launch.h"
+#include "events/common/radar.h"
 #include "events/common/replay_file.h"
 #include "frontend/generation.h"
 #include "frontend/results_saltos.h"
@@ -172,6 +173,49 @@ TEST_F(TripleJumpFlow, CompetitionThreeAttemptsOnTheKeyboard) {
         EXPECT_EQ(MiVPartida.e[g_seen.rows[i].competitor].place, i + 1);
     }
     ASSERT_NO_FATAL_FAILURE(keep_shots("triple_jump", {"landing.bmp", "results.bmp"}));
+}
+
+// The mouse setting in qualification, the first attempt: the left button
+// pressed while the dial's needle is in the green builds the power, the
+// right button held in the zone and let go takes off into the hop, held and
+// let go in the hop and in the step sets their angles. The run stops once the
+// second attempt is set up.
+void drive_mouse() {
+    ++g_drive.frame;
+    plat::input_reset();
+    iControl = 0;
+    if (g_screen_loop != attempt_loop || !g_scene.athlete || !g_live) return;
+    if (g_attempt != g_drive.prev_attempt) g_drive = {g_drive.frame, g_attempt, -1, 0, 0};
+    const int s = g_attempt_state;
+    if (s != g_drive.prev_state) g_drive.hold = 0, g_drive.prev_state = s;
+    g_seen.states |= 1 << s;
+    if (s >= 3 && s <= 6 && g_radar && g_radar->in_green_zone()) plat::input_on_mouse_button(0, true);
+    const bool phase = (s == 6 && g_scene.athlete->x > 90.0f) || s == 8 || s == 10;
+    if (phase && ++g_drive.hold <= 20) plat::input_on_mouse_button(1, true);
+    if (s == 14 && g_drive.frame % 2 == 0) plat::input_on_mouse_button(0, true);
+}
+
+TEST_F(TripleJumpFlow, QualificationOnTheMouseFirstAttempt) {
+    const int32_t control = iControl;
+    game_mode = 0;
+    event_mode = 0;
+    current_event = 6;
+    team_sex = 0;
+    const int n = attempt_flow::run_to_final(&g_seen.final_reached, 3000, drive_mouse, [] {
+        observe();
+        if (g_screen_loop == attempt_loop && g_attempt == 2) g_quit = 1;
+    });
+    iControl = control;
+    ASSERT_LT(n, 3000) << "the event waited for a frame that never came";
+    const team_record& me = MiVPartida.e[0];
+    ASSERT_TRUE(g_seen.landed[1]);
+    EXPECT_TRUE(g_seen.states & (1 << 8) && g_seen.states & (1 << 10) && g_seen.states & (1 << 13));
+    EXPECT_FALSE(g_seen.foul_wait[1]);
+    EXPECT_GT(me.results[1], 0.0f);
+    EXPECT_NEAR(me.results[1], (g_seen.x_at_landing[1] - 911.0f) * 0.01f, 0.02f);
+    if (g_screen_end == attempt_end) attempt_end();
+    g_screen_end = nullptr;
+    g_quit = 0;
 }
 
 }  // namespace

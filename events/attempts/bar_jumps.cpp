@@ -6,6 +6,7 @@
 
 #include "engine/core/debug_log.h"
 #include "engine/core/sys.h"
+#include "engine/files/pack.h"
 #include "engine/input/input.h"
 #include "engine/scene/complex2.h"
 #include "engine/sound/sound.h"
@@ -219,5 +220,30 @@ void set_pitch(float p) {
     complex2& a = *g_scene.athlete;
     a.set_rotation(std::isfinite(p) ? p : 0.0f, a.angle_y, a.angle_z);
 }
+
+namespace {
+complex2* g_figures = nullptr;
+}  // namespace
+
+void load_figures(const char* member) {
+    free_figures();
+    if (!iFigurantes || !sys) return;
+    pack figures("figurant.dat");
+    if (figures.member_size(member) <= 0) {
+        debug_log("sin figurantes %s", member);
+        return;
+    }
+    g_figures = new complex2(member, &figures, 10);
+    sys->add_object(g_figures);
+}
+
+void free_figures() {
+    if (!g_figures) return;
+    if (sys) sys->remove_object(g_figures);
+    delete g_figures;
+    g_figures = nullptr;
+}
+
+const complex2* figures() { return g_figures; }
 
 }  // namespace bars

@@ -88,4 +88,10 @@ float sane(float v);
 float pitch();
 void set_pitch(float p);
 
+// The officials, the measuring standard and the waiting athletes of
+// "figurant.dat" round the bar (figures on only); freed with the scenery.
+void load_figures(const char* member);
+void free_figures();
+const complex2* figures();
+
 }  // namespace bars

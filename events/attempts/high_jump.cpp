@@ -168,9 +168,11 @@ void load_scenery() {
     g_mat = new complex2("Colchon.o3d", p, 10);
     for (complex2* o : {g_bar, g_uprights, g_mat_anim, g_mat}) sys->add_object(o);
     g_prompt_text = sys->add_text(328, 230, bars::g_prompt, 1, 8);
+    bars::load_figures("pistal.o3d");
 }
 
 void free_scenery() {
+    bars::free_figures();
     for (complex2** o : {&g_bar, &g_uprights, &g_mat_anim, &g_mat})
         if (*o) {
             sys->remove_object(*o);

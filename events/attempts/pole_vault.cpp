@@ -322,9 +322,11 @@ void load_scenery() {
     }
     g_pole = 0;
     g_prompt_text = sys->add_text(328, 230, bars::g_prompt, 1, 8);
+    bars::load_figures("pistper.o3d");
 }
 
 void free_scenery() {
+    bars::free_figures();
     for (pole_pair& pp : g_poles)
         for (complex2** o : {&pp.body, &pp.shadow})
             if (*o) {

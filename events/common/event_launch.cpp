@@ -327,6 +327,10 @@ void pon_prueba(screen_init_fn back) {
         sys->clear_background();
         sys->unload_all_bmp();
     }
+    // The event's frames start on a cleared page: where no geometry is drawn
+    // the loading picture would otherwise stay. The Init's loading bar is
+    // drawn before the first clear. The menus keep their pages (RetornaPrueba).
+    if (sys) sys->clearing_enabled = 1;
     if (sys) sys->set_fps(30);
     debug_log("Carga los fuentes");
     for (int i = 0; i < 6 && sys; ++i) {
@@ -343,6 +347,7 @@ void pon_prueba(screen_init_fn back) {
 
 void RetornaPrueba() {
     debug_log("RetornaPrueba INIT");
+    if (sys) sys->clearing_enabled = 0;
     if (g_pipeline1 && sys)
         g_pipeline1->set_clip(0.0f, 0.0f, 1.0f, static_cast<float>(sys->width), static_cast<float>(sys->height), 1.0f);
     if (current_event == 32) current_event = 15;

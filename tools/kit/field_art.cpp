@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tools/kit/athlete.h"
+#include "tools/kit/race_props.h"
 #include "tools/kit/registry.h"
 
 namespace field_art {
@@ -163,6 +164,34 @@ void add_hud_rows(const char* a) {
     kit::add_row({a, "Pause.bmp", pause_sign});
     kit::add_row({a, "cursor.bmp", cursor});
     kit::add_row({a, "r.bmp", replay_sign});
+}
+
+o3d::File figure_group(std::initializer_list<figure_at> list) {
+    o3d::File f;
+    int n = 0;
+    for (const figure_at& g : list) {
+        o3d::File one = race_props::figure(g.shirt, g.trousers, false, g.x, g.z, g.heading);
+        if (f.objects.empty()) {
+            f.key_count = one.key_count;
+            f.materials = one.materials;
+        }
+        for (o3d::Object& o : one.objects) {
+            o.name = "FIGURA" + std::to_string(++n);
+            f.objects.push_back(std::move(o));
+        }
+    }
+    return f;
+}
+
+o3d::Object measuring_standard(float x, float z, float top) {
+    box_model m;
+    m.box(x - 20, x + 20, 0, 3, z - 20, z + 20, 0x505058);  // the foot
+    for (float y = 3; y < top; y += 10)
+        m.box(x - 2.5f, x + 2.5f, y, std::min(top, y + 10), z - 2.5f, z + 2.5f,
+              static_cast<int>(y / 10) % 2 ? 0xD02020 : 0xF4F4F4);
+    o3d::Object o = m.f.objects[0];
+    o.name = "MEDIDOR";
+    return o;
 }
 
 }  // namespace field_art

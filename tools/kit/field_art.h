@@ -3,6 +3,7 @@
 // angle panels and the replay viewer's pictures.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 
 #include "tools/kit/bmp_writer.h"
 #include "tools/kit/o3d_writer.h"
@@ -65,6 +66,17 @@ Bytes replay_bar();
 Bytes pause_sign();
 Bytes cursor();
 Bytes replay_sign();
+
+// People standing in place for "figurant.dat", each its own object
+// ("FIGURA1", ...), in stadium coordinates.
+struct figure_at {
+    float x, z, heading;
+    uint32_t shirt, trousers;
+};
+o3d::File figure_group(std::initializer_list<figure_at> list);
+// A measuring standard beside the uprights: a white post on a foot, banded
+// red every 10 cm up to `top`, its own object ("MEDIDOR") for a figure group.
+o3d::Object measuring_standard(float x, float z, float top);
 
 // The runway jumps' rows of an archive: "liston.o3d", "cuadro.bmp",
 // "marca.bmp", "arena02.bmp" .. "arena19.bmp", the judge "fajuez.o3d",

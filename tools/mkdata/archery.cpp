@@ -2,6 +2,7 @@
 // the bow, the draw clip, the arrow in the bow and the flying arrow, the HUD
 // target with its two sweeping markers and the hit cross, and the field
 // events' HUD pictures.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -82,8 +83,36 @@ o3d::Object bow_object() {
     return o;
 }
 
+// The bib on the chest copied onto the back, where the cameras behind the
+// line see it: mirrored through the torso, the number reading the right way.
+void add_back_bib(o3d::Object& torso) {
+    constexpr int kBib = 1;
+    std::vector<o3d::Face> front;
+    for (const o3d::Face& face : torso.faces)
+        if (face.material == kBib) front.push_back(face);
+    float u0 = 1e9f, u1 = -1e9f;
+    for (const o3d::Face& face : front)
+        for (int i : face.v) u0 = std::min(u0, torso.vertices[i].u), u1 = std::max(u1, torso.vertices[i].u);
+    for (const o3d::Face& face : front) {
+        int v[3];
+        float cy = 0, cx = 0, cz = 0;
+        for (int k = 0; k < 3; ++k) {
+            o3d::Vertex w = torso.vertices[face.v[k]];
+            w.z = -w.z;
+            w.u = u0 + u1 - w.u;
+            kit::set_normal(w, 0, 0, 1);
+            cx += w.x / 3, cy += w.y / 3, cz += w.z / 3;
+            v[k] = static_cast<int>(torso.vertices.size());
+            torso.vertices.push_back(w);
+        }
+        kit::add_inward_triangle(torso, v[0], v[1], v[2], kBib, cx, cy, cz - 1);
+    }
+    kit::fit_box(torso);
+}
+
 o3d::File archer(bool women) {
     o3d::File f = athlete::model(0, women ? athlete::build::slim : athlete::build::normal);
+    add_back_bib(f.objects[athlete::TORSO]);
     f.materials = {{1, 1, 1, women ? "tiradora.bmp" : "tirador.bmp"}, {1, 1, 1, "tirodors.bmp"}, {1, 1, 1, "NULL"}};
     o3d::Object bow = bow_object();
     for (o3d::Face& face : bow.faces) face.material = 2;

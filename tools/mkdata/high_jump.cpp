@@ -150,6 +150,22 @@ Bytes mat_animated() {
     return kit::write_o3d(f);
 }
 
+// "pistal.o3d": the officials by the uprights with their measuring
+// standard, and athletes waiting on the fan's far side, clear of the curve
+// (east of the bar) and of the mat.
+Bytes officials() {
+    const uint32_t blazer = 0x202A50, grey = 0x505058;
+    o3d::File f = field_art::figure_group({
+        {3630.0f, hj::kBarZ - 360.0f, 0.0f, blazer, grey},
+        {3500.0f, hj::kBarZ + 340.0f, 3.1416f, blazer, grey},  // behind the bar line, off the curve
+        {2980.0f, 800.0f, 2.6f, 0xC02020, 0x202020},
+        {3050.0f, 830.0f, 2.9f, 0x20A040, 0x303030},
+        {3120.0f, 800.0f, 3.3f, 0x2040C0, 0x202020},
+    });
+    f.objects.push_back(field_art::measuring_standard(3600.0f, hj::kBarZ - 300.0f, 260.0f));
+    return kit::write_o3d(f);
+}
+
 const bool registered = [] {
     const char* a = "altura.dat";
     kit::add_row({a, "basicos.ini", basicos});
@@ -162,6 +178,7 @@ const bool registered = [] {
     kit::add_row({a, "fajuez.o3d", [] { return kit::write_o3d(athlete::model(0, athlete::build::heavy)); }});
     kit::add_row({a, "faan.o3d", field_art::judge_flag});
     kit::add_row({a, "okan.o3d", field_art::judge_flag});
+    kit::add_row({"figurant.dat", "pistal.o3d", officials});
     field_art::add_hud_rows(a);
     return true;
 }();

@@ -152,30 +152,12 @@ Bytes marker(int kind) {
 
 // ---- the figures of "figurant.dat": people standing in place ----
 
-struct figure_at {
-    float x, z, heading;
-    uint32_t shirt, trousers;
-};
+using field_art::figure_at;
 
-// One model of several standing figures, each its own object, placed in
-// stadium coordinates: beside the runway on the stands' side or by the pit,
-// never on the runway or the sand.
-Bytes figures(std::initializer_list<figure_at> list) {
-    o3d::File f;
-    int n = 0;
-    for (const figure_at& g : list) {
-        o3d::File one = race_props::figure(g.shirt, g.trousers, false, g.x, g.z, g.heading);
-        if (f.objects.empty()) {
-            f.key_count = one.key_count;
-            f.materials = one.materials;
-        }
-        for (o3d::Object& o : one.objects) {
-            o.name = "FIGURA" + std::to_string(++n);
-            f.objects.push_back(std::move(o));
-        }
-    }
-    return kit::write_o3d(f);
-}
+// Several standing figures in one model, placed in stadium coordinates:
+// beside the runway on the stands' side or by the pit, never on the runway
+// or the sand.
+Bytes figures(std::initializer_list<figure_at> list) { return kit::write_o3d(field_art::figure_group(list)); }
 
 // Officials in blazers and athletes waiting their turn in tracksuits, a
 // different group in each file (the event picks one).

@@ -254,6 +254,22 @@ Bytes mat_clip(bool squash) {
     return kit::write_o3d(f);
 }
 
+// "pistper.o3d": the officials by the uprights with their measuring
+// standard, and athletes waiting between the runway and the stands, clear
+// of the runway and of the mat.
+Bytes officials() {
+    const uint32_t blazer = 0x202A50, grey = 0x505058;
+    o3d::File f = field_art::figure_group({
+        {pv::kBarX + 40.0f, pv::kBarZ + 380.0f, 3.1416f, blazer, grey},
+        {pv::kBarX + 40.0f, pv::kBarZ - 380.0f, 0.0f, blazer, grey},
+        {-2620.0f, 5350.0f, 3.0f, 0xC02020, 0x202020},
+        {-2550.0f, 5380.0f, 3.2f, 0x20A040, 0x303030},
+        {-2480.0f, 5350.0f, 3.4f, 0xE0C020, 0x202020},
+    });
+    f.objects.push_back(field_art::measuring_standard(pv::kBarX + 60.0f, pv::kBarZ + 330.0f, 650.0f));
+    return kit::write_o3d(f);
+}
+
 const bool registered = [] {
     const char* a = "pertiga.dat";
     kit::add_row({a, "basicos.ini", basicos});
@@ -271,6 +287,7 @@ const bool registered = [] {
     kit::add_row({a, "fajuez.o3d", [] { return kit::write_o3d(athlete::model(0, athlete::build::heavy)); }});
     kit::add_row({a, "faan.o3d", field_art::judge_flag});
     kit::add_row({a, "okan.o3d", field_art::judge_flag});
+    kit::add_row({"figurant.dat", "pistper.o3d", officials});
     field_art::add_hud_rows(a);
     return true;
 }();
