@@ -126,6 +126,8 @@ TEST(NetPortOption, TakesAPortAndRefusesTheRest) {
     EXPECT_FALSE(plat::parse_command_line({"velmora", "--net-port"}).error.empty());
 }
 
+// Off in the suite: two 3D programs side by side take 10-25 s on a loaded
+// machine, past the suite's budget. Run it with --gtest_also_run_disabled_tests.
 TEST_F(LobbyProgram, DISABLED_TwoMachinesPlayALongJumpAndEndOnTheTwoPlayerPage) {
     const int port = 20000 + int(::getpid() % 20000);
     // Longer than three jumps need: what is left is tapped on the table.
