@@ -19,6 +19,7 @@
 #include "events/common/venue.h"
 #include "events/races/race_state.h"
 #include "frontend/menu_page.h"
+#include "frontend/multiplayer.h"
 #include "frontend/results_board.h"
 #include "frontend/startup.h"
 
@@ -155,6 +156,8 @@ int Init_ResCarreras() {
 }
 
 int Loop_ResCarreras() {
+    // A machine that left while the table is up: the game is over.
+    if (network_game && !juego_abortado && network_series_lost()) juego_abortado = 1;
     if (network_game && juego_abortado) {
         go_return_screen();
         return 0;

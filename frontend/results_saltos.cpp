@@ -22,6 +22,8 @@
 #include "events/common/venue.h"
 #include "events/races/race_state.h"
 #include "frontend/menu_page.h"
+#include "frontend/multiplayer.h"
+#include "platform/net_session.h"
 #include "frontend/results_board.h"
 #include "frontend/startup.h"
 
@@ -98,6 +100,13 @@ void show_local_rows(page_archive& page) {
 int leave_now() {
     go_return_screen();
     return 0;
+}
+
+// One log line per filled row: place, name, code and the three marks.
+void log_rows() {
+    for (const res_row& r : g_view.rows)
+        if (r.used)
+            debug_log("Resultado %s: %s %s %s %s %s", r.place, r.name, r.country, r.marks[0], r.marks[1], r.marks[2]);
 }
 
 void close_network_table() {
@@ -204,6 +213,7 @@ int Init_ResSaltos() {
         if (!network_game) {
             fill_local();
             show_local_rows(page);
+            log_rows();
         } else {
             for (int i = 0; i < rows(); ++i) {
                 std::snprintf(g_view.rows[i].place, sizeof g_view.rows[i].place, "%d", i + 1);
@@ -229,6 +239,8 @@ int Init_ResSaltos() {
 }
 
 int Loop_ResSaltos() {
+    // A machine that left while the table waits: the game is over.
+    if (network_game && !juego_abortado && network_series_lost()) juego_abortado = 1;
     if (network_game && juego_abortado) return leave_now();
     if (split_mode && bTurno == 1) return leave_now();
     gloopmenu();
@@ -243,9 +255,22 @@ int Loop_ResSaltos() {
     }
     if (!g_view.filled) {
         for (int j = 0; j < num_hum && j < 8; ++j)
-            if (net_player_results[j][0] == -1.0f) return 1;
+            if (net_player_results[j][0] == -1.0f) {
+                plat::net_sleep_ms(1);  // the other machines are still jumping
+                return 1;
+            }
         coloca_tabla_res();
         g_view.filled = 1;
+        log_rows();
+    }
+    // While the full table waits for the host's close, a line now and then
+    // (real time), for the logs and the scripts that wait on them.
+    static uint32_t next_note = 0;
+    plat::net_sleep_ms(1);  // waiting on the other machines: no need to spin
+    const uint32_t now = plat::net_clock_ms();
+    if (int32_t(now - next_note) >= 0) {
+        next_note = now + 250;
+        debug_log("Resultados: tabla completa");
     }
     if (g_network && g_network->host) {
         if (enter || next) {

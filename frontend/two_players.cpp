@@ -16,13 +16,14 @@
 #include "frontend/generation.h"
 #include "frontend/main_menu.h"
 #include "frontend/menu_page.h"
+#include "frontend/multiplayer.h"
 #include "game/competition.h"
 #include "game/game_state.h"
 
 int32_t two_player_kind = 0;
 char split_player_names[2][SPLIT_NAME_SIZE] = {"Player 1", "Player 2"};
 int32_t series_events[SERIES_BOXES] = {};
-screen_init_fn multiplayer_page = nullptr;
+screen_init_fn multiplayer_page = Init_Multiplayer;
 
 namespace {
 

@@ -36,7 +36,7 @@ void End_SplitHelp();
 int Init_SplitEvents();
 int Loop_SplitEvents();
 
-// The network lobby; null while the network game is not in the build.
+// The network lobby (Init_Multiplayer; tests put a stand-in).
 extern screen_init_fn multiplayer_page;
 
 // For tests: the widgets of the open pages (null while closed).

@@ -1,5 +1,5 @@
 // Messages from the network as input: the first byte picks the receiver
-// family and this machine's place (host or client, two or three humans), the
+// family (the lobby's, the menus', the race's) and this machine's place (host or client, two or three humans), the
 // rest is the message. Whatever is taken leaves the indexes and counts the
 // receivers keep within their tables.
 #include <cstdint>
@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "events/common/event_state.h"
+#include "engine/net/network.h"
 #include "events/common/net_events.h"
+#include "frontend/multiplayer.h"
+#include "frontend/two_players.h"
 #include "game/game_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -20,6 +23,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < 8; ++i) net_humans[i] = i < num_hum ? 1 : 0;
     n_play = 1 + (pick >> 4 & 7);
     std::vector<uint8_t> m(data + 1, data + size);  // exactly the message's bytes
+    if (pick & 2) {
+        // The lobby: a client among num_hum rows.
+        TotPlayers = num_hum;
+        rec_info_lobby(m.data(), static_cast<int32_t>(m.size()), 0, 0);
+        for (int i = 0; i < LOBBY_ROWS; ++i) {
+            if (lobby_countries[i] < 0 || lobby_countries[i] > 9) __builtin_trap();
+            if (std::memchr(g_players[i].name, 0, sizeof g_players[i].name) == nullptr) __builtin_trap();
+        }
+        for (int32_t b : series_events)
+            if (b != 0 && b != 1) __builtin_trap();
+        if (team_sex != 0 && team_sex != 1) __builtin_trap();
+        lobby_start = 0;
+        net_reset_state();
+        return 0;
+    }
     if (pick & 1) rec_info_menus(m.data(), m.size());
     else race_net_receive(m.data(), m.size());
     net_drain_events();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <sstream>
@@ -19,6 +20,17 @@ std::vector<ScriptEvent> g_script;  // sorted by frame
 size_t g_script_pos = 0;
 int g_frame_limit = -1;
 bool g_limit_sent = false;
+// A wait_log hold: its text, whether a log line met it, the frames held.
+bool g_holding = false;
+bool g_hold_met = false;
+std::string g_hold_text;
+int g_shift = 0;
+
+void reset_hold() {
+    g_holding = g_hold_met = false;
+    g_hold_text.clear();
+    g_shift = 0;
+}
 
 }  // namespace
 
@@ -29,11 +41,35 @@ void set_script_events(std::vector<ScriptEvent> events, int frame_limit) {
     g_script_pos = 0;
     g_frame_limit = frame_limit;
     g_limit_sent = false;
+    reset_hold();
+}
+
+bool script_holding() { return g_holding && !g_hold_met; }
+
+void script_log_line(const char* line) {
+    if (script_holding() && line && std::strstr(line, g_hold_text.c_str())) g_hold_met = true;
 }
 
 void set_next_frame_number(int frame) {
-    while (g_script_pos < g_script.size() && g_script[g_script_pos].frame <= frame)
-        g_queue.push_back(g_script[g_script_pos++].event);
+    while (g_script_pos < g_script.size() && g_script[g_script_pos].frame + g_shift <= frame) {
+        const ScriptEvent& e = g_script[g_script_pos];
+        if (!e.wait_text.empty()) {
+            if (!g_holding) {
+                g_holding = true;
+                g_hold_met = false;
+                g_hold_text = e.wait_text;
+            }
+            if (!g_hold_met) {
+                ++g_shift;  // this frame is held: the later lines move on by one
+                break;
+            }
+            g_holding = g_hold_met = false;
+            ++g_script_pos;
+            continue;
+        }
+        g_queue.push_back(e.event);
+        ++g_script_pos;
+    }
     // After the last allowed iteration the window is closed: the game shuts
     // down in order, as when the player closes it.
     if (g_frame_limit >= 0 && frame > g_frame_limit && !g_limit_sent) {
@@ -75,6 +111,7 @@ void clear_events() {
     g_script_pos = 0;
     g_frame_limit = -1;
     g_limit_sent = false;
+    reset_hold();
 }
 
 int cp1252_from_unicode(uint32_t c) {
@@ -163,6 +200,17 @@ bool parse_input_script(const std::string& text, std::vector<ScriptEvent>& out, 
         if (!(words >> kind)) return fail("an event is missing after the frame number");
         int frame = 0;
         if (!to_int(frame_s, 0, 0x7FFFFFFF, frame)) return fail("bad frame number '" + frame_s + "'");
+        if (kind == "wait_log") {
+            std::string rest;
+            std::getline(words, rest);
+            while (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+            if (rest.empty()) return fail("wait_log needs a text");
+            ScriptEvent hold;
+            hold.frame = frame;
+            hold.wait_text = rest;
+            out.push_back(hold);
+            continue;
+        }
         // "text" keeps everything after the keyword, '#' included.
         if (kind == "text") {
             std::string rest;

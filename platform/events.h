@@ -60,7 +60,14 @@ void set_next_frame_number(int frame);
 struct ScriptEvent {
     int frame = 0;
     Event event;
+    // "<frame> wait_log <text>": the later lines wait until a debug-log line
+    // written after the hold began contains the text; frames go on, and the
+    // later lines shift by the frames held.
+    std::string wait_text;
 };
+// The debug log hands each line it writes to the script's hold.
+bool script_holding();
+void script_log_line(const char* line);
 bool parse_input_script(const std::string& text, std::vector<ScriptEvent>& out, std::string& error);
 
 // Windows-1252 byte for a Unicode code point, or -1 when it has none.

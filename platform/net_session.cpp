@@ -83,6 +83,7 @@ NetGuid new_instance_id() {
 }
 
 bool loopback_only() { return g_config.loopback || headless(); }
+constexpr uint32_t kLoopbackSearchMs = 1000;
 
 // "name" or "name:port" into an address; the port defaults to the session port.
 bool parse_address(const std::string& text, ENetAddress& out) {
@@ -161,6 +162,9 @@ public:
               std::string& error) override;
     NetReceive receive(NetMessage& out) override;
     uint16_t port() const override { return port_; }
+    void close_to_newcomers() override {
+        if (role_ == Role::host) session_.flags |= 0x1;
+    }
 
     // A datagram on the host's socket that is a session query: answered here.
     bool answer_query(const ENetAddress& from, const uint8_t* data, size_t size);
@@ -248,6 +252,8 @@ bool EnetTransport::enum_sessions(const std::string& address, const NetGuid& app
     out.clear();
     found_.clear();
     if (!enet_ready(error)) return false;
+    // On the loopback network a host answers at once: a shorter search.
+    if (loopback_only() && timeout_ms > kLoopbackSearchMs) timeout_ms = kLoopbackSearchMs;
     std::vector<ENetAddress> targets;
     if (!address.empty()) {
         ENetAddress a{};
@@ -312,7 +318,7 @@ bool EnetTransport::enum_sessions(const std::string& address, const NetGuid& app
             if (found_.count(s.instance)) continue;
             found_[s.instance] = from;
             out.push_back(s);
-            if (!address.empty() || int(out.size()) >= max_rows) {
+            if (!address.empty() || loopback_only() || int(out.size()) >= max_rows) {
                 done = true;
                 break;
             }
@@ -430,11 +436,13 @@ bool EnetTransport::close_session(std::string& /*error*/) {
         queue_.clear();
         return true;
     }
+    // After what is still queued: the last messages before a close (a
+    // barrier's arrival, say) still reach the others.
     if (role_ == Role::host) {
-        for (auto& [peer, state] : peers_) enet_peer_disconnect(peer, 0);
+        for (auto& [peer, state] : peers_) enet_peer_disconnect_later(peer, 0);
         wait_for([&] { return enet_->connectedPeers == 0; }, kCloseMs);
     } else if (server_ && !lost_) {
-        enet_peer_disconnect(server_, 0);
+        enet_peer_disconnect_later(server_, 0);
         wait_for([&] { return lost_; }, kCloseMs);
     }
     destroy_host();

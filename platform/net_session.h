@@ -100,6 +100,8 @@ public:
     virtual NetReceive receive(NetMessage& out) = 0;
     // The session port in use (after create_session), for tests and logs.
     virtual uint16_t port() const = 0;
+    // The host lets nobody else in from now on (the game has started).
+    virtual void close_to_newcomers() {}
 };
 
 // The ENet transport.

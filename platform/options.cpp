@@ -21,7 +21,7 @@ bool parse_number(const std::string& s, long long lo, long long hi, long long& o
 const char* options_usage() {
     return "usage: velmora [--window] [--headless] [--frames N] [--script FILE] [--seed N]\n"
            "               [--data DIR] [--user DIR] [--media DIR] [--log] [--555]\n"
-           "               [--audio-frames N] [--sound-wav FILE] [--help] [/setup]\n"
+           "               [--audio-frames N] [--sound-wav FILE] [--net-port N] [--help] [/setup]\n"
            "  --window       a window instead of full screen\n"
            "  --headless     no window, silent sound, a virtual clock, input from --script only\n"
            "  --frames N     stop after N iterations of the main loop\n"
@@ -34,6 +34,7 @@ const char* options_usage() {
            "  --555          a 15-bit display\n"
            "  --audio-frames N  the sound buffer in frames (256..8192, default 1024)\n"
            "  --sound-wav FILE  headless: write what the mixer mixed into FILE\n"
+           "  --net-port N   the network game's UDP port (default 28711)\n"
            "  --help         this text\n"
            "  /setup         the setup switch of the game's own command line\n";
 }
@@ -102,6 +103,13 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
                 break;
             }
             o.audio_frames = static_cast<int>(n);
+        } else if (a == "--net-port") {
+            if (!value(v)) break;
+            if (!parse_number(v, 1, 65535, n)) {
+                r.error = "--net-port needs a port 1..65535, not '" + v + "'";
+                break;
+            }
+            o.net_port = static_cast<int>(n);
         } else if (a.rfind("--", 0) == 0) {
             r.error = "unknown option " + a;
             break;

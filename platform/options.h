@@ -25,6 +25,7 @@ struct Options {
     PixelFormat format = PixelFormat::RGB565;  // --555: a 15-bit display
     int audio_frames = 1024;     // --audio-frames N: frames per SDL audio buffer
     std::string sound_wav;       // --sound-wav FILE: headless, write the mix to a WAV file
+    int net_port = 0;            // --net-port N: the session port (0: the default)
 };
 
 struct ParsedCommandLine {

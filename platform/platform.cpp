@@ -18,6 +18,7 @@
 #include "platform/events.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/net_session.h"
 #include "platform/random.h"
 #include "platform/registry.h"
 #include "platform/sound.h"
@@ -84,6 +85,11 @@ bool start(const Options& o, std::string& error) {
         unfix_random_seed();
 
     set_display_format(o.format);
+    if (o.net_port > 0) {
+        NetConfig net = net_config();
+        net.port = static_cast<uint16_t>(o.net_port);
+        net_configure(net);
+    }
     clear_events();
     std::vector<ScriptEvent> script;
     if (!o.script.empty()) {

@@ -11,9 +11,11 @@ namespace plat {
 
 void user_name(char* out, size_t size) {
     if (!out || size == 0) return;
-    const char* name = nullptr;
-    if (const passwd* pw = getpwuid(getuid())) name = pw->pw_name;
-    if (!name || !*name) name = std::getenv("USER");
+    // $USER first: two programs of one login (two user folders) can play
+    // each other under two names.
+    const char* name = std::getenv("USER");
+    if (!name || !*name)
+        if (const passwd* pw = getpwuid(getuid())) name = pw->pw_name;
     if (!name || !*name) name = "PLAYER";
     const size_t n = std::min(std::strlen(name), size - 1);
     std::memcpy(out, name, n);

@@ -183,3 +183,33 @@ TEST_F(NetTransport, LeavingAndLosing) {
 }
 
 }  // namespace
+
+TEST_F(NetTransport, TheLastMessagesBeforeACloseStillArrive) {
+    HostPump pump(*host);
+    uint32_t id1 = 0;
+    auto c1 = joined("UNO", id1);
+    ASSERT_TRUE(c1);
+    std::string e;
+    // A burst of guaranteed messages, then the close at once (a barrier's
+    // arrival just before the series ends, say).
+    for (uint8_t k = 0; k < 20; ++k) {
+        const uint8_t m[8] = {6, 0, 0xFF, 0xFF, k, 0, 0, 0};
+        ASSERT_TRUE(c1->send(id1, host_id, true, m, sizeof m, e)) << e;
+    }
+    ASSERT_TRUE(c1->close_session(e)) << e;
+    const uint32_t start = plat::net_clock_ms();
+    auto count = [&] {
+        int n = 0;
+        for (const plat::NetMessage& m : pump.got()) n += m.system == plat::NetSystem::none && m.data.size() == 8;
+        return n;
+    };
+    while (count() < 20 && plat::net_clock_ms() - start < 3000) plat::net_sleep_ms(5);
+    pump.stop();
+    EXPECT_EQ(count(), 20) << "every message sent before the close";
+    int last = -1;
+    for (const plat::NetMessage& m : pump.got())
+        if (m.system == plat::NetSystem::none && m.data.size() == 8) {
+            EXPECT_EQ(int(m.data[4]), last + 1) << "in order";
+            last = m.data[4];
+        }
+}

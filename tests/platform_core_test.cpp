@@ -198,6 +198,32 @@ TEST_F(Platform, ScriptEventsArriveFrameByFrame) {
     EXPECT_EQ(seen.size(), 4u);
 }
 
+TEST_F(Platform, AWaitLogHoldsTheLaterLinesUntilALogLineAndShiftsThem) {
+    put(user + "/script.txt", "2 char 65\n3 wait_log lobby: 2 jugadores\n5 char 66\n6 char 67\n");
+    plat::Options o;
+    o.headless = true;
+    o.user_dir = user;
+    o.script = user + "/script.txt";
+    o.frames = 12;
+    std::string err;
+    ASSERT_TRUE(plat::start(o, err)) << err;
+    std::string got;
+    for (int frame = 1; frame <= 11; ++frame) {
+        // A line before the hold began does not count; the one in frame 6 does.
+        if (frame == 2) plat::script_log_line("lobby: 2 jugadores");
+        if (frame == 6) plat::script_log_line("x lobby: 2 jugadores y");
+        plat::set_next_frame_number(frame);
+        plat::Event e;
+        while (plat::poll_event(e))
+            if (e.type == plat::EventType::Char) got += std::to_string(frame) + ":" + char(e.code) + " ";
+    }
+    // Held in frames 3..5 (the line came before frame 6): B at 5 + 3, C at 6 + 3.
+    EXPECT_EQ(got, "2:A 8:B 9:C ");
+    EXPECT_FALSE(plat::script_holding());
+    std::vector<plat::ScriptEvent> ev;
+    EXPECT_FALSE(plat::parse_input_script("1 wait_log\n", ev, err)) << "a hold needs its text";
+}
+
 TEST(Cp1252, FromUtf8) {
     EXPECT_EQ(plat::cp1252_from_utf8("a\xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD\xC3"),
               (std::vector<uint8_t>{'a', 0xE9, 0x80}));  // é, €; a CJK character and a cut sequence dropped

@@ -32,6 +32,8 @@ public:
         add(frame + held, "key_up " + std::to_string(key));
     }
     void character(int frame, int byte) { add(frame, "char " + std::to_string(byte)); }
+    // The later lines wait until the debug log says `text` (see --script).
+    void wait_log(int frame, const std::string& text) { add(frame, "wait_log " + text); }
     void write(const std::string& path) const {
         std::ofstream out(path);
         for (const auto& [frame, lines] : lines_)

@@ -48,6 +48,14 @@ TEST_F(TwoPlayerDataSet, EveryMemberOpensWithTheSizeItsPageNeeds) {
         {"manager\\split.dat", "izqp.bmp", 34, 22, 0, 0},  // pairs 36 apart
         {"manager\\split.dat", "derp.bmp", 34, 22, 0, 0},
         {"manager\\split.dat", "v.bmp", 18, 18, 0, 0},  // boxes 20 apart
+        {"manager\\multip.dat", "base.bmp", 0, 0, 640, 480},
+        {"manager\\multip.dat", "ico1.bmp", 0, 0, 36, 36},
+        {"manager\\multip.dat", "ico2.bmp", 0, 0, 36, 36},
+        {"manager\\multip.dat", "ico3.bmp", 0, 0, 36, 36},
+        {"manager\\multip.dat", "ico5.bmp", 0, 0, 36, 36},
+        {"manager\\multip.dat", "izqp.bmp", 34, 22, 0, 0},  // rows 25 apart
+        {"manager\\multip.dat", "derp.bmp", 34, 22, 0, 0},
+        {"manager\\multip.dat", "v.bmp", 18, 18, 0, 0},
     };
     for (const auto& p : pictures) {
         SCOPED_TRACE(std::string(p.archive) + " " + p.member);
@@ -65,11 +73,13 @@ TEST_F(TwoPlayerDataSet, EveryMemberOpensWithTheSizeItsPageNeeds) {
             EXPECT_EQ(zero, 0) << "the background is drawn whole";
         }
     }
-    pack split("manager\\split.dat");
-    for (const char* f : {"arialb.bmp", "swis11.bmp"}) {
-        image_ptr img(split.load_image(f));
-        ASSERT_TRUE(img) << f;
-        EXPECT_EQ(marker_runs(*img), static_cast<int>(std::strlen(k_font_table_menu))) << f;
+    for (const char* archive : {"manager\\split.dat", "manager\\multip.dat"}) {
+        pack page(archive);
+        for (const char* f : {"arialb.bmp", "swis11.bmp"}) {
+            image_ptr img(page.load_image(f));
+            ASSERT_TRUE(img) << archive << " " << f;
+            EXPECT_EQ(marker_runs(*img), static_cast<int>(std::strlen(k_font_table_menu))) << f;
+        }
     }
 }
 
@@ -87,6 +97,10 @@ TEST_F(TwoPlayerDataSet, EveryTextThePagesReadIsThere) {
           "OPC_PRESENTAR", "OPC_NOMBRE1", "OPC_NOMBRE2"}},
         {"manager\\split.dat", "INTEGRANTES", {"HOMBRES", "MUJERES"}},
         {"manager\\split.dat", "AYUDA", {"LINEAS", "L1"}},
+        {"manager\\multip.dat", "GLOBAL",
+         {"OPC_AYUDA", "OPC_OPCIONES", "OPC_SALIDA", "OPC_NOMBRE", "OPC_PAIS", "OPC_INTEGRANTES", "OPC_PRESENTAR",
+          "OPC_PSIGUIENTE"}},
+        {"manager\\multip.dat", "AYUDA", {"LINEAS", "L1"}},
     };
     for (const auto& t : texts) {
         pack a(t.archive);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/events.h"
 #include "platform/files.h"
 #include "platform/log.h"
 
@@ -14,12 +15,16 @@ bool g_first_call = true;
 }
 
 int debug_log(const char* format, ...) {
-    if (!g_log_on) return 0;
+    const bool held = plat::script_holding();
+    if (!g_log_on && !held) return 0;
     char line[256];
     va_list ap;
     va_start(ap, format);
     std::vsnprintf(line, sizeof line, format, ap);
     va_end(ap);
+    // A headless script may be waiting for this line.
+    if (held) plat::script_log_line(line);
+    if (!g_log_on) return 0;
     std::string path = plat::resolve_write("debug.txt");
     if (path.empty()) return 0;
     FILE* f = std::fopen(path.c_str(), g_first_call ? "wb" : "ab");

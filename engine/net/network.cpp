@@ -201,6 +201,10 @@ void network::enter_session(int32_t as_host) {
     reset_players();
 }
 
+void network::close_to_newcomers() {
+    if (in_session && host) transport_->close_to_newcomers();
+}
+
 int network::close_session() {
     std::string why;
     if (!transport_->close_session(why)) {

@@ -109,6 +109,8 @@ public:
     // One message from the transport; false when there is none.
     bool receive_one();
     int player_index(uint32_t id) const;
+    // On the host: the session takes no new players from now on.
+    void close_to_newcomers();
 
     // The players table (also driven by the host's announcements).
     void add_player(uint32_t id, const char* name, int32_t flags);

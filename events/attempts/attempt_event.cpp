@@ -653,13 +653,24 @@ int attempt_init(const attempt_event& ev) {
     draw_loading_bar(0.55f);
     if (network_game) {
         net_select_menu_receiver();
-        for (auto& r : net_player_results) r[0] = -1;
+        // Only the humans' marks are awaited; the host's computer marks may
+        // be stored at any time from now on.
+        for (int j = 0; j < num_hum && j < 8; ++j) net_player_results[j][0] = -1;
         net_results_received = 0;
-        if (g_network && g_network->host) net_send_competition();
         debug_log("sincronizamos");
-        ++net_arrivals;
-        net_send_signal(MSG_ARRIVED);
-        net_wait_arrivals();
+        // Every machine's receiver is in place before the host's competition
+        // goes; the second meeting has it everywhere.
+        for (int meeting = 0; meeting < 2 && !juego_abortado; ++meeting) {
+            if (meeting == 1 && g_network && g_network->host) net_send_competition();
+            ++net_arrivals;
+            net_send_signal(MSG_ARRIVED);
+            net_wait_arrivals();
+        }
+        // This machine plays its own team's athlete.
+        if (pla_one >= 0 && pla_one < kTeamCount) {
+            MiVPartida.e[pla_one].place = 0;
+            competitor_athletes[0] = &MiVPartida.e[pla_one].p[0];
+        }
         debug_log("seguimos");
     }
     trace("Init", 10);
@@ -755,7 +766,11 @@ int attempt_init(const attempt_event& ev) {
 
 int attempt_loop() {
     if (g_event->frame_start) g_event->frame_start();
-    // 1. abort
+    // 1. abort; a machine that left ends a network game here too
+    if (network_game && !juego_abortado && net_game_lost()) {
+        debug_log("red: la partida se abandona, falta una maquina");
+        juego_abortado = 1;
+    }
     if (key_map_pressed(kEsc) || juego_abortado) {
         if (!juego_abortado && !g_live && g_record_view && !replay_mode) {
             // The record is made: Esc in its viewer leaves with every attempt

@@ -73,6 +73,13 @@ const net_rule net_rules[] = {
     {7, 0, true, NET_FROM_NOBODY, NET_RACE | NET_MENUS, "tipo 7"},
     {8, 0, true, NET_FROM_NOBODY, NET_RACE | NET_MENUS, "tipo 8"},
     {15, 0, true, NET_FROM_NOBODY, NET_RACE | NET_MENUS, "tipo 15"},
+    // The lobby's messages, for its own receiver: the size keeps them apart
+    // from the events' types of the same numbers.
+    {1, 404, true, NET_FROM_HOST, NET_LOBBY, "MSG_LOBBY_STATE"},
+    {2, 12, true, NET_FROM_HUMAN, NET_LOBBY, "msg_jugador"},
+    {3, 8, true, NET_FROM_CLIENT, NET_LOBBY, "MSG_LOBBY_REQUEST"},
+    {4, 8, true, NET_FROM_HOST, NET_LOBBY, "MSG_LOBBY_START"},
+    {5, 44, true, NET_FROM_CLIENT, NET_LOBBY, "MSG_LOBBY_NAME"},
 };
 const int net_rule_count = static_cast<int>(sizeof net_rules / sizeof net_rules[0]);
 
@@ -89,6 +96,11 @@ int16_t read_i16(const uint8_t* m, size_t at) {
 }
 
 bool is_human_slot(int s) { return s >= 0 && s < num_hum && s < 8 && s != pla_one; }
+// In the lobby every row of the session is a player, this machine's aside.
+bool is_lobby_row(int s) {
+    const int own = g_network ? g_network->my_slot : -1;
+    return s >= 0 && s < 8 && s < TotPlayers && s != own;
+}
 
 }  // namespace
 
@@ -120,7 +132,7 @@ const net_rule* net_accept(const uint8_t* message, size_t size, int family, int*
         net_refuse(message, size, "tamano erroneo");
         return nullptr;
     }
-    bool ok = is_human_slot(from);
+    bool ok = family == NET_LOBBY ? is_lobby_row(from) : is_human_slot(from);
     if (r->from == NET_FROM_HOST) ok = ok && from == 0;
     if (r->from == NET_FROM_CLIENT) ok = ok && from >= 1;
     if (!ok) {
@@ -1026,4 +1038,9 @@ void net_reset_state() {
     net_free_queues();
     net_free_relay_queues();
     g_current = nullptr;
+}
+
+bool net_game_lost() {
+    if (!network_game || !g_network || !g_network->connected) return false;
+    return !g_network->in_session || TotPlayers < num_hum;
 }

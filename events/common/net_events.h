@@ -218,3 +218,7 @@ inline constexpr int kNetQueueCap = 16;
 
 // Every value above back to its start (series end, tests).
 void net_reset_state();
+
+// A network game that can no longer be played: the session is lost or one
+// of its humans has left. False outside a network game.
+bool net_game_lost();

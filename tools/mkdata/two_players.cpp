@@ -13,20 +13,11 @@
 #include "tools/kit/menu_style.h"
 #include "tools/kit/registry.h"
 #include "tools/mkdata/event_names.h"
+#include "tools/mkdata/two_player_art.h"
 
 namespace {
 
-namespace ms = kit::menu_style;
-using kit::Bytes;
-using kit::Image24;
-
-Bytes bmp(const Image24& img) { return kit::write_bmp(img); }
-
-void title(Image24& img, const char* big, const char* small) {
-    const ms::Palette& p = ms::palette();
-    ms::text(img, 120, 14, 400, 44, kit::cp1252(big), 32, p.gold);
-    ms::text(img, 120, 56, 400, 24, kit::cp1252(small), 16, p.cream);
-}
+using namespace two_player_art;
 
 // ---- the mode page ------------------------------------------------------------------------
 
@@ -117,80 +108,6 @@ Image24 mode_page() {
     return img;
 }
 
-// ---- the setup page -----------------------------------------------------------------------
-
-constexpr int kSmallArrowW = 30, kSmallArrowH = 20, kTick = 16, kBox = 18;
-
-void small_arrow(Image24& img, int x, int y, bool right, bool lit) {
-    const ms::Palette& p = ms::palette();
-    Image24 b(kSmallArrowW, kSmallArrowH);
-    ms::plate(b, 0, 0, kSmallArrowW, kSmallArrowH, lit ? p.plate_lit : kit::mix(p.plate, p.plate_lit, 90), p.plate,
-              lit);
-    ms::Mask chevron(kSmallArrowW, kSmallArrowH);
-    const double cy = kSmallArrowH / 2.0, tip = right ? kSmallArrowW - 8 : 8, back = right ? tip - 12 : tip + 12;
-    chevron.polygon({{tip, cy}, {back, cy - 6}, {back, cy + 6}});
-    for (int r = 0; r < kSmallArrowH; ++r)
-        for (int k = 0; k < kSmallArrowW; ++k)
-            if (chevron.at(k, r)) b.set(k, r, ms::lift(lit ? p.gold_lit : p.cream));
-    img.paste(b, x, y);
-}
-
-Image24 small_arrow_image(bool right) {
-    Image24 img = ms::cutout(kSmallArrowW, kSmallArrowH);
-    small_arrow(img, 0, 0, right, true);
-    return img;
-}
-
-// The tick alone, drawn inside an 18-pixel box one pixel in.
-Image24 tick_image() {
-    ms::Mask m(kTick, kTick);
-    m.line(3, 8, 6.5, 12, 1.8);
-    m.line(6.5, 12, 13, 3, 1.8);
-    Image24 img = ms::cutout(kTick, kTick);
-    for (int y = 0; y < kTick; ++y)
-        for (int x = 0; x < kTick; ++x)
-            if (m.at(x, y)) img.set(x, y, ms::lift(ms::palette().gold_lit));
-    return img;
-}
-
-void field(Image24& img, int x, int y, int w, int h) {
-    ms::plate(img, x - 3, y - 3, w + 6, h + 6, ms::palette().well, ms::palette().well);
-}
-
-void empty_box(Image24& img, int x, int y) {
-    const ms::Palette& p = ms::palette();
-    img.fill_rect(x - 1, y - 1, kBox, kBox, ms::lift(p.border));
-    img.fill_rect(x, y, kBox - 2, kBox - 2, ms::lift(p.well));
-}
-
-void boxes(Image24& img) {
-    const ms::Palette& p = ms::palette();
-    ms::text(img, 8, 204, 330, 20, "PRUEBAS", 14, p.gold);
-    for (int i = 0; i < kSeriesBoxCount; ++i) {
-        const int x = series_box_x(i), y = series_box_y(i);
-        empty_box(img, x, y);
-        const int event = series_box_events[i].event;
-        const std::string name = kit::cp1252(mkdata::kEventNames[event]);
-        // The long throw names in a smaller size, to stay within the column.
-        ms::text(img, x + kBox + 1, y - 1, 90, kBox, name, name.size() > 17 ? 7 : 9, p.cream, false);
-    }
-}
-
-void sex_control(Image24& img) {
-    const ms::Palette& p = ms::palette();
-    ms::text(img, 28, 154, 190, 20, "SEXO", 13, p.gold);
-    small_arrow(img, 28, 178, false, false);
-    small_arrow(img, 64, 178, true, false);
-    field(img, 115, 181, 97, 13);
-}
-
-void icons(Image24& img, int help, int options, int exit, int next, int y) {
-    ms::icon(img, help, y, ms::Icon::Help, false);
-    ms::icon(img, options, y, ms::Icon::Options, false);
-    ms::icon(img, exit, y, ms::Icon::Exit, false);
-    ms::icon(img, next, y, ms::Icon::NextPage, false);
-}
-
 Image24 split_page() {
     const ms::Palette& p = ms::palette();
     Image24 img = ms::background(430);
@@ -210,18 +127,6 @@ Image24 split_page() {
     return img;
 }
 
-// ---- fonts and texts ----------------------------------------------------------------------
-
-Bytes page_font(int pixels) {
-    kit::TrueType face("DejaVuSans-Bold.ttf", pixels);
-    return kit::font_bmp(face, k_font_table_menu);
-}
-
-void help_lines(kit::IniWriter& w, std::initializer_list<const char*> lines) {
-    w.section("AYUDA").key("LINEAS", static_cast<int>(lines.size()));
-    int n = 1;
-    for (const char* l : lines) w.key("L" + std::to_string(n++), kit::cp1252(l));
-}
 
 Bytes mode_texts() {
     kit::IniWriter w;
