@@ -190,6 +190,10 @@ struct race_module {
     void (*dial_place)(int slot, float* x, float* y, float* z);  // null: the body + 8 in y
     bool (*olympic_record_hidden)(int index);
     void (*photo_finish)();  // the still; null: the track's
+
+    // ---- the network race (null: the sprint's way) ----
+    // The arrival rules of a runner the host books from a client's message.
+    void (*arrival_rules_of)(int slot, arrival_rules* rules);
 };
 
 extern const race_module* g_race_module;

@@ -383,6 +383,7 @@ int Initnatacion() {
 }
 
 int Loopnatacion() { return race_module_loop(); }
+// The network loops are the race loop itself, which follows the machine's role.
 int Loopnatacion_server() { return Loopnatacion(); }
 int Loopnatacion_client() { return Loopnatacion(); }
 void Endnatacion() { race_module_end(); }
