@@ -58,6 +58,7 @@ protected:
         kept_limit = net_wait_limit_ms;
         net_reset_state();
         juego_abortado = 0;
+        g_quit = 0;  // an earlier test may leave the program closing, which ends every wait
         n_play = 8;
         team_sex = 0;
     }

@@ -16,6 +16,7 @@
 #include "engine/net/network.h"
 #include "engine/scene/complex2.h"
 #include "engine/scene/path.h"
+#include "events/common/hud.h"
 #include "events/common/net_events.h"
 #include "events/common/replay_file.h"
 #include "events/common/venue.h"
@@ -27,6 +28,7 @@
 #include "platform/input_scancodes.h"
 #include "platform/net_session.h"
 #include "race_fixture.h"
+#include "tools/kit/athlete.h"
 #include "tools/kit/o3d_writer.h"
 
 namespace {
@@ -124,6 +126,7 @@ protected:
         kept_limit = net_wait_limit_ms;
         net_reset_state();
         juego_abortado = 0;
+        g_quit = 0;  // a closing program would end every wait
     }
     void TearDown() override {
         if (g_network == net.get()) g_network = nullptr;
@@ -339,6 +342,73 @@ TEST_F(RaceNet, ADepartedOrSilentPeerEndsTheRace) {
     const uint32_t began = plat::net_clock_ms();
     race_net_barrier();
     EXPECT_LT(plat::net_clock_ms() - began, 1000u);
+}
+
+TEST_F(RaceNet, TheHostBooksAClientsArrivalAtItsTimeWithTheModulesTexts) {
+    host_session();
+    network_game = 1;
+    net_select_event_receiver(13);
+    n_play = 3;
+    const race_state_t kept = race_state;
+    race_state.step_count = 0;
+    for (int i = 0; i < 8; ++i) race_state.runner_arrived[i] = 0;
+    race_minutes = 9;
+    race_seconds = race_hundredths = race_rest = 1;
+    std::vector<uint8_t> a;
+    net_encode_arrival(a, {1, 3, 50, 12, 7});
+    set_slot(a, -1);
+    peer->data(11, a);
+    peer->data(11, a);  // a repeat is refused
+    net->receive();
+    // a distance race's rules: minutes in the time, the lane he ran in
+    race_net_arrivals([](int, arrival_rules* r) {
+        r->time_with_minutes = true;
+        r->lane = 5;
+        r->winner_row = 12;
+        r->record_possible = true;  // never on the network
+    });
+    race_net_arrivals(nullptr);  // booked once
+    EXPECT_EQ(race_state.step_count, 1);
+    EXPECT_STREQ(race_state.arrival_time_text[0], "03.50.12");
+    EXPECT_EQ(MiVPartida.e[1].place, 1);
+    EXPECT_EQ(MiVPartida.e[1].lane, 5);
+    EXPECT_FLOAT_EQ(MiVPartida.e[1].results[0], race_result_value(3, 50, 12, 7));
+    EXPECT_EQ(race_state.runner_finish_anim[1], 12);
+    EXPECT_EQ(race_state.record_set, 0);
+    EXPECT_EQ(race_minutes, 9) << "the host's clock runs on";
+    EXPECT_EQ(net_refused, 1);
+    race_state = kept;
+    race_minutes = race_seconds = race_hundredths = race_rest = 0;
+}
+
+TEST_F(RaceNet, ASpeedStepLeavesTheRemoteRunnersAsTheirQueuesHaveThem) {
+    host_session();
+    network_game = 1;
+    net_select_event_receiver(0);
+    n_play = 3;
+    const auto bytes = kit::write_o3d(athlete::model(0));
+    std::vector<std::unique_ptr<complex2>> bodies;
+    for (int i = 0; i < 3; ++i) {
+        bodies.push_back(std::make_unique<complex2>("alta.o3d", bytes, 2));
+        race_state.runner_body[i] = bodies.back().get();
+        bodies.back()->set_scale(2, 1, 2);
+        runner_speed[i] = 0.3f;
+    }
+    race_net_update_speeds([] {
+        for (int i = 0; i < 3; ++i) {
+            race_state.runner_body[i]->set_scale(9, 1, 9);
+            runner_speed[i] = 1.0f;
+        }
+    });
+    EXPECT_FLOAT_EQ(race_state.runner_body[0]->scale_x, 9) << "the host's own runner";
+    EXPECT_FLOAT_EQ(race_state.runner_body[2]->scale_x, 9) << "the computer the host runs";
+    EXPECT_FLOAT_EQ(race_state.runner_body[1]->scale_x, 2) << "the client's runner";
+    EXPECT_FLOAT_EQ(runner_speed[1], 0.3f);
+    EXPECT_FLOAT_EQ(runner_speed[2], 1.0f);
+    for (int i = 0; i < 3; ++i) {
+        race_state.runner_body[i] = nullptr;
+        runner_speed[i] = 0;
+    }
 }
 
 // ---------------------------------------------------------------- whole races

@@ -138,7 +138,14 @@ void scale_runner(int i, float s) {
 
 void start_running(int i) {
     fondo.runner_state[i] = FS_RUNNING;
-    race_set_row(i, laps_done[i] >= fondo_lap_count() - 1 ? FR_KICK : FR_RUN, 0, 1.0f);
+    const int row = laps_done[i] >= fondo_lap_count() - 1 ? FR_KICK : FR_RUN;
+    if (network_game) {
+        // on the network the run blends in over 5 frames
+        for (complex2* m : {R.runner_body[i], R.runner_shadow[i]})
+            if (m) m->set_anim(row, 5);
+    } else {
+        race_set_row(i, row, 0, 1.0f);
+    }
     race_set_speed(i, 1.0f);
 }
 
@@ -215,13 +222,14 @@ void running_frame(int slot, int state) {
     if (!g_foul) split_race_clock();
 }
 
-// States 15 and 16: back to the run at frame 12 of the jump, 114 of the fall.
+// States 15 and 16: back to the run at frame 12 of the jump, 114 of the fall
+// (67 on the network).
 void extra_state(int slot) {
     const int st = fondo.runner_state[slot];
     if (st != FS_JUMP && st != FS_FALL) return;
     if (slot == pla_one) ++fondo.speed_step_counter;
     if (!g_foul) split_race_clock();
-    if (race_frame(slot) >= (st == FS_JUMP ? 12.0f : 114.0f)) {
+    if (race_frame(slot) >= (st == FS_JUMP ? 12.0f : (network_game ? 67.0f : 114.0f))) {
         fondo.runner_state[slot] = FS_RUNNING;
         race_set_row(slot, FR_RUN, 0, 1.0f);
     }

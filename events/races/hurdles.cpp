@@ -574,7 +574,19 @@ void vallas_UpdateSpeeds() {
 
 // Every slot no remote human plays is stepped here, this machine's own too
 // when the computer runs it; a remote human keeps the stride its queue gives.
-void vallas_UpdateSpeeds_server() { race_net_update_speeds(vallas_UpdateSpeeds); }
+void vallas_UpdateSpeeds_server() {
+    for (int i = 0; i < n_play && i < kRunners; ++i) {
+        const bool own_human = i == pla_one && !g_cpu_plays;
+        const bool remote_human = i != pla_one && net_humans[i] != 0;
+        if (!own_human && !remote_human) {
+            runner_speed[i] += R.runner_accel[i];
+            if (runner_speed[i] > R.runner_max_speed[i]) runner_speed[i] = R.runner_max_speed[i];
+        }
+        if (remote_human) continue;
+        const float s = runner_speed[i] + 0.85f;
+        if (R.runner_body[i]) R.runner_body[i]->set_scale(s, 1.0f, s);
+    }
+}
 
 // ---------------------------------------------------------------- entry points
 
