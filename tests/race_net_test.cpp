@@ -25,6 +25,7 @@
 #include "events/races/race_net.h"
 #include "events/races/race_state.h"
 #include "events/races/sprint.h"
+#include "events/races/swimming.h"
 #include "platform/input_scancodes.h"
 #include "platform/net_session.h"
 #include "race_fixture.h"
@@ -409,6 +410,29 @@ TEST_F(RaceNet, ASpeedStepLeavesTheRemoteRunnersAsTheirQueuesHaveThem) {
         race_state.runner_body[i] = nullptr;
         runner_speed[i] = 0;
     }
+}
+
+TEST_F(RaceNet, ARemoteSwimmerIsInTheWaterUnlessOnTheDeck) {
+    client_session();
+    network_game = 1;
+    net_select_event_receiver(19);
+    ASSERT_EQ(pla_one, 1);
+    n_play = 1;  // only the host's swimmer, remote here
+    const auto bytes = kit::write_o3d(athlete::model(0));
+    complex2 body("alta.o3d", bytes, 2);
+    race_state.runner_body[0] = &body;
+    net_init_queues();
+    net_bind_runner(0, &body, nullptr);
+    for (int row : {SR_STROKE, SR_DECK}) {
+        SCOPED_TRACE(row);
+        body.current_anim = row;
+        body.y = 90.0f;
+        natacion_UpdateRace();
+        EXPECT_FLOAT_EQ(body.y, row == SR_DECK ? 90.0f : 0.0f);
+        EXPECT_FLOAT_EQ(body.speed, 0.0f) << "held: its pose comes from the queue";
+    }
+    race_state.runner_body[0] = nullptr;
+    net_free_queues();
 }
 
 // ---------------------------------------------------------------- whole races
