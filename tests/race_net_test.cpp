@@ -130,7 +130,7 @@ protected:
         g_quit = 0;  // a closing program would end every wait
     }
     void TearDown() override {
-        if (g_network == net.get()) g_network = nullptr;
+        if (net) g_network = kept_network;  // the engine's own, which it frees
         net.reset();
         net_reset_state();
         juego_abortado = event_aborted = 0;
@@ -147,6 +147,7 @@ protected:
     void host_session() {
         auto t = std::make_unique<PeerTransport>();
         peer = t.get();
+        kept_network = g_network;
         net = std::make_unique<network>(std::move(t));
         g_network = net.get();
         ASSERT_EQ(net->connect_tcpip(nullptr), 1);
@@ -163,6 +164,7 @@ protected:
     void client_session() {
         auto t = std::make_unique<PeerTransport>();
         peer = t.get();
+        kept_network = g_network;
         net = std::make_unique<network>(std::move(t));
         g_network = net.get();
         ASSERT_EQ(net->connect_tcpip("127.0.0.1"), 1);
@@ -203,6 +205,7 @@ protected:
 
     PeerTransport* peer = nullptr;
     std::unique_ptr<network> net;
+    network* kept_network = nullptr;
     uint32_t kept_limit = 0;
 };
 
