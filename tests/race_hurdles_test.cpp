@@ -375,7 +375,13 @@ TEST_F(Hurdles, HostileHurdleMessagesChangeNothing) {
     m[2] = 1;
     std::memcpy(m + 8, &runner, 4);
     std::memcpy(m + 12, &hurdle, 4);
+    // the sender must be a human of the session: this machine (slot 0) and slot 1
+    num_hum = 2;
+    net_humans[0] = net_humans[1] = 1;
+    pla_one = 0;
     rec_info_vallas(m, sizeof m);
+    num_hum = 1;
+    net_humans[0] = net_humans[1] = 0;
     EXPECT_EQ(hurdle_down[4][8 - lane_order[1]], 1) << "the sender's own runner knocks down its own hurdle";
 }
 

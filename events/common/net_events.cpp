@@ -34,6 +34,7 @@ float net_player_results[8][3] = {};
 int32_t net_results_received = 0;
 
 int32_t net_refused = 0;
+uint32_t net_heard_ms[8] = {};
 int32_t net_arrived_from[8] = {};
 int32_t net_ack_received = 0;
 int32_t net_event_seen[3][8] = {};
@@ -139,6 +140,7 @@ const net_rule* net_accept(const uint8_t* message, size_t size, int family, int*
         net_refuse(message, size, "remitente no admitido");
         return nullptr;
     }
+    net_heard_ms[from] = plat::net_clock_ms();
     return r;
 }
 
@@ -800,7 +802,8 @@ void net_select_event_receiver(int event) {
     const bool race = (event >= 0 && event <= 26) || event == 32;
     if (event == 15) debug_log("seleccionamos 3000!!");
     if (race) {
-        net_event_receiver r = event < kEventCount ? g_event_receivers[event] : nullptr;
+        const int entry = event == 32 ? 15 : event;  // the women's 3000 m runs on the steeplechase's
+        net_event_receiver r = entry < kEventCount ? g_event_receivers[entry] : nullptr;
         install(r ? r : race_net_receive);
     }
     net_ack_pending = 0;

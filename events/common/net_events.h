@@ -110,6 +110,9 @@ const net_rule* net_accept(const uint8_t* message, size_t size, int family, int*
 void net_refuse(const uint8_t* message, size_t size, const char* why);
 // Number of refusals since the last net_reset_state (for tests and logs).
 extern int32_t net_refused;
+// Real milliseconds (plat::net_clock_ms) of the last accepted message per
+// sender slot: a race ends when a peer goes silent.
+extern uint32_t net_heard_ms[8];
 
 // ---- records ----
 

@@ -14,14 +14,17 @@
 #include "engine/files/inifile.h"
 #include "engine/files/pack.h"
 #include "engine/input/input.h"
+#include "engine/net/network.h"
 #include "engine/scene/complex2.h"
 #include "engine/scene/path.h"
 #include "events/common/effort.h"
 #include "events/common/event_launch.h"
 #include "events/common/event_state.h"
 #include "events/common/hud.h"
+#include "events/common/net_events.h"
 #include "events/common/sound_banks.h"
 #include "events/common/venue.h"
+#include "events/races/race_net.h"
 #include "events/races/race_replay.h"
 #include "events/races/sprint.h"
 #include "game/competition.h"
@@ -135,7 +138,14 @@ void scale_runner(int i, float s) {
 
 void start_running(int i) {
     fondo.runner_state[i] = FS_RUNNING;
-    race_set_row(i, laps_done[i] >= fondo_lap_count() - 1 ? FR_KICK : FR_RUN, 0, 1.0f);
+    const int row = laps_done[i] >= fondo_lap_count() - 1 ? FR_KICK : FR_RUN;
+    if (network_game) {
+        // on the network the run blends in over 5 frames
+        for (complex2* m : {R.runner_body[i], R.runner_shadow[i]})
+            if (m) m->set_anim(row, 5);
+    } else {
+        race_set_row(i, row, 0, 1.0f);
+    }
     race_set_speed(i, 1.0f);
 }
 
@@ -212,13 +222,14 @@ void running_frame(int slot, int state) {
     if (!g_foul) split_race_clock();
 }
 
-// States 15 and 16: back to the run at frame 12 of the jump, 114 of the fall.
+// States 15 and 16: back to the run at frame 12 of the jump, 114 of the fall
+// (67 on the network).
 void extra_state(int slot) {
     const int st = fondo.runner_state[slot];
     if (st != FS_JUMP && st != FS_FALL) return;
     if (slot == pla_one) ++fondo.speed_step_counter;
     if (!g_foul) split_race_clock();
-    if (race_frame(slot) >= (st == FS_JUMP ? 12.0f : 114.0f)) {
+    if (race_frame(slot) >= (st == FS_JUMP ? 12.0f : (network_game ? 67.0f : 114.0f))) {
         fondo.runner_state[slot] = FS_RUNNING;
         race_set_row(slot, FR_RUN, 0, 1.0f);
     }
@@ -337,6 +348,19 @@ void fondo_SaveReplay() {
     race_replay_save();
 }
 
+// What the core books for a runner's arrival: minutes in the time and the
+// lane he finished in (a client's arrival on the host too).
+void arrival_rules_of(int i, arrival_rules* rules) {
+    rules->photo_finish_possible = false;
+    rules->record_possible = !g_cpu_plays && !split_mode && !network_game;
+    rules->event_id = current_event;
+    rules->record_event = women_3000() ? 15 : current_event;
+    rules->winner_row = FR_WINNER;
+    rules->others_row = FR_OTHERS;
+    rules->lane = i >= 0 && i < kRunners ? runner_lane[i] : 0;
+    rules->time_with_minutes = true;
+}
+
 race_module make_row() {
     race_module m{};
     m.state = &fondo;
@@ -396,6 +420,7 @@ race_module make_row() {
     m.draw_bars = fondo_DrawBars;
     m.alias_event = 32;  // the women's 3000 m: the steeplechase's files, no barrier
     m.alias_index = 2;
+    m.arrival_rules_of = arrival_rules_of;
     return m;
 }
 
@@ -413,14 +438,7 @@ const race_module k_steeple_row = make_steeple_row();
 // the lane he finished in.
 void arrive(int i) {
     arrival_rules rules;
-    rules.photo_finish_possible = false;
-    rules.record_possible = !g_cpu_plays && !split_mode && !network_game;
-    rules.event_id = current_event;
-    rules.record_event = women_3000() ? 15 : current_event;
-    rules.winner_row = FR_WINNER;
-    rules.others_row = FR_OTHERS;
-    rules.lane = runner_lane[i];
-    rules.time_with_minutes = true;
+    arrival_rules_of(i, &rules);
     const int place = race_take_arrival(i, rules);
     if (!place) return;
     debug_log("fondo: llega el corredor %d en el puesto %d (calle %d)", i, place, runner_lane[i]);
@@ -657,8 +675,38 @@ bool fondo_ChangeLane(int r, int dir) {
     runner_lane[r] = lane;
     path_point[r] = (key + 9) % lp->key_count();
     debug_log("fondo: corredor %d a la calle %d (punto %d)", r, lane, path_point[r]);
+    if (network_game) net_send_lane_change(r, lane, path_point[r]);
     fondo_UpdateSpeeds();
     return true;
+}
+
+namespace {
+
+// A lane change another machine made: only the machine that drives the
+// runner (its human's, or the host for a computer) moves it, into a real
+// lane; the key is brought onto the lane's path. The runner is re-steered.
+void lane_change(const uint8_t* message, size_t size, int sender) {
+    const int32_t r = net_read_i32(message, size, 8);
+    const int32_t lane = net_read_i32(message, size, 12);
+    int32_t key = net_read_i32(message, size, 16);
+    if (r < 0 || r >= n_play || r >= kRunners) return net_refuse(message, size, "corredor fuera de rango");
+    if (r == pla_one) return net_refuse(message, size, "el corredor es de esta maquina");
+    if (sender != (net_humans[r] ? r : 0)) return net_refuse(message, size, "no lo lleva el remitente");
+    if (lane < 1 || lane > kRunners) return net_refuse(message, size, "calle fuera de 1..8");
+    const path* lp = R.lane_path[lane - 1];
+    const int keys = lp ? lp->key_count() : 0;
+    if (keys <= 0) return net_refuse(message, size, "calle sin camino");
+    if (key < 0) key = 0;
+    if (key >= keys) key = keys - 1;
+    runner_lane[r] = lane;
+    path_point[r] = key;
+    debug_log("fondo: red, corredor %d a la calle %d (punto %d)", r, lane, key);
+}
+
+}  // namespace
+
+void rec_info_fondo(const uint8_t* message, size_t size) {
+    race_net_module_receive(message, size, MSG_LANE_CHANGE, lane_change);
 }
 
 // ---- bars ----
@@ -698,7 +746,7 @@ void fondo_UpdateSpeeds() {
 void fondo_UpdateRace() {
     for (int i = 0; i < n_play && i < kRunners; ++i) {
         complex2* b = R.runner_body[i];
-        if (!b) continue;
+        if (!b || race_net_move_remote(i)) continue;
         const int row = b->current_anim;
         const bool straight = row == FR_FINISH || row == FR_WALK || row == FR_WINNER || row == FR_OTHERS;
         path* lp = lane_of_path(i);
@@ -823,7 +871,10 @@ int Initfondo() {
     }
     const int r = race_module_init(current_event == 15 ? k_steeple_row : k_distance_row);
     if (g_screen_loop == race_module_loop) {
-        g_screen_loop = Loopfondo;
+        if (network_game)
+            g_screen_loop = g_network && g_network->host ? Loopfondo_server : Loopfondo_client;
+        else
+            g_screen_loop = Loopfondo;
         g_screen_end = Endfondo;
         fondo_LoadIni();
         // every runner starts in state 2 with its timer, in every mode
@@ -837,6 +888,9 @@ int Initfondo() {
 }
 
 int Loopfondo() { return race_module_loop(); }
+// The network loops are the race loop itself, which follows the machine's role.
+int Loopfondo_server() { return Loopfondo(); }
+int Loopfondo_client() { return Loopfondo(); }
 void Endfondo() { race_module_end(); }
 
 void register_distance_module() {
@@ -844,6 +898,7 @@ void register_distance_module() {
     event_inits[14] = Initfondo;
     event_inits[15] = Initfondo;  // and the women's 3000 m, event 32
     event_inits[16] = Initfondo;
+    for (int e = 13; e <= 16; ++e) net_register_event_receiver(e, rec_info_fondo);
 }
 
 // ---- steeplechase ----

@@ -3,6 +3,7 @@
 // race skeleton: the pace set by the run keys, the resistance and the
 // stride it builds or drains, lane changes, laps, the bell and the kick.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "events/races/race_core.h"
@@ -76,6 +77,8 @@ int fondo_outer_lane_limit();
 int Initfondo();
 void register_distance_module();
 int Loopfondo();
+int Loopfondo_server();
+int Loopfondo_client();
 void Endfondo();
 void fondo_LoadIni();
 void fondo_UpdateRace();
@@ -94,3 +97,7 @@ int fondo_FindBlockingRunner(int r, int kind);
 // One lane in (-1) or out (+1); false when refused.
 bool fondo_ChangeLane(int r, int dir);
 void fondo_DrawBars();
+
+// The network receiver of the distance races (type 16 here, the others as
+// the races'); the women's 3000 m takes the steeplechase's entry.
+void rec_info_fondo(const uint8_t* message, size_t size);

@@ -21,6 +21,7 @@
 #include "events/common/event_state.h"
 #include "events/common/le_fields.h"
 #include "events/common/net_events.h"
+#include "events/races/race_net.h"
 #include "events/common/sound_banks.h"
 #include "events/common/venue.h"
 #include "game/competition.h"
@@ -572,7 +573,7 @@ void vallas_UpdateSpeeds() {
 }
 
 // Every slot no remote human plays is stepped here, this machine's own too
-// when the computer runs it.
+// when the computer runs it; a remote human keeps the stride its queue gives.
 void vallas_UpdateSpeeds_server() {
     for (int i = 0; i < n_play && i < kRunners; ++i) {
         const bool own_human = i == pla_one && !g_cpu_plays;
@@ -610,6 +611,8 @@ int Initvallas() {
 }
 
 int Loopvallas() { return race_module_loop(); }
+// The network loops are the race loop itself: the skeleton follows the
+// machine's role (host or client) in every step.
 int Loopvallas_server() { return Loopvallas(); }
 int Loopvallas_client() { return Loopvallas(); }
 void Endvallas() { race_module_end(); }
@@ -619,23 +622,32 @@ void vallas_UpdateRace() { race_module_update(); }
 void register_hurdles_module() {
     event_inits[3] = Initvallas;
     event_inits[4] = Initvallas;
+    net_register_event_receiver(3, rec_info_vallas);
+    net_register_event_receiver(4, rec_info_vallas);
 }
 
 // ---------------------------------------------------------------- network
 
-void rec_info_vallas(const uint8_t* message, size_t size) {
-    if (!message || size < 4) return;
-    int16_t type = 0;
-    std::memcpy(&type, message, 2);
-    if (type != MSG_HURDLE_HIT) return;  // the races' receiver takes the others
-    if (size != 16) return;
-    const int sender = message[2];
-    int32_t runner = 0, hurdle = 0;
-    std::memcpy(&runner, message + 8, 4);
-    std::memcpy(&hurdle, message + 12, 4);
-    if (runner < 0 || runner >= n_play || runner >= kRunners || hurdle < 0 || hurdle >= kHurdles) return;
-    if (runner != sender) return;  // a machine knocks down only its own runner's hurdles
+namespace {
+
+// A knock-down another machine saw: its own runner's hurdle goes down here
+// too, with no sound and no change of the runner's state.
+void hurdle_hit(const uint8_t* message, size_t size, int sender) {
+    const int32_t runner = net_read_i32(message, size, 8);
+    const int32_t hurdle = net_read_i32(message, size, 12);
+    if (runner < 0 || runner >= n_play || runner >= kRunners) return net_refuse(message, size, "corredor fuera de rango");
+    if (hurdle < 0 || hurdle >= kHurdles) return net_refuse(message, size, "valla fuera de rango");
+    // a machine knocks down only its own runner's hurdles
+    if (runner != sender) return net_refuse(message, size, "corredor distinto del remitente");
+    debug_log("vallas: red, valla %d derribada por el corredor %d (columna %d)", hurdle, runner,
+              vallas_column(runner));
     vallas_KnockDown(hurdle, vallas_column(runner));
+}
+
+}  // namespace
+
+void rec_info_vallas(const uint8_t* message, size_t size) {
+    race_net_module_receive(message, size, MSG_HURDLE_HIT, hurdle_hit);
 }
 
 // ---------------------------------------------------------------- replay

@@ -193,6 +193,10 @@ struct race_module {
 
     // ---- what the relays change (zero or null: the sprint's way) ----
     bool no_assistants;  // the blocks without the cones and the start assistants
+
+    // ---- the network race (null: the sprint's way) ----
+    // The arrival rules of a runner the host books from a client's message.
+    void (*arrival_rules_of)(int slot, arrival_rules* rules);
 };
 
 extern const race_module* g_race_module;

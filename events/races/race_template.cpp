@@ -35,6 +35,7 @@
 #include "events/common/tutorial.h"
 #include "events/common/venue.h"
 #include "events/races/race_core.h"
+#include "events/races/race_net.h"
 #include "events/races/race_replay.h"
 #include "game/archives.h"
 #include "platform/input_scancodes.h"
@@ -233,21 +234,30 @@ void false_start(int slot) {
 }
 
 // The gun countdown, run by player 1's slot whoever runs it.
+// On the network the host's timer fires the gun for every machine (code 13).
 void gun_countdown() {
     if (V.race_phase == PH_RUNNING) return;
-    R.phase_timer -= dt();
-    if (R.phase_timer > 0) return;
+    if (race_role() == RACE_CLIENT) {
+        if (!net_event_flags[13]) return;
+        net_event_flags[13] = 0;
+    } else {
+        R.phase_timer -= dt();
+        if (R.phase_timer > 0) return;
+        if (race_role() == RACE_HOST) net_send_event(13, 99);
+    }
     V.race_phase = PH_RUNNING;
+    if (network_game) R.step_count = 0;  // the arrivals count from the gun
     if (!g_cpu_plays) {
         R.runner_timer[pla_one] = 2000.0f;
         if (split_mode) R.runner_timer[pla_two] = 2000.0f;
     }
     if (!g_foul) {
-        race_play(R.gun_sample);
         if (sys && R.start_sprite >= 0) {
             sys->set_sprite_bmp(R.start_sprite, R.go_bitmap);
             show_picture(R.start_sprite, tut() ? 0 : 1);
         }
+        race_net_barrier();
+        race_play(R.gun_sample);
     }
     if (event_mode == 1) {
         race_stop(race_common_samples[0]);
@@ -298,6 +308,8 @@ void state_set_human(int i) {
             race_play(race_samples[c]);
         }
         R.runner_timer[i] = 0;
+    } else if (network_game) {
+        runner_speed[i] = 0;  // an early press on the network only costs the speed
     } else {
         false_start(i);
         return;
@@ -361,11 +373,101 @@ void player_panels() {
     }
 }
 
+// Everybody walks to the blocks: the marks signal.
+void marks_signal() {
+    race_play(R.bip_sample);
+    if (sys && R.start_sprite >= 0) {
+        sys->set_sprite_bmp(R.start_sprite, R.marks_bitmap);
+        show_picture(R.start_sprite, tut() ? 0 : 1);
+    }
+    if (event_mode == 1) race_play(race_samples[1]);
+    R.step_count = 0;
+    V.race_phase = PH_MARKS;
+}
+
+// Everybody is in the blocks: the set signal and the players' panels.
+void set_signal() {
+    race_stop(R.bip_sample);
+    race_play(R.bip_sample);
+    if (sys && R.start_sprite >= 0) {
+        sys->set_sprite_bmp(R.start_sprite, R.set_bitmap);
+        show_picture(R.start_sprite, tut() ? 0 : 1);
+    }
+    if (event_mode == 1) race_play(race_samples[2]);
+    if (split_mode) show_picture(R.divider_sprite, 1);
+    R.step_count = 0;
+    if (!g_camera_locked) R.cam1_mode = M.set_camera_p1 ? M.set_camera_p1 : 1;
+    if (!R.cam2_locked) R.cam2_mode = M.set_camera_p2 ? M.set_camera_p2 : 39;
+    player_panels();
+    V.race_phase = PH_SET;
+}
+
+void everybody_set();
+
+// The three start steps (0: left the waiting, 1: in the blocks, 2: set).
+// On one machine a step is met when every runner made it; on the network
+// the host counts its own runners and the clients' reports (codes 51 to
+// 53) and tells everybody (codes 3, 4, 6); a client reports and follows.
+int32_t g_step_local[3] = {};
+int32_t g_net_step = 0;  // the next step the network meets; 3 once set
+
+void step_transition(int k) {
+    R.step_count = 0;
+    if (k == 0) marks_signal();
+    else if (k == 1) set_signal();
+    else everybody_set();
+}
+
+void step_done(int k) {
+    switch (race_role()) {
+    case RACE_LOCAL:
+        if (++R.step_count >= n_play) step_transition(k);
+        break;
+    case RACE_HOST:
+        ++g_step_local[k];
+        break;
+    case RACE_CLIENT:
+        net_send_event(51 + k, 0);
+        break;
+    }
+}
+
+void net_steps_clear() {
+    std::memset(g_step_local, 0, sizeof g_step_local);
+    std::memset(net_event_counts, 0, sizeof net_event_counts);
+    std::memset(net_event_seen, 0, sizeof net_event_seen);
+    g_net_step = 0;
+}
+
+// Every frame of a network race's start.
+void net_start_steps() {
+    if (g_net_step > 2 || V.race_phase < PH_TO_MARKS || V.race_phase == PH_RUNNING) return;
+    static const int kCode[3] = {3, 4, 6};
+    const int k = g_net_step;
+    if (race_role() == RACE_HOST) {
+        if (g_step_local[k] + net_event_counts[k] < n_play) return;
+        g_step_local[k] = 0;
+        net_event_counts[k] = 0;
+        std::memset(net_event_seen[k], 0, sizeof net_event_seen[k]);
+        net_send_event(kCode[k], 99);
+    } else {
+        if (!net_event_flags[kCode[k]]) return;
+        net_event_flags[kCode[k]] = 0;
+    }
+    debug_log("%s: red, paso de salida %d", M.log_name, k);
+    ++g_net_step;
+    race_net_barrier();
+    step_transition(k);
+}
+
 // Runner i holds the set pose: when everybody does, the dials show, the
 // gun's timer runs and (in the sprint) a computer may draw a false start.
 void everybody_set_step(int i) {
     (void)i;
-    if (++R.step_count < n_play) return;
+    step_done(2);
+}
+
+void everybody_set() {
     if ((!use_teclado && !g_cpu_plays) || tut()) {
         if (R.dial_p1) R.dial_p1->show(1);
         if (split_mode && R.dial_p2) R.dial_p2->show(1);
@@ -373,10 +475,11 @@ void everybody_set_step(int i) {
     R.phase_timer = 2000.0f;
     R.step_count = 0;
     for (int j = 0; j < n_play; ++j) {
+        if (!race_slot_local(j)) continue;
         V.runner_state[j] = RS_SET;
         R.runner_timer[j] = R.runner_reaction[j] + 2000.0f;
     }
-    for (int j = 0; j < n_play; ++j) {
+    for (int j = 0; j < n_play && !network_game; ++j) {
         if (race_is_human(j)) continue;
         if (!M.no_false_starts && !M.no_cpu_false_start && !g_foul && !tut() && R.false_starts[j] == 0 &&
             plat::random15() % 100 < V.cpu_false_start_chance) {
@@ -398,16 +501,7 @@ void run_runner_state(int i) {
             pose(i, row_start(), 0, 1.0f);
             if (M.walk_end_frame > 0 || M.no_slide) R.slide_frames[i] = 0;
             else compute_slide(i);
-            if (++R.step_count >= n_play) {
-                race_play(R.bip_sample);
-                if (sys && R.start_sprite >= 0) {
-                    sys->set_sprite_bmp(R.start_sprite, R.marks_bitmap);
-                    show_picture(R.start_sprite, tut() ? 0 : 1);
-                }
-                if (event_mode == 1) race_play(race_samples[1]);
-                R.step_count = 0;
-                V.race_phase = PH_MARKS;
-            }
+            step_done(0);
             break;
         case RS_WALK_IN:
             if (--R.slide_frames[i] >= 0 && R.runner_body[i]) {
@@ -418,21 +512,7 @@ void run_runner_state(int i) {
             race_set_speed(i, 0);
             V.runner_state[i] = RS_CROUCHED;
             R.runner_timer[i] = static_cast<float>(plat::random15() % 1000 + 1000);
-            if (++R.step_count >= n_play) {
-                race_stop(R.bip_sample);
-                race_play(R.bip_sample);
-                if (sys && R.start_sprite >= 0) {
-                    sys->set_sprite_bmp(R.start_sprite, R.set_bitmap);
-                    show_picture(R.start_sprite, tut() ? 0 : 1);
-                }
-                if (event_mode == 1) race_play(race_samples[2]);
-                if (split_mode) show_picture(R.divider_sprite, 1);
-                R.step_count = 0;
-                if (!g_camera_locked) R.cam1_mode = M.set_camera_p1 ? M.set_camera_p1 : 1;
-                if (!R.cam2_locked) R.cam2_mode = M.set_camera_p2 ? M.set_camera_p2 : 39;
-                player_panels();
-                V.race_phase = PH_SET;
-            }
+            step_done(1);
             break;
         case RS_CROUCHED:
             if (M.set_pose_frame > 0) {
@@ -489,7 +569,7 @@ void run_runner_state(int i) {
                     show_picture(R.start_sprite, 0);
                     V.runner_state[i] = RS_RUNNING;
                     pose(i, row_run(), 0, 1.0f);
-                    if (++R.step_count >= n_play) R.step_count = 0;
+                    if (!network_game && ++R.step_count >= n_play) R.step_count = 0;
                 }
             } else {
                 if (i == pla_one) {
@@ -573,6 +653,7 @@ void start_presentation_item(int r) {
 
 void end_presentation() {
     all_to_waiting();
+    net_steps_clear();
     if (M.on_race_start) M.on_race_start();
     R.phase_timer = 0;
     V.race_phase = PH_TO_MARKS;
@@ -589,19 +670,42 @@ void end_presentation() {
 void phase_presentation() {
     hide_dials();
     if (event_mode != 1) R.presented_count = n_play + 1;  // qualification: passed in one frame
-    R.phase_timer += dt();
-    if (R.phase_timer < 5000) {
-        update_orbit_camera();
-    } else if (R.presented_count <= n_play) {
-        if (R.presented_count < n_play)
-            start_presentation_item(presentation_order[n_play - 1][R.presented_count]);
-        R.phase_timer = 0;
-        ++R.presented_count;
+    const race_net_role role = race_role();
+    if (role == RACE_CLIENT) {
+        // the host's pace: the next runner when its code 50 comes
+        if (net_event_flags[50]) {
+            net_event_flags[50] = 0;
+            if (R.presented_count < n_play)
+                start_presentation_item(presentation_order[n_play - 1][R.presented_count]);
+            if (R.presented_count <= n_play) ++R.presented_count;
+        } else {
+            update_orbit_camera();
+        }
+    } else {
+        R.phase_timer += dt();
+        if (R.phase_timer < 5000) {
+            update_orbit_camera();
+        } else if (R.presented_count <= n_play) {
+            if (R.presented_count < n_play)
+                start_presentation_item(presentation_order[n_play - 1][R.presented_count]);
+            R.phase_timer = 0;
+            ++R.presented_count;
+            if (role == RACE_HOST) net_send_event(50, 99);
+        }
     }
     const bool skip = (g_input && (g_input->mouse_buttons & 3) && !(g_input->mouse_buttons_prev & 3)) ||
                       key_map_pressed(cfg_keys_one[2]) || key_map_pressed(cfg_keys_one[4]) ||
                       key_map_pressed(cfg_keys_two[4]) || (g_input && g_input->joy_press0);
-    if (R.presented_count >= n_play + 1 || skip) end_presentation();
+    // on the network any machine's start starts all
+    const bool remote_start = network_game && net_event_flags[2];
+    if (R.presented_count >= n_play + 1 || skip || remote_start) {
+        end_presentation();
+        if (network_game) {
+            if (!remote_start) net_send_event(2, 99);
+            race_net_barrier();
+            net_event_flags[2] = 0;
+        }
+    }
 }
 
 // Everybody back at the line for the photo: the winner at x 2185, the
@@ -672,6 +776,20 @@ int phase_closing() {
     return 0;
 }
 
+// The close of a network race: no reaction, replay or photo. When the
+// timer runs out or another machine closed: the host hands out the
+// results, everybody meets at the barrier and leaves.
+int net_phase_closing() {
+    R.phase_timer -= dt();
+    if (R.phase_timer > 0 && !net_race_over) return 1;
+    net_send_signal(MSG_RACE_OVER);
+    if (race_role() == RACE_HOST) net_send_race_results();
+    race_net_barrier();
+    race_net_take_results();
+    RetornaPrueba();
+    return 0;
+}
+
 // Returns 0 after RetornaPrueba.
 int phase_handler() {
     switch (V.race_phase) {
@@ -680,17 +798,22 @@ int phase_handler() {
             return 1;
         case PH_FINISHED:
             split_race_clock();
+            if (race_role() == RACE_HOST) net_send_event(12, 99);
             V.race_phase = PH_CLOSING;
             g_num_frames = static_cast<int16_t>(cnt_frame + 1);
             R.phase_timer = M.finished_timer > 0 ? M.finished_timer : 6000.0f;
             return 1;
         case PH_CLOSING:
-            return phase_closing();
+            return network_game ? net_phase_closing() : phase_closing();
         default:
             break;
     }
     if (V.race_phase < PH_TO_MARKS) return 1;
-    for (int i = 0; i < n_play; ++i) run_runner_state(i);
+    for (int i = 0; i < n_play; ++i) {
+        if (race_slot_local(i)) run_runner_state(i);
+        else race_set_speed(i, 0);  // its pose comes from its queue
+    }
+    if (network_game) net_start_steps();
     for (int i = 0; i < n_play; ++i) {
         if (V.runner_state[i] == M.false_start_state) {
             if (!run_false_start(i)) return 0;
@@ -800,17 +923,7 @@ int race_module_init(const race_module& m) {
         choose_venue();
     }
 
-    if (network_game) {
-        net_init_queues();
-        std::memset(net_event_flags, 0, sizeof net_event_flags);
-        net_select_event_receiver(current_event);
-        net_wait_players();
-        if (g_network && g_network->host) {
-            net_send_signal(MSG_ACK);
-        } else {
-            net_wait_ack();
-        }
-    }
+    if (network_game) race_net_handshake();
 
     draw_loading_bar(0.45f);
     load_race_sounds();
@@ -1014,9 +1127,9 @@ int race_module_init(const race_module& m) {
     reset_tutorial_clock();
 
     if (network_game) {
-        ++net_arrivals;
-        net_send_signal(MSG_ARRIVED);
-        net_wait_arrivals();
+        race_net_bind_runners();
+        net_steps_clear();
+        race_net_barrier();
         R.race_end_sent = 0;
     }
 
@@ -1121,9 +1234,8 @@ void race_module_reset() {
 
     if (M.reset_extra) M.reset_extra();
     if (network_game) {
-        ++net_arrivals;
-        net_send_signal(MSG_ARRIVED);
-        net_wait_arrivals();
+        net_steps_clear();
+        race_net_barrier();
     }
     if (event_mode == 1) {
         race_stop(race_samples[15]);
@@ -1135,12 +1247,37 @@ void race_module_reset() {
 
 // ---------------------------------------------------------------- Loop
 
+void net_race_end();
+namespace {
+constexpr int kKeyM = 50;  // scan code of M: the small scoreboard on and off
+}  // namespace
+
 int race_module_loop() {
     if (V.speed_step_counter >= 15) {
         V.speed_step_counter = 0;
         if (V.race_phase > PH_MARKS) {
-            if (M.update_speeds) M.update_speeds();
+            if (network_game) race_net_update_speeds(M.update_speeds ? M.update_speeds : race_module_update_speeds);
+            else if (M.update_speeds) M.update_speeds();
             else race_module_update_speeds();
+        }
+    }
+    if (network_game) {
+        race_net_frame();
+        // Esc aborts the game for everybody; a received abort, a departed
+        // or silent peer or a failed wait ends the race here too
+        const bool esc = key_map_pressed(plat::KEY_ESCAPE);
+        if (esc && !juego_abortado) {
+            juego_abortado = 1;
+            net_send_signal(MSG_ABORT);
+        }
+        const bool gone = race_net_lost();
+        if (juego_abortado) {
+            debug_log("%s: red, la carrera se abandona", M.log_name);
+            event_aborted = 1;  // nothing is booked
+            event_paused = 0;
+            if (!gone) race_net_barrier();  // leave together
+            RetornaPrueba();
+            return 0;
         }
     }
     if (key_map_pressed(plat::KEY_ESCAPE)) {
@@ -1161,14 +1298,15 @@ int race_module_loop() {
             R.cam2_locked = 1;
         }
     }
-    if (M.camera_f10 && key_map_pressed(plat::KEY_F10)) R.cam1_mode = 64;
+    if (M.camera_f10 && !network_game && key_map_pressed(plat::KEY_F10)) R.cam1_mode = 64;
+    if (network_game && key_map_pressed(kKeyM)) small_scoreboard_on = !small_scoreboard_on;
     if (key_map_pressed(plat::KEY_F12) && sys) sys->request_screenshot();
 
     if (V.race_phase != PH_PRESENTATION) place_cameras();
     update_small_scoreboard(nullptr, nullptr);
     if (g_live && V.race_phase > PH_MARKS && !R.reaction_loaded && !tut()) race_hud_panels_draw();
 
-    if (key_map_pressed(plat::KEY_SPACE) && !tut() && !R.photo_finish_shown && !R.reaction_loaded)
+    if (key_map_pressed(plat::KEY_SPACE) && !network_game && !tut() && !R.photo_finish_shown && !R.reaction_loaded)
         event_paused = !event_paused;
     if (event_paused) {
         if (R.photo_finish_shown &&
@@ -1198,6 +1336,7 @@ int race_module_loop() {
 
     if (M.update_race) M.update_race();
     else race_module_update();
+    if (network_game) net_race_end();
     if (M.after_update) M.after_update();
     if (tut()) update_tutorial_box();
     for (int p = 0; p < (split_mode ? 2 : 1); ++p) {
@@ -1233,12 +1372,45 @@ int race_module_loop() {
         else if (cnt_frame < kReplayLastFrame)
             ++cnt_frame;
     }
-    if (event_mode == 1 && !replay_mode && !M.no_ambient) play_random_ambient();
+    if (event_mode == 1 && !replay_mode && !M.no_ambient && !network_game) play_random_ambient();
     return 1;
 }
 
 
 // ---------------------------------------------------------------- movement
+
+namespace {
+
+// The skeleton's arrival: photo and record only for one human on one machine.
+void default_arrival_rules(int slot, arrival_rules* rules) {
+    (void)slot;
+    rules->photo_finish_possible = event_mode == 1 && n_play > 1 && single_human();
+    rules->record_possible = !g_cpu_plays && !split_mode && !network_game;
+    rules->event_id = current_event;
+    rules->winner_row = M.row_winner;
+    rules->others_row = M.row_others;
+}
+
+}  // namespace
+
+// The end of a network race: the host books the clients' arrivals and, once
+// every runner is in, tells everybody (code 11); a client sends its own
+// arrival and ends when the host says so.
+void net_race_end() {
+    race_net_arrivals(M.arrival_rules_of ? M.arrival_rules_of : default_arrival_rules);
+    if (R.race_end_sent) return;
+    if (race_role() == RACE_HOST) {
+        if (R.step_count < n_play) return;
+        net_send_event(11, 99);
+    } else {
+        if (V.race_phase == PH_FINISHED) V.race_phase = PH_RUNNING;  // only the host ends it
+        if (!net_event_flags[11]) return;
+        net_event_flags[11] = 0;
+    }
+    R.race_end_sent = 1;
+    R.phase_timer = 5000.0f;
+    V.race_phase = PH_FINISHED;
+}
 
 void race_module_update() {
     if (g_race_module && g_race_module->update) {
@@ -1247,7 +1419,7 @@ void race_module_update() {
     }
     for (int i = 0; i < n_play && i < kRunners; ++i) {
         complex2* b = R.runner_body[i];
-        if (!b) continue;
+        if (!b || race_net_move_remote(i)) continue;
         const int row = b->current_anim;
         const bool straight = row == M.row_finish || row == M.row_walk || (R.runner_finish_anim[i] && row == R.runner_finish_anim[i]);
         path* lp = race_runner_path(i);
@@ -1263,11 +1435,7 @@ void race_module_update() {
         if (V.runner_state[i] == RS_RUNNING) {
             if (race_line_crossed(d0, d1) && V.race_phase == PH_RUNNING && !g_foul) {
                 arrival_rules rules;
-                rules.photo_finish_possible = event_mode == 1 && n_play > 1 && single_human();
-                rules.record_possible = !g_cpu_plays && !split_mode;
-                rules.event_id = current_event;
-                rules.winner_row = M.row_winner;
-                rules.others_row = M.row_others;
+                default_arrival_rules(i, &rules);
                 if (race_take_arrival(i, rules) && R.step_count == n_play) V.race_phase = PH_FINISHED;
             }
             const int cur = b->current_anim;

@@ -105,6 +105,7 @@ int Initvelocidad() {
 }
 
 int Loopvelocidad() { return race_module_loop(); }
+// The network loops are the race loop itself, which follows the machine's role.
 int Loopvelocidad_server() { return Loopvelocidad(); }
 int Loopvelocidad_client() { return Loopvelocidad(); }
 void Endvelocidad() { race_module_end(); }

@@ -44,8 +44,8 @@ int Initvelocidad();
 void register_sprint_module();
 int Loopvelocidad();
 void Endvelocidad();
-// The network loops of the host and the client; they come with the network
-// races and fall back to the loop of one machine until then.
+// The network loops of the host and the client: the race loop, which
+// follows the machine's role (events/races/race_net.h).
 int Loopvelocidad_server();
 int Loopvelocidad_client();
 void velocidad_ResetRace();

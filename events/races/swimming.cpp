@@ -12,6 +12,7 @@
 #include "engine/files/pack.h"
 #include "engine/input/input.h"
 #include "engine/net/network.h"
+#include "events/common/net_events.h"
 #include "engine/scene/bitmap3d.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/complex2.h"
@@ -383,13 +384,20 @@ int Initnatacion() {
 }
 
 int Loopnatacion() { return race_module_loop(); }
+// The network loops are the race loop itself, which follows the machine's role.
 int Loopnatacion_server() { return Loopnatacion(); }
 int Loopnatacion_client() { return Loopnatacion(); }
 void Endnatacion() { race_module_end(); }
 void natacion_ResetRace() { race_module_reset(); }
 
+// The pool's receiver: the races' own (false starts, type 8, stay dropped).
+void rec_info_natacion(const uint8_t* message, size_t size) { race_net_receive(message, size); }
+
 void register_swimming_module() {
-    for (int e = 19; e <= 26; ++e) event_inits[e] = Initnatacion;
+    for (int e = 19; e <= 26; ++e) {
+        event_inits[e] = Initnatacion;
+        net_register_event_receiver(e, rec_info_natacion);
+    }
 }
 
 void natacion_Breathe(int slot) {

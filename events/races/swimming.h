@@ -4,6 +4,7 @@
 // stroke, turn at the far wall in the 100 m and are timed at the touch;
 // the human swimmers must breathe when the breath sign shows.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "events/races/race_core.h"
@@ -68,6 +69,8 @@ void register_swimming_module();
 int Loopnatacion();
 int Loopnatacion_server();
 int Loopnatacion_client();
+// The network receiver of the pool races (the races' types only).
+void rec_info_natacion(const uint8_t* message, size_t size);
 void Endnatacion();
 void natacion_LoadIni();
 void natacion_ResetRace();

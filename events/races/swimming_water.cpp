@@ -7,6 +7,7 @@
 #include "engine/scene/complex2.h"
 #include "events/common/event_state.h"
 #include "events/common/hud.h"
+#include "events/races/race_net.h"
 #include "events/races/swimming.h"
 #include "game/competition.h"
 #include "game/game_state.h"
@@ -85,6 +86,14 @@ void natacion_UpdateRace() {
     for (int i = 0; i < n_play && i < kRunners; ++i) {
         complex2* b = R.runner_body[i];
         if (!b) continue;
+        if (race_net_move_remote(i)) {
+            // the poses carry no height: in the water unless on the deck
+            if (b->current_anim != SR_DECK) {
+                b->y = 0;
+                if (R.runner_shadow[i]) R.runner_shadow[i]->y = 0;
+            }
+            continue;
+        }
         const float x0 = b->x;
         b->move(0);
         const float x1 = b->x;
@@ -135,6 +144,7 @@ void natacion_UpdateSpeeds() {
 }
 
 void natacion_UpdateSplashes() {
+    if (network_game) return;  // a network race has no water effects
     const stroke_tuning& t = natacion.tuning;
     const bool back = swim_backstroke();
     for (int i = 0; i < n_play && i < kRunners; ++i) {
