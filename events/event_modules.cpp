@@ -12,6 +12,7 @@
 #include "events/attempts/triple_jump.h"
 #include "events/races/fondo.h"
 #include "events/attempts/weightlifting.h"
+#include "events/attempts/skeet.h"
 #include "events/races/hurdles.h"
 #include "events/races/sprint.h"
 #include "events/races/swimming.h"
@@ -32,4 +33,5 @@ void register_event_modules() {
     pertiga::register_pole_vault_module();
     register_swimming_module();
     halterofilia::register_weightlifting_module();
+    tiroplato::register_skeet_module();
 }

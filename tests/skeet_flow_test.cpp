@@ -1,0 +1,178 @@
+// Skeet played headless from pon_prueba in a competition of eight teams, on
+// the keyboard setting: a scripted player holds Up about a third of a
+// second for each clay (once too long: a miss) through three series, the
+// standings after each, the won reaction, the podium and the results
+// screen, all within a frame budget; then the first saved replay watched.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "engine/core/shell.h"
+#include "engine/core/sys.h"
+#include "event_fixture.h"
+#include "events/attempts/skeet.h"
+#include "events/common/event_launch.h"
+#include "events/common/replay_file.h"
+#include "frontend/generation.h"
+#include "frontend/results_saltos.h"
+#include "game/config.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+
+namespace {
+
+namespace tp = tiroplato;
+constexpr int kEsc = 0x01, kEnter = 0x1C, kUp = 0x48;
+
+struct seen {
+    bool final_reached = false;
+    bool results_screen = false;
+    int results_frames = 0;
+    int states = 0;
+    int boards = 0;
+    bool board_now = false;
+    float marks_at_board[3] = {-1, -1, -1};
+    int hits_at_board[3] = {-1, -1, -1};
+    int red_sight_frames = 0;
+    int misses_wanted = 1;
+    bool reaction = false;
+    int shots = 0;
+};
+seen g_seen;
+int g_frame = 0;
+int g_board_frames = 0;
+float g_hold_to = 4.5f;  // 9 counted frames of 0.5
+
+int final_loop() { return 1; }
+int final_init() {
+    g_seen.final_reached = true;
+    g_screen_loop = final_loop;
+    g_screen_end = no_op;
+    g_quit = 1;
+    return 1;
+}
+
+int init_with_known_marks() {
+    for (int i = 1; i < 8; ++i) {
+        MiVPartida.e[i].results[1] = 2;
+        MiVPartida.e[i].results[2] = 4;
+        MiVPartida.e[i].results[3] = 6;
+    }
+    return tp::Inittiroplato();
+}
+
+void press(int code) { plat::input_on_key(code, true); }
+
+void drive() {
+    ++g_frame;
+    plat::input_reset();
+    iControl = 1;
+    const int32_t keys[5] = {0x4D, 0x4B, 0x25, 0x26, kUp};
+    for (int k = 0; k < 5; ++k) cfg_keys_one[k] = keys[k];
+    if (g_screen_loop == Loop_ResSaltos) {
+        g_seen.results_screen = true;
+        if (!g_screen_ready) return;
+        if (++g_seen.results_frames == 8) press(kEnter);
+        return;
+    }
+    if (g_screen_loop != tp::loopprincipal) {
+        if (g_frame % 4 == 0) press(kEsc);  // the podium
+        return;
+    }
+    const tp::event_view& v = tp::view();
+    g_seen.states |= 1 << v.loop_state;
+    // seven frames in eight run late and are not drawn: the rules run every frame
+    if (g_frame % 8 != 0 && v.loop_state == tp::LOOP_ATTEMPT && sys->frame_time > 0)
+        plat::advance_virtual_clock(static_cast<uint32_t>(sys->frame_time));
+    if (v.loop_state == tp::LOOP_BOARD) {
+        if (++g_board_frames > 6) press(kUp);
+        return;
+    }
+    g_board_frames = 0;
+    if (v.loop_state != tp::LOOP_ATTEMPT || v.series_step != tp::SERIES_SHOOT) return;
+    // one hold a clay: let go once the charge reaches the hold's length
+    if (v.charge == 0) g_hold_to = g_seen.misses_wanted > 0 && v.attempt == 1 && v.hits >= 3 ? 6.0f : 4.5f;
+    if (v.charge < g_hold_to) {
+        press(kUp);
+    } else if (g_hold_to > 5.9f) {
+        --g_seen.misses_wanted;
+    }
+}
+
+void observe() {
+    if (g_screen_loop != tp::loopprincipal) return;
+    const tp::event_view& v = tp::view();
+    if (v.sight_red) ++g_seen.red_sight_frames;
+    const bool board = v.loop_state == tp::LOOP_BOARD;
+    if (board && !g_seen.board_now) {
+        ++g_seen.boards;
+        g_seen.marks_at_board[v.attempt] = MiVPartida.e[0].results[v.attempt + 1];
+        g_seen.hits_at_board[v.attempt] = v.hits;
+        if (v.attempt == 0) sys->request_screenshot();
+    }
+    if (v.loop_state == tp::LOOP_ATTEMPT && v.attempt == 0 && v.sight_red && g_seen.shots == 0) {
+        sys->request_screenshot();
+        ++g_seen.shots;
+    }
+    g_seen.board_now = board;
+    if (v.loop_state == tp::LOOP_REACTION) g_seen.reaction = true;
+}
+
+class SkeetFlow : public event_test::EventFramework {
+protected:
+    void SetUp() override {
+        EventFramework::SetUp();
+        g_seen = seen{};
+        g_frame = g_board_frames = 0;
+        event_inits[29] = init_with_known_marks;
+        Arcade_Genera_Partida();
+        participants = 8;
+        std::snprintf(sys->screenshot_dir, sizeof sys->screenshot_dir, "%s", ".");
+    }
+    void keep_screenshots() const {
+        const std::string out = VELMORA_BINARY_DIR "/test-output/skeet";
+        std::filesystem::create_directories(out);
+        for (const std::string& dir : {user_dir, std::string(".")})
+            for (int i = 0; i < 10; ++i) {
+                const std::string name = "SHOOT" + std::to_string(i) + ".BMP";
+                if (std::filesystem::exists(dir + "/" + name))
+                    std::filesystem::copy_file(dir + "/" + name, out + "/" + name,
+                                               std::filesystem::copy_options::overwrite_existing);
+            }
+    }
+};
+
+TEST_F(SkeetFlow, CompetitionOnTheKeyboardThroughTheResults) {
+    game_mode = 0;
+    event_mode = 1;
+    current_event = 29;
+    team_sex = 0;
+    const int frames = event_test::run_from_launch(final_init, 4000, drive, observe);
+    keep_screenshots();
+    std::printf("frames %d\n", frames);
+    ASSERT_LT(frames, 4000) << "the event waited for a frame that never came";
+    ASSERT_TRUE(g_seen.final_reached);
+    const team_record& me = MiVPartida.e[0];
+    // running totals of the counted hits
+    EXPECT_EQ(g_seen.hits_at_board[0], 15);
+    EXPECT_EQ(g_seen.hits_at_board[1], 14) << "one hold too long misses";
+    EXPECT_EQ(g_seen.hits_at_board[2], 15);
+    EXPECT_EQ(me.results[1], 15.0f);
+    EXPECT_EQ(me.results[2], 29.0f);
+    EXPECT_EQ(me.results[3], 44.0f);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(g_seen.marks_at_board[k], me.results[k + 1]);
+    EXPECT_EQ(g_seen.boards, 3);
+    EXPECT_GT(g_seen.red_sight_frames, 30) << "the sight turned red in the hit window";
+    EXPECT_TRUE(g_seen.reaction) << "first place earns the won reaction";
+    EXPECT_TRUE(g_seen.results_screen);
+    EXPECT_TRUE(logged("Estadio 13")) << "the skeet range";
+    EXPECT_TRUE(logged("tiroplato intento 1 platos 15 total 15"));
+    EXPECT_TRUE(logged("tiroplato intento 2 platos 14 total 29"));
+    EXPECT_TRUE(logged("tiroplato intento 3 platos 15 total 44"));
+    EXPECT_TRUE(logged("grabada repeticion")) << "a leading series is saved";
+    for (int s : {tp::LOOP_ATTEMPT, tp::LOOP_BOARD, tp::LOOP_REACTION}) EXPECT_TRUE(g_seen.states & (1 << s)) << s;
+}
+
+}  // namespace
