@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
 #include <filesystem>
 #include <string>
 
@@ -173,6 +177,39 @@ TEST_F(SkeetFlow, CompetitionOnTheKeyboardThroughTheResults) {
     EXPECT_TRUE(logged("tiroplato intento 3 platos 15 total 44"));
     EXPECT_TRUE(logged("grabada repeticion")) << "a leading series is saved";
     for (int s : {tp::LOOP_ATTEMPT, tp::LOOP_BOARD, tp::LOOP_REACTION}) EXPECT_TRUE(g_seen.states & (1 << s)) << s;
+
+    // the first series' replay: its title, header and records as laid out on disk
+    std::ifstream in(user_dir + "/rep/rep00000.sav", std::ios::binary);
+    ASSERT_TRUE(in) << "the leading first series was saved";
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(file.size(), 28396u);
+    auto i32 = [&file](size_t at) {
+        int32_t v;
+        std::memcpy(&v, &file[at], 4);
+        return v;
+    };
+    const std::string title(reinterpret_cast<const char*>(file.data()));
+    EXPECT_EQ(title, "TIRO AL PLATO/" + std::string(me.name).substr(0, 20) + "/15 Ptos");
+    EXPECT_LE(title.size(), 49u);
+    EXPECT_EQ(i32(52), 29);
+    const int n = i32(56);
+    EXPECT_GT(n, 180) << "the aim and the series were recorded";
+    EXPECT_EQ(i32(60), 13);
+    ASSERT_EQ(file.size(), 28396u + static_cast<size_t>(n) * 48u);
+    int shown_bursts = 0;
+    for (int r = 0; r < n; ++r) {
+        const uint8_t* rec = &file[28396 + static_cast<size_t>(r) * 48];
+        for (int c = 0; c < 2; ++c) {
+            const uint8_t* clay = rec + 8 + 20 * c;
+            EXPECT_EQ(clay[17] | clay[18] | clay[19], 0) << "record " << r << " clay " << c;
+            int32_t burst;
+            std::memcpy(&burst, clay + 12, 4);
+            EXPECT_GE(burst, -1);
+            EXPECT_LT(burst, 13);
+            shown_bursts += burst >= 0;
+        }
+    }
+    EXPECT_GT(shown_bursts, 15 * 5) << "each hit shows its burst for several records";
 }
 
 }  // namespace

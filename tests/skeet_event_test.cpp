@@ -1,0 +1,205 @@
+// The skeet event loaded from pon_prueba: its replay files (refused before
+// they play, for weightlifting too, and hostile records shown safely), the
+// leading test over the event's competitors, and the end of the event
+// booking once.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "engine/core/shell.h"
+#include "engine/core/sys.h"
+#include "engine/scene/complex2.h"
+#include "event_fixture.h"
+#include "events/attempts/skeet.h"
+#include "events/attempts/weightlifting.h"
+#include "events/common/event_launch.h"
+#include "events/common/replay_file.h"
+#include "frontend/generation.h"
+#include "platform/input.h"
+
+namespace {
+
+namespace tp = tiroplato;
+
+int g_returned = 0;
+int stub_loop() { return 1; }
+int stub_return() {
+    ++g_returned;
+    g_screen_loop = stub_loop;
+    g_screen_end = no_op;
+    g_quit = 1;
+    return 1;
+}
+
+class SkeetEvent : public event_test::EventFramework {
+protected:
+    void SetUp() override {
+        EventFramework::SetUp();
+        Arcade_Genera_Partida();
+        participants = 8;
+        game_mode = 0;
+        event_mode = 1;
+        current_event = 29;
+        team_sex = 0;
+        g_returned = 0;
+    }
+    void TearDown() override {
+        if (g_screen_end == tp::Endtiroplato) tp::Endtiroplato();
+        if (g_screen_end == halterofilia::Endhalterofilia) halterofilia::Endhalterofilia();
+        g_screen_end = nullptr;
+        split_mode = network_game = replay_mode = 0;
+        EventFramework::TearDown();
+    }
+    int run(int budget, bool (*done)() = nullptr) {
+        return event_test::run_from_launch(stub_return, budget, {}, {}, done ? std::function<bool()>(done)
+                                                                             : std::function<bool()>{});
+    }
+    int count(const char* line) const {
+        const std::string l = log();
+        int n = 0;
+        for (size_t at = l.find(line); at != std::string::npos; at = l.find(line, at + 1)) ++n;
+        return n;
+    }
+};
+
+// Refused before anything plays: logged, one RetornaPrueba on the first
+// frame, nothing booked. Both widget events, one table.
+TEST_F(SkeetEvent, ReplayFilesRefusedBeforeTheyPlay) {
+    struct file_case {
+        const char* name;
+        int file_event, venue, frames, record;  // file_event -1: no file at all
+    };
+    for (int event : {27, 29}) {
+        const int venue = event == 27 ? 11 : 13, record = event == 27 ? 4 : 48;
+        for (const file_case& c : {file_case{"missing", -1, 0, 0, 0}, file_case{"a long-jump file", 5, 1, 10, 36},
+                                   file_case{"no frames", event, venue, 0, record},
+                                   file_case{"venue 3", event, 3, 10, record},
+                                   file_case{"the other widget event", event == 27 ? 29 : 27, venue, 10,
+                                             event == 27 ? 48 : 4}}) {
+            SCOPED_TRACE(std::to_string(event) + " " + c.name);
+            int n = 900;
+            if (c.file_event >= 0) {
+                std::vector<uint8_t> frames(static_cast<size_t>(c.record) * 10, 0);
+                n = write_replay("X/Y/1", c.file_event, c.venue, frames.data(), c.frames, c.record);
+                ASSERT_GE(n, 0);
+            }
+            current_event = event;
+            game_mode = 7;
+            replay_mode = 1;
+            replay_number = n;
+            g_returned = 0;
+            const float best = MiVPartida.best_marks[event];
+            const int before = count("RetornaPrueba INIT");
+            const int frames_run = run(60);
+            EXPECT_LT(frames_run, 60);
+            EXPECT_EQ(g_returned, 1);
+            EXPECT_EQ(count("RetornaPrueba INIT"), before + 1) << "one RetornaPrueba";
+            EXPECT_TRUE(logged(("repeticion " + std::to_string(n) + " rechazada").c_str())) << log();
+            EXPECT_EQ(MiVPartida.best_marks[event], best);
+        }
+    }
+}
+
+// A skeet file whose records hold NaN, infinities, burst frames out of the
+// film and odd flags plays without harm: what is shown is brought back.
+TEST_F(SkeetEvent, HostileRecordsAreShownSafely) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct rec_case {
+        float heading, x;
+        int32_t burst;
+        uint8_t free;
+        float want_heading, want_x;
+        int32_t want_burst;
+        uint8_t want_free;
+    } cases[] = {
+        {nan, inf, 13, 5, 0, 0, -1, 1},
+        {-inf, -3000, -7, 0, 0, -3000, -1, 0},
+        {0.5f, nan, 12, 1, 0.5f, 0, 12, 1},
+        {1.0f, 10, -1, 0, 1.0f, 10, -1, 0},
+        {2.0f, 20, 0, 2, 2.0f, 20, 0, 1},
+    };
+    std::vector<tp::tiroplato_frame> frames;
+    for (const rec_case& c : cases) {
+        tp::tiroplato_frame f{};
+        f.heading = c.heading;
+        f.frame = nan;
+        f.clay[0] = {c.x, inf, -inf, c.burst, c.free, {0, 0, 0}};
+        f.clay[1] = {0, 0, 0, c.burst, c.free, {0, 0, 0}};
+        const tp::tiroplato_frame s = tp::sanitized(f);
+        EXPECT_FLOAT_EQ(s.heading, c.want_heading);
+        EXPECT_FLOAT_EQ(s.frame, 0);
+        EXPECT_FLOAT_EQ(s.clay[0].x, c.want_x);
+        EXPECT_FLOAT_EQ(s.clay[0].y, 0);
+        EXPECT_FLOAT_EQ(s.clay[0].z, 0);
+        EXPECT_EQ(s.clay[0].burst, c.want_burst);
+        EXPECT_EQ(s.clay[1].burst, c.want_burst);
+        EXPECT_EQ(s.clay[0].free, c.want_free);
+        frames.push_back(f);
+    }
+    const int n = write_replay("TIRO AL PLATO/X/3 Ptos", 29, 13, frames.data(), static_cast<int>(frames.size()),
+                               static_cast<int>(sizeof(tp::tiroplato_frame)));
+    ASSERT_GE(n, 0);
+    game_mode = 7;
+    replay_mode = 1;
+    replay_number = n;
+    ASSERT_LT(run(30, [] { return g_screen_loop == tp::loopprincipal; }), 30);
+    EXPECT_EQ(tp::view().loop_state, tp::LOOP_VIEWER);
+    EXPECT_EQ(tp::view().recorded, 5);
+    for (int i = 0; i < 12; ++i) {
+        tp::tiroplato_ReplayBarAction();
+        tp::tiroplato_PlayFrame();
+        ASSERT_NE(tp::g_tiroplato_shooter.body, nullptr);
+        EXPECT_TRUE(std::isfinite(tp::g_tiroplato_shooter.body->angle_y));
+        EXPECT_TRUE(std::isfinite(tp::g_tiroplato_shooter.body->frame));
+    }
+    // the viewer plays and wraps from the last record to the first
+    tp::g_tiroplato_replaybar.action = 2;
+    tp::tiroplato_ReplayBarAction();
+    tp::g_tiroplato_replaybar.action = 8;
+    int seen_zero = 0;
+    for (int i = 0; i < 10; ++i) {
+        tp::tiroplato_ReplayBarAction();
+        seen_zero += tp::view().paso == 0;
+        EXPECT_LT(tp::view().paso, 5);
+    }
+    EXPECT_GE(seen_zero, 1) << "play wraps to the first record";
+}
+
+// The leading test and the end of the event in a loaded competition.
+TEST_F(SkeetEvent, LeadingSeriesAndOneBookingAtTheEnd) {
+    ASSERT_LT(run(30, [] { return g_screen_loop == tp::loopprincipal; }), 30);
+    struct lead_case {
+        const char* name;
+        int n_play;
+        float mine, other, outside;
+        bool leads;
+    } cases[] = {
+        {"equal passes", 8, 12, 12, 0, true},
+        {"topped", 8, 12, 13, 0, false},
+        {"a team outside the event is ignored", 3, 12, 0, 40, true},
+    };
+    const int saved_n = n_play;
+    for (const lead_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        n_play = c.n_play;
+        for (int i = 0; i < 8; ++i)
+            for (int k = 1; k <= 3; ++k) MiVPartida.e[i].results[k] = 0;
+        MiVPartida.e[0].results[1] = c.mine;
+        MiVPartida.e[2].results[3] = c.other;
+        MiVPartida.e[5].results[2] = c.outside;
+        EXPECT_EQ(tp::tiroplato_BeatsOthers(), c.leads);
+    }
+    n_play = saved_n;
+    // an Esc on the frame the event ends (outside a competition) books once
+    event_mode = 0;
+    const int before = count("RetornaPrueba INIT");
+    const_cast<tp::event_view&>(tp::view()).loop_state = tp::LOOP_END;
+    plat::input_on_key(0x01, true);
+    EXPECT_EQ(tp::loopprincipal(), 0);
+    EXPECT_EQ(count("RetornaPrueba INIT"), before + 1);
+    plat::input_reset();
+}
+
+}  // namespace
