@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "engine/core/shell.h"
 #include "engine/core/sys.h"
 #include "engine/scene/complex2.h"
+#include "engine/scene/anim.h"
+#include "engine/files/inifile.h"
+#include "engine/files/pack.h"
 #include "event_fixture.h"
 #include "events/attempts/skeet.h"
 #include "events/attempts/weightlifting.h"
@@ -200,6 +205,70 @@ TEST_F(SkeetEvent, LeadingSeriesAndOneBookingAtTheEnd) {
     EXPECT_EQ(tp::loopprincipal(), 0);
     EXPECT_EQ(count("RetornaPrueba INIT"), before + 1);
     plat::input_reset();
+}
+
+}  // namespace
+
+namespace {
+
+// The range's data: every member the event opens, the shooter's clip on
+// the models' objects, and the aim at frame 180 pointing the gun at a clay
+// leaving a house.
+class SkeetData : public event_test::EventFramework {};
+
+TEST_F(SkeetData, MembersClipAndTheAim) {
+    pack archive("Plato.dat");
+    std::vector<std::string> members = {"basicos.ini", "elPlato.o3d", "tiro1.bmp", "tiro2.bmp", "Alto.o3d",
+                                        "Alta.o3d", "Disparo.o3d", "moviola.bmp", "pause.bmp", "cursor.bmp",
+                                        "r.bmp", "podio1.o3d", "podia1.o3d", "tirador.bmp", "tiradora.bmp",
+                                        "tirodors.bmp", "escopeta.bmp"};
+    for (int k = 0; k < 13; ++k) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Pla%04d.bmp", k);
+        members.push_back(name);
+    }
+    for (const std::string& m : members) EXPECT_GT(archive.member_size(m.c_str()), 0) << m;
+    {
+        inifile ini("basicos.ini", &archive);
+        for (const char* key : {"MAX_VELOCIDAD_TIOS", "MAX_VELOCIDAD_TIAS", "IMPULSO", "VEL_VELOCIMETRO",
+                                "MAX_FUERZA_TIOS", "MAX_FUERZA_TIAS", "CPU_ANGULO"})
+            EXPECT_GT(ini.get_float("BASE", key), 0) << key;
+    }
+    animlib lib;
+    ASSERT_GE(lib.load_base("Disparo.o3d", &archive), 0);
+    const int row = lib.add_anim("Disparo.o3d", &archive, 1);
+    ASSERT_GE(row, 0);
+    EXPECT_GE(lib.get(row)->frame_count, 191.0f);
+    complex2 men("Alto.o3d", &archive, 10), women("Alta.o3d", &archive, 10);
+    const int gun = men.get_subobj_index("ESCOPETA");
+    EXPECT_GE(gun, 0);
+    EXPECT_EQ(women.get_subobj_index("ESCOPETA"), gun);
+    EXPECT_EQ(lib.find_object("ESCOPETA"), gun) << "the clip's objects in the models' order";
+    // the skeet reactions bind to the shooter's library
+    pack finales("finales.dat");
+    for (const char* r : {"ganar1c.o3d", "perder1c.o3d", "perder2c.o3d"}) EXPECT_GE(lib.add_anim(r, &finales, 0), 0) << r;
+    // aimed at frame 180, drawn at the clay's heading less the stance's 45
+    // degrees: the hands out in front point at the clay
+    men.set_animlib(&lib);
+    men.set_anim(row, 0);
+    men.set_position(-4480, 84, -996);
+    for (const float cz : {-2000.0f, 0.0f}) {
+        SCOPED_TRACE(cz);
+        const float cx = -3000, cy = 640;
+        men.look_at(cx, cy, cz, 1.0f);
+        men.set_rotation(0, men.angle_y - tiroplato::k_aim_offset, 0);
+        men.update_matrix();
+        men.set_frame(180);
+        float hx, hy, hz, bx, by, bz;
+        men.get_subobj_world(men.get_subobj_index("MANOD"), 180, &hx, &hy, &hz);
+        men.get_subobj_world(men.get_subobj_index("TORSO"), 180, &bx, &by, &bz);
+        // offsets from the body's place, turned with it
+        const float to_clay = std::atan2(cz - (-996 + bz), cx - (-4480 + bx)), to_hands = std::atan2(hz - bz, hx - bx);
+        float d = std::fabs(to_clay - to_hands);
+        if (d > 3.14159f) d = 6.28318f - d;
+        EXPECT_LT(d, 0.1745f) << "the hands point " << d << " rad off the clay";
+
+    }
 }
 
 }  // namespace

@@ -107,7 +107,9 @@ float stance_turn() {
         const std::vector<o3d::Key> k = athlete::pose_keys(p);
         athlete::model_position(k, athlete::MANOD, hand);
         athlete::model_position(k, athlete::BASE, base);
-        return hand[0] > base[0] ? 0.785f : -0.785f;
+        // the right hand is off the body's line: the body turns a further
+        // 0.313 so that the hands, out in front, point 45 degrees off -z
+        return hand[0] > base[0] ? 1.098f : -1.098f;
     }();
     return turn;
 }
