@@ -212,4 +212,63 @@ TEST_F(SkeetFlow, CompetitionOnTheKeyboardThroughTheResults) {
     EXPECT_GT(shown_bursts, 15 * 5) << "each hit shows its burst for several records";
 }
 
+// Split screen, both turns: player one on the mouse setting (the right
+// button), player two on the keyboard setting on his own keys (W). Neither
+// turn shows the board or saves a replay; the event ends after the third
+// series and books the turn's totals in the played row.
+struct turn_case {
+    int turno, control;
+};
+turn_case g_turn;
+int g_turn_hits = 0;
+
+void drive_turn() {
+    plat::input_reset();
+    plat::input_on_mouse_button(1, false);
+    if (g_screen_loop != tp::loopprincipal) return;
+    const tp::event_view& v = tp::view();
+    g_seen.states |= 1 << v.loop_state;
+    if (sys->frame_time > 0 && g_frame++ % 16 != 0)
+        plat::advance_virtual_clock(static_cast<uint32_t>(sys->frame_time));
+    if (v.loop_state != tp::LOOP_ATTEMPT || v.series_step != tp::SERIES_SHOOT || v.charge >= 4.5f) return;
+    if (g_turn.control == 0)
+        plat::input_on_mouse_button(1, true);
+    else
+        press(cfg_keys_two[4]);
+}
+
+TEST_F(SkeetFlow, SplitTurnsOnTheirOwnControls) {
+    game_mode = 0;
+    event_mode = 1;
+    current_event = 29;
+    split_mode = 1;
+    event_inits[29] = tp::Inittiroplato;
+    const int32_t two[5] = {0x20, 0x1E, 0x21, 0x22, 0x11};  // D, A, F, G, W
+    for (int k = 0; k < 5; ++k) cfg_keys_two[k] = two[k];
+    for (const turn_case& c : {turn_case{0, 0}, turn_case{1, 1}}) {
+        SCOPED_TRACE(c.turno);
+        g_turn = c;
+        g_seen = seen{};
+        g_frame = 0;
+        bTurno = c.turno;
+        iControl = c.control;
+        for (int k = 1; k <= 3; ++k) MiVPartida.e[0].results[k] = 0;
+        const int before = static_cast<int>(log().size());
+        bool started = false;
+        const int frames = event_test::run_from_launch(
+            final_init, 2600, drive_turn, [&] { started |= g_screen_loop == tp::loopprincipal; },
+            [&] { return started && g_screen_loop != tp::loopprincipal; });
+        EXPECT_LT(frames, 2600);
+        const std::string turn_log = log().substr(static_cast<size_t>(before));
+        EXPECT_NE(turn_log.find("tiroplato intento 3 platos 15 total 45"), std::string::npos) << "every clay hit";
+        EXPECT_EQ(turn_log.find("grabada repeticion"), std::string::npos) << "no replay in split screen";
+        EXPECT_FALSE(g_seen.states & (1 << tp::LOOP_BOARD)) << "no board in split screen";
+        EXPECT_FALSE(g_seen.states & (1 << tp::LOOP_REACTION));
+        if (g_screen_end == tp::Endtiroplato) tp::Endtiroplato();
+        g_screen_end = no_op;
+    }
+    split_mode = bTurno = 0;
+    iControl = 1;
+}
+
 }  // namespace
