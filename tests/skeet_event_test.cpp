@@ -4,7 +4,10 @@
 // booking once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -21,6 +24,9 @@
 #include "events/attempts/weightlifting.h"
 #include "events/common/event_launch.h"
 #include "events/common/replay_file.h"
+#include "events/common/net_events.h"
+#include "engine/net/network.h"
+#include "net_fake_transport.h"
 #include "frontend/generation.h"
 #include "platform/input.h"
 
@@ -269,6 +275,105 @@ TEST_F(SkeetData, MembersClipAndTheAim) {
         EXPECT_LT(d, 0.1745f) << "the hands point " << d << " rad off the clay";
 
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Skeet over the network, on a client (row 1) of a host: the start takes
+// the host's competition and meets the barrier without sending one; an Esc
+// sends the abort once, then the arrival and the wait; the End sends this
+// machine's own marks (row 1) in its slot.
+class SkeetNetwork : public SkeetEvent {
+protected:
+    void TearDown() override {
+        if (g_network == net.get()) g_network = nullptr;
+        net.reset();
+        net_reset_state();
+        network_game = 0;
+        juego_abortado = 0;
+        num_hum = kept_hum;
+        for (int i = 0; i < 8; ++i) net_humans[i] = kept_humans[i];
+        net_wait_limit_ms = kept_limit;
+        pla_one = 0;
+        SkeetEvent::TearDown();
+    }
+    std::vector<int> sent_types() const {
+        std::vector<int> t;
+        for (const auto& s : fake->sent) {
+            int16_t type;
+            std::memcpy(&type, s.data.data(), 2);
+            t.push_back(type);
+        }
+        return t;
+    }
+    test::FakeTransport* fake = nullptr;
+    std::unique_ptr<network> net;
+    int32_t kept_hum = num_hum, kept_humans[8] = {net_humans[0], net_humans[1], net_humans[2], net_humans[3],
+                                                  net_humans[4], net_humans[5], net_humans[6], net_humans[7]};
+    uint32_t kept_limit = net_wait_limit_ms;
+};
+
+TEST_F(SkeetNetwork, AClientsStartAbortAndOwnMarks) {
+    net_reset_state();
+    auto f = std::make_unique<test::FakeTransport>();
+    fake = f.get();
+    net = std::make_unique<network>(std::move(f));
+    g_network = net.get();
+    ASSERT_EQ(net->connect_tcpip("10.0.0.1"), 1);
+    fake->sessions = {plat::NetSessionInfo{}};
+    ASSERT_EQ(net->enum_sessions(), 1);
+    ASSERT_EQ(net->join_session(0), 1);
+    fake->player_id = 11;
+    for (int i = 0; i < 2; ++i) {
+        std::vector<uint8_t> m = test::net_msg(NET_JOINED, 0, kJoinedSize);
+        const uint32_t id = i == 0 ? 1u : 11u;
+        std::memcpy(&m[4], &id, 4);
+        std::strcpy(reinterpret_cast<char*>(&m[8]), "P");
+        fake->data(1, 11, m);
+    }
+    char name[] = "client";
+    ASSERT_EQ(net->create_player(name), 1);
+    ASSERT_EQ(net->my_slot, 1);
+    fake->sent.clear();
+    network_game = 1;
+    num_hum = 2;
+    pla_one = 1;
+    for (int i = 0; i < 8; ++i) net_humans[i] = i < 2 ? 1 : 0;
+    net_wait_limit_ms = 2000;
+    net_select_menu_receiver();  // the screen before the event
+    fake->data(1, 11, test::net_msg(MSG_ARRIVED, 0));  // the host is at the start already
+    net->receive();
+    ASSERT_EQ(net_arrived_from[0], 1);
+    ASSERT_LT(run(30, [] { return g_screen_loop == tp::loopprincipal; }), 30);
+    EXPECT_EQ(sent_types(), std::vector<int>({MSG_ARRIVED})) << "a client sends no competition";
+    EXPECT_EQ(juego_abortado, 0) << "the start's barrier was met";
+    EXPECT_FALSE(tp::view().recording) << "no replay over the network";
+    // this machine's marks are row 1's; the host's row holds others
+    MiVPartida.e[0].results[1] = 9, MiVPartida.e[0].results[2] = 9, MiVPartida.e[0].results[3] = 9;
+    MiVPartida.e[1].results[1] = 3, MiVPartida.e[1].results[2] = 7, MiVPartida.e[1].results[3] = 12;
+    fake->sent.clear();
+    fake->data(1, 11, test::net_msg(MSG_ARRIVED, 0));  // and at the abort's barrier
+    plat::input_on_key(0x01, true);
+    main_loop_iteration();
+    plat::input_reset();
+    EXPECT_NE(g_screen_loop, tp::loopprincipal) << "the Esc ended the event";
+    const std::vector<int> types = sent_types();
+    ASSERT_GE(types.size(), 3u);
+    EXPECT_EQ(types[0], MSG_ABORT_MENU);
+    EXPECT_EQ(std::count(types.begin(), types.end(), static_cast<int>(MSG_ABORT_MENU)), 1);
+    EXPECT_EQ(types[1], MSG_ARRIVED);
+    const auto results = std::find(types.begin(), types.end(), static_cast<int>(MSG_ATTEMPT_RESULTS));
+    ASSERT_NE(results, types.end()) << "the End sends this machine's marks";
+    const std::vector<uint8_t>& m = fake->sent[static_cast<size_t>(results - types.begin())].data;
+    ASSERT_EQ(m.size(), 24u);
+    int32_t player;
+    std::memcpy(&player, &m[8], 4);
+    EXPECT_EQ(player, 1) << "this machine's slot";
+    std::vector<float> sent_marks(3);
+    std::memcpy(sent_marks.data(), &m[12], 12);
+    EXPECT_EQ(sent_marks, std::vector<float>({3.0f, 7.0f, 12.0f})) << "row 1's marks";
 }
 
 }  // namespace
