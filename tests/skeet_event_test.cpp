@@ -281,10 +281,12 @@ TEST_F(SkeetData, MembersClipAndTheAim) {
 
 namespace {
 
-// Skeet over the network, on a client (row 1) of a host: the start takes
+// Skeet and weightlifting over the network, on a client (row 1) of a host: the start takes
 // the host's competition and meets the barrier without sending one; an Esc
 // sends the abort once, then the arrival and the wait; the End sends this
 // machine's own marks (row 1) in its slot.
+screen_loop_fn g_event_loop = nullptr;
+
 class SkeetNetwork : public SkeetEvent {
 protected:
     void TearDown() override {
@@ -316,6 +318,12 @@ protected:
 };
 
 TEST_F(SkeetNetwork, AClientsStartAbortAndOwnMarks) {
+  for (const int event : {29, 27}) {
+    SCOPED_TRACE(event);
+    current_event = event;
+    g_event_loop = event == 29 ? tp::loopprincipal : halterofilia::Loophalterofilia;
+    if (g_network == net.get()) g_network = nullptr;
+    net.reset();
     net_reset_state();
     auto f = std::make_unique<test::FakeTransport>();
     fake = f.get();
@@ -346,10 +354,10 @@ TEST_F(SkeetNetwork, AClientsStartAbortAndOwnMarks) {
     fake->data(1, 11, test::net_msg(MSG_ARRIVED, 0));  // the host is at the start already
     net->receive();
     ASSERT_EQ(net_arrived_from[0], 1);
-    ASSERT_LT(run(30, [] { return g_screen_loop == tp::loopprincipal; }), 30);
+    ASSERT_LT(run(30, [] { return g_screen_loop == g_event_loop; }), 30);
     EXPECT_EQ(sent_types(), std::vector<int>({MSG_ARRIVED})) << "a client sends no competition";
     EXPECT_EQ(juego_abortado, 0) << "the start's barrier was met";
-    EXPECT_FALSE(tp::view().recording) << "no replay over the network";
+    if (event == 29) EXPECT_FALSE(tp::view().recording) << "no replay over the network";
     // this machine's marks are row 1's; the host's row holds others
     MiVPartida.e[0].results[1] = 9, MiVPartida.e[0].results[2] = 9, MiVPartida.e[0].results[3] = 9;
     MiVPartida.e[1].results[1] = 3, MiVPartida.e[1].results[2] = 7, MiVPartida.e[1].results[3] = 12;
@@ -358,7 +366,7 @@ TEST_F(SkeetNetwork, AClientsStartAbortAndOwnMarks) {
     plat::input_on_key(0x01, true);
     main_loop_iteration();
     plat::input_reset();
-    EXPECT_NE(g_screen_loop, tp::loopprincipal) << "the Esc ended the event";
+    EXPECT_NE(g_screen_loop, g_event_loop) << "the Esc ended the event";
     const std::vector<int> types = sent_types();
     ASSERT_GE(types.size(), 3u);
     EXPECT_EQ(types[0], MSG_ABORT_MENU);
@@ -374,6 +382,9 @@ TEST_F(SkeetNetwork, AClientsStartAbortAndOwnMarks) {
     std::vector<float> sent_marks(3);
     std::memcpy(sent_marks.data(), &m[12], 12);
     EXPECT_EQ(sent_marks, std::vector<float>({3.0f, 7.0f, 12.0f})) << "row 1's marks";
+    net_reset_state();
+    juego_abortado = 0;
+  }
 }
 
 }  // namespace
