@@ -280,8 +280,9 @@ void drive_lift_turn() {
     if (g_screen_loop != hl::Loophalterofilia) return;
     ++g_turn_frame;
     const hl::event_view& v = hl::view();
-    // outside the clocked lift fifteen frames in sixteen run late and are not drawn
-    if (v.attempt_state != hl::ATTEMPT_LIFT && sys->frame_time > 0 && g_turn_frame % 16 != 0)
+    // fifteen frames in sixteen run late and are not drawn (the lift's clock
+    // then runs at twice its pace: a good lift still takes under half its 30 s)
+    if (sys->frame_time > 0 && g_turn_frame % 16 != 0)
         plat::advance_virtual_clock(static_cast<uint32_t>(sys->frame_time));
     if (v.attempt > g_max_attempt) g_max_attempt = v.attempt;
     g_board_seen |= v.loop_state == hl::LOOP_BOARD;
