@@ -24,6 +24,7 @@
 #include "events/attempts/weightlifting.h"
 #include "events/common/event_launch.h"
 #include "events/common/replay_file.h"
+#include "events/common/venue.h"
 #include "events/common/net_events.h"
 #include "engine/net/network.h"
 #include "net_fake_transport.h"
@@ -357,6 +358,7 @@ TEST_F(SkeetNetwork, AClientsStartAbortAndOwnMarks) {
     ASSERT_LT(run(30, [] { return g_screen_loop == g_event_loop; }), 30);
     EXPECT_EQ(sent_types(), std::vector<int>({MSG_ARRIVED})) << "a client sends no competition";
     EXPECT_EQ(juego_abortado, 0) << "the start's barrier was met";
+    EXPECT_EQ(competitor_athletes[0], &MiVPartida.e[1].p[0]) << "this machine plays its own team's athlete";
     if (event == 29) EXPECT_FALSE(tp::view().recording) << "no replay over the network";
     // this machine's marks are row 1's; the host's row holds others
     MiVPartida.e[0].results[1] = 9, MiVPartida.e[0].results[2] = 9, MiVPartida.e[0].results[3] = 9;

@@ -904,6 +904,8 @@ int Inittiroplato() {
         net_send_signal(MSG_ARRIVED);
         net_wait_arrivals();
         MiVPartida.e[pla_one].place = 0;
+        // this machine plays its own team's athlete
+        if (pla_one >= 0 && pla_one < 8) competitor_athletes[0] = &MiVPartida.e[pla_one].p[0];
     }
     if (g_camera1) {
         g_camera1->set_pos(-4635.07f, 247.727f, -993.356f);
