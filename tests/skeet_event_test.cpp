@@ -290,8 +290,12 @@ screen_loop_fn g_event_loop = nullptr;
 
 class SkeetNetwork : public SkeetEvent {
 protected:
+    void SetUp() override {
+        SkeetEvent::SetUp();
+        kept_network = g_network;
+    }
     void TearDown() override {
-        if (g_network == net.get()) g_network = nullptr;
+        g_network = kept_network;  // the engine's own session, which its teardown frees
         net.reset();
         net_reset_state();
         network_game = 0;
@@ -313,6 +317,7 @@ protected:
     }
     test::FakeTransport* fake = nullptr;
     std::unique_ptr<network> net;
+    network* kept_network = nullptr;
     int32_t kept_hum = num_hum, kept_humans[8] = {net_humans[0], net_humans[1], net_humans[2], net_humans[3],
                                                   net_humans[4], net_humans[5], net_humans[6], net_humans[7]};
     uint32_t kept_limit = net_wait_limit_ms;
@@ -323,7 +328,7 @@ TEST_F(SkeetNetwork, AClientsStartAbortAndOwnMarks) {
     SCOPED_TRACE(event);
     current_event = event;
     g_event_loop = event == 29 ? tp::loopprincipal : halterofilia::Loophalterofilia;
-    if (g_network == net.get()) g_network = nullptr;
+    g_network = kept_network;
     net.reset();
     net_reset_state();
     auto f = std::make_unique<test::FakeTransport>();
