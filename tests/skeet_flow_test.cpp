@@ -264,7 +264,8 @@ TEST_F(SkeetFlow, SplitTurnsOnTheirOwnControls) {
         EXPECT_EQ(turn_log.find("grabada repeticion"), std::string::npos) << "no replay in split screen";
         EXPECT_FALSE(g_seen.states & (1 << tp::LOOP_BOARD)) << "no board in split screen";
         EXPECT_FALSE(g_seen.states & (1 << tp::LOOP_REACTION));
-        if (g_screen_end == tp::Endtiroplato) tp::Endtiroplato();
+        // the turn stopped in the screen after the event: that screen's End frees it
+        if (g_screen_end) g_screen_end();
         g_screen_end = no_op;
     }
     split_mode = bTurno = 0;

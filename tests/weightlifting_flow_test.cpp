@@ -355,7 +355,8 @@ TEST_F(WeightliftingFlow, SplitTurnsOnTheMouseAndPlayerTwosKeys) {
         EXPECT_FALSE(g_board_seen) << "no board in split screen";
         EXPECT_EQ(g_max_attempt, 1);
         EXPECT_EQ(juego_abortado, 1) << "an Esc in split screen abandons the series";
-        if (g_screen_end == hl::Endhalterofilia) hl::Endhalterofilia();
+        // the turn stopped in the screen after the event: that screen's End frees it
+        if (g_screen_end) g_screen_end();
         g_screen_end = no_op;
     }
     juego_abortado = 0;
