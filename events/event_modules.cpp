@@ -12,6 +12,7 @@
 #include "events/attempts/triple_jump.h"
 #include "events/races/fondo.h"
 #include "events/attempts/weightlifting.h"
+#include "events/attempts/skeet.h"
 #include "events/races/hurdles.h"
 #include "events/races/relays.h"
 #include "events/races/sprint.h"
@@ -34,4 +35,5 @@ void register_event_modules() {
     register_swimming_module();
     halterofilia::register_weightlifting_module();
     register_relays_module();
+    tiroplato::register_skeet_module();
 }

@@ -71,7 +71,11 @@ TEST_F(CeremonyData, ClipsHaveTheirKeysAndSkeletons) {
             ASSERT_TRUE(read(c.model, n, &m));
             EXPECT_EQ(names(f), names(m));
         } else {
-            EXPECT_EQ(names(f), athlete);
+            // the skeet shooter's reactions (variant c) carry his shotgun after the skeleton
+            std::vector<std::string> want = athlete;
+            if (c.member == "ganar1c.o3d" || c.member == "perder1c.o3d" || c.member == "perder2c.o3d")
+                want.push_back("ESCOPETA");
+            EXPECT_EQ(names(f), want);
         }
     }
     for (const char* a : {"arco.dat", "plato.dat", "precisi.dat"})

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -250,6 +252,116 @@ TEST_F(WeightliftingData, TheBarFollowsTheHandsThroughTheLift) {
     float bx, by, bz;
     bar.get_subobj_world(0, static_cast<float>(hl::k_bar_up), &bx, &by, &bz);
     EXPECT_GT(by, 190.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// Split screen, both turns: player one on the mouse setting (the mouse to
+// the right raises the weight, the right button confirms; the left button
+// held lifts while the needle is green and the right button passes the
+// pauses), player two on his own keys (D raises, G confirms, F and G
+// alternately lift, W passes the pauses). The first lift counts; an Esc in
+// the second lift ends the turn and books nothing for it. No board, no
+// replay in either turn.
+struct lift_turn {
+    int turno, control;
+};
+lift_turn g_lift_turn;
+int g_turn_frame = 0;
+int g_max_attempt = -1;
+bool g_board_seen = false;
+
+void drive_lift_turn() {
+    plat::input_reset();
+    plat::input_on_mouse_button(0, false);
+    plat::input_on_mouse_button(1, false);
+    if (g_screen_loop != hl::Loophalterofilia) return;
+    ++g_turn_frame;
+    const hl::event_view& v = hl::view();
+    // fifteen frames in sixteen run late and are not drawn (the lift's clock
+    // then runs at twice its pace: a good lift still takes under half its 30 s)
+    if (sys->frame_time > 0 && g_turn_frame % 16 != 0)
+        plat::advance_virtual_clock(static_cast<uint32_t>(sys->frame_time));
+    if (v.attempt > g_max_attempt) g_max_attempt = v.attempt;
+    g_board_seen |= v.loop_state == hl::LOOP_BOARD;
+    if (v.loop_state != hl::LOOP_ATTEMPT) return;
+    const bool mouse = g_lift_turn.control == 0;
+    if (v.attempt_state == hl::ATTEMPT_CHOICE && v.prompt) {
+        if (v.attempt == 0 && v.weight < 240) {
+            if (mouse)
+                plat::input_on_mouse_motion(60, 0);
+            else
+                press(cfg_keys_two[0]);
+        } else if (mouse) {
+            plat::input_on_mouse_button(1, true);
+        } else {
+            press(cfg_keys_two[3]);
+        }
+        return;
+    }
+    if (v.attempt_state != hl::ATTEMPT_LIFT) return;
+    if (v.attempt == 1 && v.lift.frame > 120) {
+        press(kEsc);
+        return;
+    }
+    if (mouse) {
+        plat::input_on_mouse_button(0, true);
+        plat::input_on_mouse_button(1, true);
+    } else {
+        press(cfg_keys_two[4]);
+        if (g_turn_frame % 8 == 0) press(cfg_keys_two[2]);
+        if (g_turn_frame % 8 == 4) press(cfg_keys_two[3]);
+    }
+}
+
+TEST_F(WeightliftingFlow, SplitTurnsOnTheMouseAndPlayerTwosKeys) {
+    game_mode = 0;
+    event_mode = 1;
+    current_event = 27;
+    team_sex = 0;
+    split_mode = 1;
+    event_inits[27] = hl::Inithalterofilia;
+    const int32_t two[5] = {0x20, 0x1E, 0x21, 0x22, 0x11};  // D, A, F, G, W
+    for (int k = 0; k < 5; ++k) cfg_keys_two[k] = two[k];
+    for (const lift_turn& c : {lift_turn{0, 0}, lift_turn{1, 1}}) {
+        SCOPED_TRACE(c.turno);
+        g_lift_turn = c;
+        g_turn_frame = 0;
+        g_max_attempt = -1;
+        g_board_seen = false;
+        bTurno = c.turno;
+        iControl = c.control;
+        juego_abortado = 0;
+        start_weights[0] = 220, start_weights[1] = 221, start_weights[2] = 222;
+        const int before = static_cast<int>(log().size());
+        bool started = false;
+        const int frames = event_test::run_from_launch(
+            final_init, 1500, drive_lift_turn, [&] { started |= g_screen_loop == hl::Loophalterofilia; },
+            [&] { return started && g_screen_loop != hl::Loophalterofilia; });
+        EXPECT_LT(frames, 1500);
+        const std::string turn_log = log().substr(static_cast<size_t>(before));
+        // the weight raised from 220 to 240 (and the frame or two of the key's lag), then lifted
+        const size_t at = turn_log.find("halterofilia intento 1 peso ");
+        ASSERT_NE(at, std::string::npos);
+        const std::string line = turn_log.substr(at, turn_log.find('\n', at) - at);
+        const int weight = std::atoi(line.c_str() + std::strlen("halterofilia intento 1 peso "));
+        EXPECT_GE(weight, 240) << line;
+        EXPECT_LE(weight, 246) << line;
+        EXPECT_NE(line.find("valido"), std::string::npos) << line;
+        EXPECT_EQ(turn_log.find("halterofilia intento 2"), std::string::npos) << "the abandoned lift books nothing";
+        EXPECT_EQ(turn_log.find("grabada repeticion"), std::string::npos) << "no replay in split screen";
+        EXPECT_FALSE(g_board_seen) << "no board in split screen";
+        EXPECT_EQ(g_max_attempt, 1);
+        EXPECT_EQ(juego_abortado, 1) << "an Esc in split screen abandons the series";
+        // the turn stopped in the screen after the event: that screen's End frees it
+        if (g_screen_end) g_screen_end();
+        g_screen_end = no_op;
+    }
+    juego_abortado = 0;
+    split_mode = bTurno = 0;
+    iControl = 1;
 }
 
 }  // namespace

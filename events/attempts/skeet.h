@@ -90,3 +90,76 @@ void sight_position(const plato& t, float charge, float* x, float* y, float* z);
 void book_series(float* results, int series, int hits);
 
 }  // namespace tiroplato
+
+// ------------------------------------------------------------------ the event
+#include "events/attempts/event_widgets.h"
+
+namespace tiroplato {
+
+// One replay record: the shooter and both clays.
+struct tiroplato_clay_record {
+    float x, y, z;
+    int32_t burst;  // the burst's frame, -1 when not hit or free
+    uint8_t free;
+    uint8_t unused[3];
+};
+struct tiroplato_frame {
+    float heading;
+    float frame;
+    tiroplato_clay_record clay[2];
+};
+static_assert(sizeof(tiroplato_clay_record) == 20, "a clay record is 20 bytes");
+static_assert(sizeof(tiroplato_frame) == 48, "a skeet record is 48 bytes");
+inline constexpr int k_frame_cap = 5000;
+inline constexpr int k_burst_frames = 13;
+inline constexpr int k_series_length = 15;
+extern tiroplato_frame g_frames_tiroplato[k_frame_cap];
+
+// A record as it may be shown: non-finite floats read 0, a burst frame
+// outside the film reads -1, the free flag 0 or 1.
+tiroplato_frame sanitized(const tiroplato_frame& f);
+
+// Loop states.
+enum : int { LOOP_ATTEMPT = 0, LOOP_BOARD = 1, LOOP_VIEWER = 2, LOOP_END = 3, LOOP_PAUSE = 4, LOOP_DEMO = 5,
+             LOOP_WAIT = 6, LOOP_REACTION = 7 };
+// Series steps.
+enum : int { SERIES_AIM = 0, SERIES_SHOOT = 1, SERIES_OVER = 2 };
+
+extern event_kit::input_controller g_tiroplato_input;
+extern event_kit::figure g_tiroplato_shooter;
+extern event_kit::scoreboard g_tiroplato_hud;
+extern event_kit::replay_bar g_tiroplato_replaybar;
+extern event_kit::results_board g_tiroplato_results;
+extern plato g_tiroplato_clays[2];
+extern plato_launcher g_tiroplato_launcher;
+
+// What a test or a scripted player reads of the running event.
+struct event_view {
+    int loop_state = 0, saved_state = 0, series_step = 0, attempt = 0;
+    int hits = 0;
+    float charge = 0;
+    int aimed = -1;
+    float shown_heading = 0.715585f;
+    int paso = 0, recorded = 0;
+    bool playing = false;
+    bool recording = false;
+    bool sight_red = false;  // the hit sight is up this frame
+    int shots = 0;           // shots fired in this attempt (hits and misses)
+};
+const event_view& view();
+
+int Inittiroplato();
+int loopprincipal();
+void Endtiroplato();
+void doprueba();
+void tiroplato_Aim();
+void tiroplato_AutoAim();
+void tiroplato_RecordFrame();
+void tiroplato_PlayFrame();
+void tiroplato_ReplayBarAction();
+bool tiroplato_BeatsOthers();
+void tiroplato_LoadIni();
+
+void register_skeet_module();
+
+}  // namespace tiroplato

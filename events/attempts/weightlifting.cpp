@@ -693,6 +693,8 @@ int Inithalterofilia() {
         net_send_signal(MSG_ARRIVED);
         net_wait_arrivals();
         MiVPartida.e[pla_one].place = 0;
+        // this machine plays its own team's athlete
+        if (pla_one >= 0 && pla_one < 8) competitor_athletes[0] = &MiVPartida.e[pla_one].p[0];
     }
     g_halterofilia_input.init();
     g_halterofilia_input.set_mode(iControl == 0 ? 2 : 1);

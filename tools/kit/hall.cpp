@@ -196,6 +196,40 @@ static void lifting_stage(maker& m, const extent& e) {
     maker::quad(lights, {wx, y0, lz0}, {wx, y0, lz1}, {wx, y1, lz1}, {wx, y1, lz0}, {-1, 0, 0}, m.material("jueces.bmp"));
 }
 
+// The skeet range: the shooting station's deck (top at kSkeetDeckTop) and
+// the two houses the clays fly out of, the high house's inner face at z 0,
+// the low house's at z -2000, each with a dark window at the launch point.
+static void skeet_range(maker& m) {
+    o3d::Object& st = m.object("PUESTO");
+    const int deck = m.material("tarima.bmp"), side = m.material("muro.bmp");
+    const float x0 = kSkeetDeckX - 100, x1 = kSkeetDeckX + 100, z0 = kSkeetDeckZ - 100, z1 = kSkeetDeckZ + 100;
+    const float t = kSkeetDeckTop;
+    maker::floor(st, x0, z0, x1, z1, t, deck, 2);
+    maker::quad(st, {x1, 0, z0}, {x1, 0, z1}, {x1, t, z1}, {x1, t, z0}, {1, 0, 0}, side);
+    maker::quad(st, {x0, 0, z1}, {x0, 0, z0}, {x0, t, z0}, {x0, t, z1}, {-1, 0, 0}, side);
+    maker::quad(st, {x0, 0, z1}, {x1, 0, z1}, {x1, t, z1}, {x0, t, z1}, {0, 0, 1}, side);
+    maker::quad(st, {x1, 0, z0}, {x0, 0, z0}, {x0, t, z0}, {x1, t, z0}, {0, 0, -1}, side);
+    const int white = m.material("caseta.bmp"), roof = m.material("tejado.bmp"), window = m.material("ventana.bmp");
+    struct house {
+        const char* name;
+        float face, depth, height;  // inner face z, depth away from the field, wall height
+    };
+    for (const house& h : {house{"CASETAALTA", 0, 300, 1100}, house{"CASETABAJA", -2000, -300, 900}}) {
+        o3d::Object& o = m.object(h.name);
+        const float hx0 = -3300, hx1 = -2400, fz = h.face, bz = h.face + h.depth, y = h.height;
+        const float in = h.depth > 0 ? -1.0f : 1.0f;  // the inner face looks towards the field
+        maker::quad(o, {hx0, 0, fz}, {hx1, 0, fz}, {hx1, y, fz}, {hx0, y, fz}, {0, 0, in}, white, 2);
+        maker::quad(o, {hx0, 0, bz}, {hx1, 0, bz}, {hx1, y, bz}, {hx0, y, bz}, {0, 0, -in}, white, 2);
+        maker::quad(o, {hx0, 0, fz}, {hx0, 0, bz}, {hx0, y, bz}, {hx0, y, fz}, {-1, 0, 0}, white, 1);
+        maker::quad(o, {hx1, 0, fz}, {hx1, 0, bz}, {hx1, y, bz}, {hx1, y, fz}, {1, 0, 0}, white, 1);
+        maker::quad(o, {hx0 - 40, y, fz - 40 * in}, {hx1 + 40, y, fz - 40 * in}, {hx1 + 40, y + 120, bz},
+                    {hx0 - 40, y + 120, bz}, {0, 1, 0}, roof, 2);
+        const float wz = fz + in;
+        maker::quad(o, {-3080, kSkeetWindowY0, wz}, {-2920, kSkeetWindowY0, wz}, {-2920, kSkeetWindowY1, wz},
+                    {-3080, kSkeetWindowY1, wz}, {0, 0, in}, window);
+    }
+}
+
 o3d::File interior(const style& s) {
     o3d::File f;
     maker m(f);
@@ -343,6 +377,7 @@ o3d::File interior(const style& s) {
         maker::quad(range, {kBackstopX, 0, -1400}, {kBackstopX, 0, -600}, {kBackstopX, 450, -600},
                     {kBackstopX, 450, -1400}, {-1, 0, 0}, side, 2);
     }
+    if (s.k == kind::skeet) skeet_range(m);
     // the video board on the near wall, facing in
     o3d::Object& board = m.object("VIDEO");
     const float bw = 800, bh = 600, bx = (e.x0 + e.x1) / 2, by = e.roof ? e.height - 700 : 300;
@@ -425,6 +460,12 @@ std::vector<texture> textures(const style& s) {
         list.push_back({"linea.bmp", kit::Image24(8, 8, 0xF8F8F8)});
         list.push_back({"dianaar.bmp", archery_face()});
         list.push_back({"paja.bmp", tiled(0xC8A858, 0xA88838, 8)});
+    }
+    if (s.k == kind::skeet) {
+        list.push_back({"tarima.bmp", tiled(0x8A6A48, 0x6A5038, 8)});
+        list.push_back({"caseta.bmp", tiled(0xF0F0EC, 0xD8D8D0, 16)});
+        list.push_back({"tejado.bmp", tiled(0x3A3030, 0x2A2424, 8)});
+        list.push_back({"ventana.bmp", kit::Image24(8, 8, 0x141414)});
     }
     if (s.k == kind::shooting) {
         list.push_back({"linea.bmp", kit::Image24(8, 8, 0xF8F8F8)});

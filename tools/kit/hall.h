@@ -42,6 +42,10 @@ constexpr float kArcheryLineX = -2000.0f;
 constexpr float kFiringPointX = -1969.534f, kFiringPointZ = -999.625f, kFiringPointTop = 84.0f;
 constexpr float kFiringPointLength = 300.0f, kFiringPointWidth = 200.0f;
 constexpr float kBackstopX = 3760.0f;
+// The skeet station's deck (200 x 200 round its centre) and the houses'
+// launch windows (x -3000, from y kSkeetWindowY0 to kSkeetWindowY1).
+constexpr float kSkeetDeckX = -4480.0f, kSkeetDeckZ = -996.0f, kSkeetDeckTop = 84.0f;
+constexpr float kSkeetWindowY0 = 430.0f, kSkeetWindowY1 = 850.0f;
 // The face's picture ("dianaar.bmp") and the colour of a ring by its points.
 kit::Image24 archery_face();
 uint32_t archery_ring_colour(int points);

@@ -13,6 +13,7 @@
 #include "tools/kit/ini_writer.h"
 #include "tools/kit/o3d_writer.h"
 #include "tools/kit/registry.h"
+#include "tools/kit/shotgun.h"
 #include "tools/kit/sound_maker.h"
 #include "tools/kit/stadium.h"
 #include "tools/mkdata/countries.h"
@@ -78,9 +79,9 @@ const std::vector<tutorial_section>& tutorial_sections() {
           {90, 40, 5, "Mueve el ratón o las flechas para apuntar. El viento desvía la flecha: corrige la mira."},
           {90, 300, 12, "Mantén el botón izquierdo o la tecla K para tensar y suéltalo para disparar."}}},
         {"TIROPLATO", "TIRO AL PLATO",
-         {{90, 40, 0, "Bienvenido al tiro al plato. Rompe los platos en el aire."},
-          {90, 40, 5, "Mueve el ratón o las flechas para llevar la mira sobre el plato."},
-          {90, 300, 12, "Pulsa el botón izquierdo o la tecla K para disparar. Tienes dos cartuchos por plato."}}},
+         {{90, 40, 0, "Bienvenido al tiro al plato. El tirador apunta solo al plato que vuela."},
+          {90, 40, 5, "Mantén pulsada la tecla Arriba (o el botón derecho) un tercio de segundo."},
+          {90, 300, 12, "Suéltala cuando la mira se ponga roja para romper el plato."}}},
     };
     return s;
 }
@@ -264,14 +265,20 @@ const bool ceremonies_registered = [] {
 
     // the reactions (variant 3, "d", is the pool's: in the water after the touch)
     const char* const suffix[4] = {"", "b", "c", "d"};
+    // variant 2 plays on the skeet shooter: his clips carry the shotgun's track
+    auto reaction = [](int kind, int v, int frames) {
+        o3d::File f = props::reaction(kind, v, frames);
+        if (v == 2) shotgun::add_track(f);
+        return f;
+    };
     for (int v = 0; v < 4; ++v) {
         kit::add_row({"finales.dat", std::string("ganar1") + suffix[v] + ".o3d",
-                      [v] { return o3d(props::reaction(v == 3 ? 3 : 0, v, 160)); }});
+                      [v, reaction] { return o3d(reaction(v == 3 ? 3 : 0, v, 160)); }});
         const int lost_frames = v == 3 ? 312 : 160;
         kit::add_row({"finales.dat", std::string("perder1") + suffix[v] + ".o3d",
-                      [v, lost_frames] { return o3d(props::reaction(v == 3 ? 4 : 1, v, lost_frames)); }});
+                      [v, lost_frames, reaction] { return o3d(reaction(v == 3 ? 4 : 1, v, lost_frames)); }});
         if (v < 3)
-            kit::add_row({"finales.dat", std::string("perder2") + suffix[v] + ".o3d", [v] { return o3d(props::reaction(2, v, 312)); }});
+            kit::add_row({"finales.dat", std::string("perder2") + suffix[v] + ".o3d", [v, reaction] { return o3d(reaction(2, v, 312)); }});
     }
     // the record ceremony
     kit::add_row({"finales.dat", "record.o3d", [] { return o3d(props::record_celebration(440)); }});

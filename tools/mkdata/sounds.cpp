@@ -32,7 +32,15 @@ const kit::Table sounds_table({
     {"sonidos\\varios.dat", "recarga.wav",
      [] { return Sound(0.5).noise(0, 0.04, 1, 0.1, 0.01, 101).noise(0.25, 0.05, 1, 0.1, 0.012, 102).wav(); }},
     {"sonidos\\varios.dat", "plato1.wav",
-     [] { return Sound(0.5).noise(0, 0.5, 1, 0.1, 0.06, 111).tone(0, 0.2, 2400, 1800, 0.3).wav(); }},
+     // the shotgun's report (a sharp crack and a short low boom), then the clay shattering
+     [] {
+         return Sound(0.8)
+             .noise(0, 0.05, 1, 0.002, 0.04, 111)
+             .tone(0, 0.3, 110, 55, 0.8, 0.002, 0.25)
+             .noise(0.12, 0.25, 0.5, 0.01, 0.15, 112)
+             .tone(0.12, 0.15, 3200, 2200, 0.25, 0.005, 0.1)
+             .wav();
+     }},
     // Menu interface sounds.
     {"manager\\sonidos.dat", "pasapan.wav", [] { return Sound(0.45).noise(0, 0.45, 1, 0.9, 0.2, 201).wav(0.5); }},
     {"manager\\sonidos.dat", "boton.wav", [] { return Sound(0.12).tone(0, 0.1, 800, 600, 1, 0.002, 0.05).wav(); }},
