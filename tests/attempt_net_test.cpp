@@ -84,16 +84,18 @@ protected:
 };
 
 TEST_P(AttemptNet, StartAbortAndResultsReachTheOtherMachine) {
-    // the other machine reaches the Init's barrier first (the menus' receiver
-    // keeps its arrival)
+    // the other machine reaches the Init's two meetings first (the menus'
+    // receiver keeps its arrivals); the competition goes between them
+    fake->data(11, 1, net_msg(MSG_ARRIVED, -1));
     fake->data(11, 1, net_msg(MSG_ARRIVED, -1));
     ASSERT_NO_FATAL_FAILURE(load());
     EXPECT_EQ(juego_abortado, 0) << "the Init's barrier was not met";
     {
         const std::vector<int> t = sent_types();
-        ASSERT_GE(t.size(), 2u);
-        EXPECT_EQ(t[0], MSG_COMPETITION);
-        EXPECT_EQ(t[1], MSG_ARRIVED);
+        ASSERT_GE(t.size(), 3u);
+        EXPECT_EQ(t[0], MSG_ARRIVED);
+        EXPECT_EQ(t[1], MSG_COMPETITION);
+        EXPECT_EQ(t[2], MSG_ARRIVED);
     }
     // Mid-attempt the bar events have a height chosen in centimetres; the
     // marks stay metres.
@@ -109,7 +111,7 @@ TEST_P(AttemptNet, StartAbortAndResultsReachTheOtherMachine) {
     plat::input_on_key(kEsc, false);
     ASSERT_NE(g_screen_loop, attempt_loop) << "Esc did not end the event";
     EXPECT_EQ(count(MSG_ABORT_MENU), 1);
-    EXPECT_EQ(count(MSG_ARRIVED), 2);
+    EXPECT_EQ(count(MSG_ARRIVED), 3);
     ASSERT_EQ(count(MSG_ATTEMPT_RESULTS), 1) << "the End sends this player's marks once";
     for (const FakeTransport::Sent& s : fake->sent) {
         uint16_t type = 0;

@@ -357,11 +357,12 @@ TEST_F(SkeetNetwork, AClientsStartAbortAndOwnMarks) {
     for (int i = 0; i < 8; ++i) net_humans[i] = i < 2 ? 1 : 0;
     net_wait_limit_ms = 2000;
     net_select_menu_receiver();  // the screen before the event
-    fake->data(1, 11, test::net_msg(MSG_ARRIVED, 0));  // the host is at the start already
+    fake->data(1, 11, test::net_msg(MSG_ARRIVED, 0));  // the host is at the start's two meetings already
+    fake->data(1, 11, test::net_msg(MSG_ARRIVED, 0));
     net->receive();
-    ASSERT_EQ(net_arrived_from[0], 1);
+    ASSERT_GE(net_arrived_from[0], 1);
     ASSERT_LT(run(30, [] { return g_screen_loop == g_event_loop; }), 30);
-    EXPECT_EQ(sent_types(), std::vector<int>({MSG_ARRIVED})) << "a client sends no competition";
+    EXPECT_EQ(sent_types(), std::vector<int>({MSG_ARRIVED, MSG_ARRIVED})) << "a client sends no competition";
     EXPECT_EQ(juego_abortado, 0) << "the start's barrier was met";
     EXPECT_EQ(competitor_athletes[0], &MiVPartida.e[1].p[0]) << "this machine plays its own team's athlete";
     if (event == 29) EXPECT_FALSE(tp::view().recording) << "no replay over the network";

@@ -84,6 +84,7 @@ protected:
         pla_one = host ? 0 : 1;
         for (int i = 0; i < 8; ++i) net_humans[i] = i < 2 ? 1 : 0;
         net_select_menu_receiver();  // the menus' receiver, as the page before the event leaves it
+        other_arrives();  // at the Init's two meetings
         other_arrives();
         fake->sent.clear();
     }
@@ -116,15 +117,16 @@ void expect_my_results(const std::vector<uint8_t>& m) {
     }
 }
 
-// The host: the competition (33) goes before his arrival (6); Esc sends
+// The host: his arrival (6), the competition (33) once every machine
+// listens, and his arrival at the second meeting; Esc sends
 // the abort (30) once, then the barrier's arrival, and the End his marks (32).
 TEST_P(ThrowsNetwork, TheHostStartsTheBarrierAndLeavesOnEsc) {
     ASSERT_NO_FATAL_FAILURE(join(true));
     ASSERT_NO_FATAL_FAILURE(load());
     EXPECT_EQ(juego_abortado, 0) << "the barrier was met";
-    ASSERT_EQ(sent_types(), (std::vector<int>{MSG_COMPETITION, MSG_ARRIVED}));
-    EXPECT_EQ(fake->sent[0].data.size(), 28520u);
-    EXPECT_TRUE(fake->sent[0].guaranteed);
+    ASSERT_EQ(sent_types(), (std::vector<int>{MSG_ARRIVED, MSG_COMPETITION, MSG_ARRIVED}));
+    EXPECT_EQ(fake->sent[1].data.size(), 28520u);
+    EXPECT_TRUE(fake->sent[1].guaranteed);
 
     MiVPartida.e[0].results[1] = 12.5f;  // a mark booked before Esc, which the End reports
     fake->sent.clear();
@@ -139,13 +141,13 @@ TEST_P(ThrowsNetwork, TheHostStartsTheBarrierAndLeavesOnEsc) {
     EXPECT_FLOAT_EQ(MiVPartida.e[0].results[1], 12.5f);
 }
 
-// The client: no competition, his arrival; the host's abort makes him
+// The client: no competition, his arrivals; the host's abort makes him
 // leave through the barrier without sending one back, then his marks.
 TEST_P(ThrowsNetwork, TheClientLeavesOnTheHostsAbort) {
     ASSERT_NO_FATAL_FAILURE(join(false));
     ASSERT_NO_FATAL_FAILURE(load());
     EXPECT_EQ(juego_abortado, 0);
-    ASSERT_EQ(sent_types(), (std::vector<int>{MSG_ARRIVED}));
+    ASSERT_EQ(sent_types(), (std::vector<int>{MSG_ARRIVED, MSG_ARRIVED}));
 
     for (int k = 0; k < 5; ++k) main_loop_iteration();
     ASSERT_EQ(g_screen_end, attempt_end) << "nothing ends the event on its own";

@@ -651,28 +651,7 @@ int attempt_init(const attempt_event& ev) {
     attempt_load_ini();
     attempt_hud_panels();
     draw_loading_bar(0.55f);
-    if (network_game) {
-        net_select_menu_receiver();
-        // Only the humans' marks are awaited; the host's computer marks may
-        // be stored at any time from now on.
-        for (int j = 0; j < num_hum && j < 8; ++j) net_player_results[j][0] = -1;
-        net_results_received = 0;
-        debug_log("sincronizamos");
-        // Every machine's receiver is in place before the host's competition
-        // goes; the second meeting has it everywhere.
-        for (int meeting = 0; meeting < 2 && !juego_abortado; ++meeting) {
-            if (meeting == 1 && g_network && g_network->host) net_send_competition();
-            ++net_arrivals;
-            net_send_signal(MSG_ARRIVED);
-            net_wait_arrivals();
-        }
-        // This machine plays its own team's athlete.
-        if (pla_one >= 0 && pla_one < kTeamCount) {
-            MiVPartida.e[pla_one].place = 0;
-            competitor_athletes[0] = &MiVPartida.e[pla_one].p[0];
-        }
-        debug_log("seguimos");
-    }
+    if (network_game) attempt_net_start();
     trace("Init", 10);
     athlete_record* a = competitor_athletes[0];
     g_model_pack = std::make_unique<pack>(a ? a->model : "models\\hombre1.dat");

@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "engine/core/debug_log.h"
+#include "engine/net/network.h"
+#include "events/common/net_events.h"
+#include "events/common/venue.h"
 #include "engine/core/sys.h"
 #include "engine/input/input.h"
 #include "engine/scene/complex2.h"
@@ -171,4 +174,24 @@ void tap_power_keys() {
         g_fuerza += tap_gain;
         tap_armed_p1 = 0;
     }
+}
+
+void attempt_net_start() {
+    net_select_menu_receiver();
+    // Only the humans' marks are awaited; the host's computer marks may be
+    // stored at any time from now on.
+    for (int j = 0; j < num_hum && j < 8; ++j) net_player_results[j][0] = -1;
+    net_results_received = 0;
+    debug_log("sincronizamos");
+    for (int meeting = 0; meeting < 2 && !juego_abortado; ++meeting) {
+        if (meeting == 1 && g_network && g_network->host) net_send_competition();
+        ++net_arrivals;
+        net_send_signal(MSG_ARRIVED);
+        net_wait_arrivals();
+    }
+    if (pla_one >= 0 && pla_one < kTeamCount) {
+        MiVPartida.e[pla_one].place = 0;
+        competitor_athletes[0] = &MiVPartida.e[pla_one].p[0];
+    }
+    debug_log("seguimos");
 }

@@ -28,3 +28,10 @@ int reaction_by_place();
 // No mark of the event's competitors 1..n_play - 1 (other than pla_one)
 // is greater than this one (an equal mark passes).
 bool attempt_leads(float mark);
+
+// The network start of an attempt event: the menus' receiver, the humans'
+// first marks awaited (-1), then two meetings of every machine: every
+// receiver is in place before the host's competition goes, and the second
+// meeting has it everywhere. This machine then plays its own team's athlete.
+// Logs "sincronizamos" and "seguimos"; an abandoned game skips what is left.
+void attempt_net_start();

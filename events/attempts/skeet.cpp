@@ -895,18 +895,7 @@ int Inittiroplato() {
         for (auto& l : g_lines) std::snprintf(l, sizeof l, "0 Ptos");
         set_lines();
     }
-    if (network_game) {
-        net_select_menu_receiver();
-        for (auto& r : net_player_results) r[0] = -1;
-        net_results_received = 0;
-        if (g_network && g_network->host) net_send_competition();
-        ++net_arrivals;
-        net_send_signal(MSG_ARRIVED);
-        net_wait_arrivals();
-        MiVPartida.e[pla_one].place = 0;
-        // this machine plays its own team's athlete
-        if (pla_one >= 0 && pla_one < 8) competitor_athletes[0] = &MiVPartida.e[pla_one].p[0];
-    }
+    if (network_game) attempt_net_start();
     if (g_camera1) {
         g_camera1->set_pos(-4635.07f, 247.727f, -993.356f);
         g_camera1->set_angles(0.171015f, -7.85672f, 0);

@@ -684,18 +684,7 @@ int Inithalterofilia() {
     draw_loading_bar(0.6f);
     g_screen_loop = Loophalterofilia;
     g_screen_end = Endhalterofilia;
-    if (network_game) {
-        net_select_menu_receiver();
-        for (auto& r : net_player_results) r[0] = -1;
-        net_results_received = 0;
-        if (g_network && g_network->host) net_send_competition();
-        ++net_arrivals;
-        net_send_signal(MSG_ARRIVED);
-        net_wait_arrivals();
-        MiVPartida.e[pla_one].place = 0;
-        // this machine plays its own team's athlete
-        if (pla_one >= 0 && pla_one < 8) competitor_athletes[0] = &MiVPartida.e[pla_one].p[0];
-    }
+    if (network_game) attempt_net_start();
     g_halterofilia_input.init();
     g_halterofilia_input.set_mode(iControl == 0 ? 2 : 1);
     g_halterofilia_lifter.load_athlete(competitor_athletes[0], cfg_lod);
