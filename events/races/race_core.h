@@ -193,6 +193,7 @@ struct race_module {
 
     // ---- what the relays change (zero or null: the sprint's way) ----
     bool no_assistants;  // the blocks without the cones and the start assistants
+    void (*before_record_viewer)();  // the race's record plays next; null: nothing
 };
 
 extern const race_module* g_race_module;
