@@ -4,6 +4,7 @@
 // runner comes to a stand, the take-over run starts from a stand and moves
 // forward, the pictures have their sizes, and the tutorial says what the
 // player does.
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,6 +16,8 @@
 #include "engine/scene/o3d.h"
 #include "events/races/race_state.h"
 #include "race_fixture.h"
+#include "tools/kit/race_props.h"
+#include "tools/kit/stadium.h"
 
 namespace {
 
@@ -137,6 +140,85 @@ TEST_F(RelayData, MembersClipsPathsAndPictures) {
     }
     for (const char* words : {"K y L", "mant", "Arriba", "derecho", "testigo", "hasta que"})
         EXPECT_NE(all.find(words), std::string::npos) << words << " in: " << all;
+}
+
+// The 4x100's waiting points: the kit's walk on its lane paths is the race's
+// walk on the data set's paths, and every point lies inside a painted zone
+// (yellow paint behind it and ahead of it along the lane, within the zone's
+// 20 m and 10 m) of the track every athletics venue shares.
+TEST_F(RelayData, WaitingPointsLieInsideThePaintedZones) {
+    pack p("rel100.dat");
+    const o3d::File track = stadium::interior();
+    const o3d::Object* zones = nullptr;
+    for (const o3d::Object& o : track.objects)
+        if (o.name == "RELEVOS") zones = &o;
+    ASSERT_NE(zones, nullptr);
+    for (int lane = 1; lane <= kRunners; ++lane) {
+        char name[32];
+        std::snprintf(name, sizeof name, "cam400-%d.o3d", lane);
+        const o3d::File path = read_o3d(p, name);
+        ASSERT_EQ(path.objects.size(), 1u);
+        const std::vector<o3d::Key>& keys = path.objects[0].keys;
+        for (int leg = 1; leg <= 3; ++leg) {
+            SCOPED_TRACE("lane " + std::to_string(lane) + " leg " + std::to_string(leg));
+            // the race's walk on the member's keys
+            float x = keys[0].px, z = keys[0].pz;
+            size_t k = 0;
+            for (int n = 0; n < 400 * leg; ++n) {
+                const o3d::Key &a = keys[k], &b = keys[k + 1];
+                float tx = a.px, tz = a.pz;
+                if ((a.px - x) * (b.px - a.px) + (a.pz - z) * (b.pz - a.pz) <= 0) {
+                    tx = b.px;
+                    tz = b.pz;
+                    ++k;
+                }
+                const float dx = tx - x, dz = tz - z, len = std::sqrt(dx * dx + dz * dz);
+                if (len > 0) {
+                    x += 25.0f * dx / len;
+                    z += 25.0f * dz / len;
+                }
+            }
+            float dir_x = 0, dir_z = 0;
+            const kit::point3 w = race_props::relay_waiting_point(lane, leg, &dir_x, &dir_z);
+            EXPECT_NEAR(w.x, x, 1.0f);
+            EXPECT_NEAR(w.z, z, 1.0f);
+            // yellow paint on both sides of the point along the lane, flush with the track
+            // (on the bends the zone's ends lie off the straight line: a
+            // vertex counts when it lies in this lane, by the lane's path)
+            auto in_lane = [&](float vx, float vz) {
+                for (size_t i = 0; i + 1 < keys.size(); ++i) {
+                    const float ax = keys[i].px, az = keys[i].pz, dx = keys[i + 1].px - ax, dz = keys[i + 1].pz - az;
+                    const float l2 = dx * dx + dz * dz;
+                    if (l2 <= 0) continue;
+                    float t = ((vx - ax) * dx + (vz - az) * dz) / l2;
+                    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+                    if (std::hypot(vx - ax - t * dx, vz - az - t * dz) < 62.0f) return true;
+                }
+                return false;
+            };
+            bool behind = false, ahead = false;
+            for (const o3d::Vertex& v : zones->vertices) {
+                const float rx = v.x - w.x, rz = v.z - w.z, d = std::hypot(rx, rz);
+                const float along = rx * dir_x + rz * dir_z;
+                if (d < 700.0f || d > 2600.0f || std::fabs(v.y - 1.0f) > 0.01f) continue;
+                if ((behind || along > 0) && (ahead || along < 0)) continue;
+                if (!in_lane(v.x, v.z)) continue;
+                behind |= along < 0 && d > 1500.0f;
+                ahead |= along > 0 && d < 1400.0f;
+            }
+            EXPECT_TRUE(behind) << "the zone's start 20 m before";
+            EXPECT_TRUE(ahead) << "its end 10 m after";
+        }
+    }
+    // every athletics venue has the paint and the same track
+    pack first("estadio.dat");
+    const uint32_t map_size = first.member_size("interior.map");
+    for (const char* venue : {"eentrena.dat", "estadio.dat", "estadio2.dat", "estadio3.dat", "estadio4.dat",
+                              "estadio5.dat", "estadio6.dat", "estadio7.dat", "estadio8.dat", "estadio9.dat"}) {
+        pack v(venue);
+        EXPECT_GT(v.member_size("amarillo.bmp"), 0u) << venue;
+        EXPECT_EQ(v.member_size("interior.map"), map_size) << venue;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // rules on a loaded event, the baton, the 4x400 crossings, the speed input,
 // the replay record, and one whole 4x100 competition on the main loop.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -539,20 +540,23 @@ TEST_F(Relays, WholeFourByHundredQualification) {
     const int budget = 4200;
     // the race runs through a device that discards the triangles; the
     // rasterizer comes back only for the frame of a screenshot
+    // (a tapped key reaches the game a frame later: the rasterizer draws
+    // two frames for a shot)
     std::unique_ptr<plat::Device3D> held_device;
-    bool discarding = false, shot_frame = false;
+    bool discarding = false;
+    int shot_frames = 0;
     auto shoot = [&] {
         if (discarding) held_device = sys->rend->swap_device(std::move(held_device));
         discarding = false;
         tap(plat::KEY_F12);
-        shot_frame = true;
+        shot_frames = 2;
     };
     const int frames = run(launch_event, budget, [&](int n) {
-        if (!discarding && sys && sys->rend && (shot_frame || n == 0)) {
+        if (shot_frames > 0) --shot_frames;
+        if (!discarding && sys && sys->rend && shot_frames == 0 && (held_device || n == 0)) {
             held_device = sys->rend->swap_device(held_device ? std::move(held_device) : std::make_unique<DiscardDevice>());
             discarding = true;
         }
-        shot_frame = false;
         if (g_screen_loop == Looppodium || g_screen_loop == Loop_ResCarreras) {
             if (n % 4 == 0) tap(plat::KEY_ESCAPE);
             return;
@@ -607,6 +611,30 @@ TEST_F(Relays, WholeFourByHundredQualification) {
                 std::filesystem::copy_file(from, out + "/relay100_" + name,
                                            std::filesystem::copy_options::overwrite_existing);
         }
+    }
+    // the exchange shot is a scene: track under the runners, the relay sign's
+    // frame and baton at (557,408)
+    {
+        const std::string shot = test::slurp(user_dir + "/SHOOT1.BMP");
+        ASSERT_EQ(shot.size(), 54u + 640u * 480u * 3u);
+        auto rgb = [&](int x, int y) {
+            const size_t at = 54 + (static_cast<size_t>(479 - y) * 640 + static_cast<size_t>(x)) * 3;
+            return std::array<int, 3>{static_cast<uint8_t>(shot[at + 2]), static_cast<uint8_t>(shot[at + 1]),
+                                      static_cast<uint8_t>(shot[at])};
+        };
+        const auto frame = rgb(557 + 1, 408 + 10), baton = rgb(557 + 35, 408 + 25);
+        EXPECT_GT(frame[0], 200);
+        EXPECT_GT(frame[1], 150);
+        EXPECT_LT(frame[2], 90);
+        EXPECT_GT(baton[0], 200);
+        EXPECT_GT(baton[1], 180);
+        int track = 0;
+        for (int y = 240; y < 400; y += 4)
+            for (int x = 0; x < 540; x += 4) {
+                const auto c = rgb(x, y);
+                track += c[0] > 120 && c[0] > c[1] + 40 && c[0] > c[2] + 40;
+            }
+        EXPECT_GT(track, 40 * 135 / 4) << "the track's red under the runners";
     }
     EXPECT_LT(frames, budget) << "phase " << relevos.race.race_phase << " arrived " << race_state.step_count;
     EXPECT_EQ(event_aborted, 0);
