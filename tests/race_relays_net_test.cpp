@@ -11,6 +11,7 @@
 
 #include "engine/scene/complex2.h"
 #include "events/common/net_events.h"
+#include "events/races/race_core.h"
 #include "events/races/race_state.h"
 #include "events/races/relays.h"
 #include "race_fixture.h"
@@ -251,14 +252,14 @@ TEST_F(RelayNet, AClientTimesItsOwnWaitingRunnerAndMovesTheOthersByQueue) {
     relevos.race.race_phase = PH_RUNNING;
     for (int s = 0; s < n_play; ++s) relevos.race.runner_state[s] = RS_SET;  // not yet off
     g_frame_delta = 0;
-    relevos_UpdateRace_client();
+    g_race_module->update_race();  // the row's update: the client's on the network
     EXPECT_EQ(relevos.next_runner_armed[1], 0);
     net_event_flags[13] = 1;
-    relevos_UpdateRace_client();
+    g_race_module->update_race();  // the row's update: the client's on the network
     ASSERT_EQ(relevos.next_runner_armed[1], 1) << "armed at the gun";
     EXPECT_EQ(relevos.next_runner_armed[0], 0) << "the host times its own team";
     g_frame_delta = 12010;
-    relevos_UpdateRace_client();
+    g_race_module->update_race();  // the row's update: the client's on the network
     EXPECT_EQ(relevos.relay_visible[1][1], 1) << "this machine's leg-1 runner in view";
     g_frame_delta = 0;
     // the host's team: a queued sample moves its runner; its clip stands
@@ -267,7 +268,7 @@ TEST_F(RelayNet, AClientTimesItsOwnWaitingRunnerAndMovesTheOthersByQueue) {
     host_runner->set_speed(1.0f);
     rec_info_relevos(all.data(), all.size());
     ASSERT_GT(net_relay_queue_length(0, 0), 0);
-    for (int k = 0; k < 4; ++k) relevos_UpdateRace_client();
+    for (int k = 0; k < 4; ++k) g_race_module->update_race();  // the row's update: the client's on the network
     EXPECT_EQ(host_runner->speed, 0.0f);
     EXPECT_NEAR(host_runner->x, -5000.0f, 200.0f) << "moved towards the host's sample";
     EXPECT_EQ(net_refused, 0);

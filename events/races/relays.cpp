@@ -236,6 +236,13 @@ void batons_to_leg_zero() {
     }
 }
 
+// On the network the teams another machine runs move by their queues.
+void update_race() {
+    if (!network_game) relevos_UpdateRace();
+    else if (g_network && g_network->host) relevos_UpdateRace_server();
+    else relevos_UpdateRace_client();
+}
+
 race_module make_row() {
     race_module m{};
     m.state = &relevos.race;
@@ -282,7 +289,7 @@ race_module make_row() {
     m.reset_extra = reset_extra;
     m.update_speeds = relevos_UpdateSpeeds;
     m.save_replay = relevos_SaveReplay;
-    m.update_race = relevos_UpdateRace;
+    m.update_race = update_race;
     m.before_record_viewer = batons_to_leg_zero;
     return m;
 }

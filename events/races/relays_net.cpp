@@ -143,9 +143,28 @@ void relevos_net_arm_own_runner() {
     relevos.next_runner_armed[pla_one] = 1;
 }
 
+namespace {
+
+// Every third frame the teams this machine runs go out: the host's
+// MSG_ALL_RELAY_TEAMS, a client's MSG_RELAY_TEAM.
+int32_t position_send_countdown = 0;
+
+void send_teams(bool host) {
+    if (position_send_countdown > 0) {
+        --position_send_countdown;
+        return;
+    }
+    position_send_countdown = 2;
+    if (host) net_send_all_relay_teams();
+    else net_send_my_relay_team();
+}
+
+}  // namespace
+
 void relevos_UpdateRace_server() {
     relevos_UpdateRace();
     relevos_net_remote_teams();
+    send_teams(true);
 }
 
 void relevos_UpdateRace_client() {
@@ -153,6 +172,7 @@ void relevos_UpdateRace_client() {
     if (net_event_flags[13]) relevos_net_arm_own_runner();
     relevos_UpdateRace();
     relevos_net_remote_teams();
+    send_teams(false);
 }
 
 void relevos_UpdateSpeeds_server() { relevos_UpdateSpeeds(); }
