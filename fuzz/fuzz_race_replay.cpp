@@ -16,6 +16,7 @@
 #include "events/races/hurdles.h"
 #include "events/races/race_replay.h"
 #include "events/races/swimming.h"
+#include "events/races/relays.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 
@@ -103,6 +104,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 }
             for (int i = 0; i < kRunners; ++i)
                 if (r.base.row[i] < 0 || !replay_value_sane(r.base.x[i])) __builtin_trap();
+        }
+    }
+
+    // As a 4x100 relay replay: 672-byte records of four legs a slot, every
+    // row in the relay's clips, visibility 0 or 1, legs 0 to 3.
+    current_event = 17;
+    race_replay_use(&relevos_codec);
+    if (race_replay_parse(data, size, "fuzz", &h)) {
+        const int n = g_num_frames;
+        if (n < 1 || n > kReplayFrames || h.venue < 0 || h.venue > 9) __builtin_trap();
+        for (int f = 0; f < n; ++f) {
+            const relevos_frame& r = g_frames_relevos[f];
+            for (int i = 0; i < kRunners; ++i) {
+                if (r.relay_leg[i] < 0 || r.relay_leg[i] >= kLegs) __builtin_trap();
+                for (int l = 0; l < kLegs; ++l)
+                    if (r.row[l][i] < 0 || r.row[l][i] > RR_REACTION || r.frame[l][i] < 0 ||
+                        (r.visible[l][i] != 0 && r.visible[l][i] != 1) || !replay_value_sane(r.x[l][i]) ||
+                        !replay_value_sane(r.z[l][i]) || !replay_value_sane(r.heading[l][i]))
+                        __builtin_trap();
+            }
         }
     }
     race_replay_use(&velocidad_codec);

@@ -67,6 +67,15 @@ d = open(sys.argv[1], 'rb').read()
 base = struct.pack('<8h8h', *([3] * 8 + list(range(8)))) + struct.pack('<24f', *([-1200.0] * 8 + [-925.0 + 250 * i for i in range(8)] + [4.71] * 8))
 films = struct.pack('<40f', *([2.0] * 40)) + struct.pack('<40i', *([1, 0] * 20)) + struct.pack('<120f', *([270.0] * 120)) + struct.pack('<120f', *([0.5] * 120))
 sys.stdout.buffer.write(d[:52] + struct.pack('<3i', 19, 2, 10) + d[64:28396] + (base + films) * 2)" "$OUT/corpus/replay/seed.sav" >"$OUT/corpus/race_replay/pool.sav"
+# A 4x100 relay replay seed: the same block, two 672-byte records (rows,
+# frames, x, z, headings, visibility of four legs a slot, the current legs).
+python3 -c "
+import struct, sys
+d = open(sys.argv[1], 'rb').read()
+rec = (struct.pack('<32h', *([2] * 8 + [9] * 24)) + struct.pack('<32h', *range(32)) + struct.pack('<32f', *([-7755.0] * 32))
+       + struct.pack('<32f', *([-4400.0] * 32)) + struct.pack('<32f', *([1.57] * 32)) + struct.pack('<32i', *([1] * 32))
+       + struct.pack('<8i', *[0, 1, 2, 3, 0, 1, 2, 3]))
+sys.stdout.buffer.write(d[:52] + struct.pack('<3i', 17, 2, 4) + d[64:28396] + rec * 2)" "$OUT/corpus/replay/seed.sav" >"$OUT/corpus/race_replay/relay.sav"
 # A save slot seed: the replay seed's competition block.
 python3 -c "
 import sys

@@ -2,11 +2,13 @@
 // rules on a loaded event, the baton, the 4x400 crossings, the speed input,
 // the replay record, and one whole 4x100 competition on the main loop.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "bench/discard_device.h"
 #include "engine/input/input.h"
@@ -15,6 +17,8 @@
 #include "engine/scene/path.h"
 #include "events/common/ceremony.h"
 #include "events/common/effort.h"
+#include "events/common/replay_file.h"
+#include "events/common/venue.h"
 #include "events/races/race_state.h"
 #include "events/races/relays.h"
 #include "frontend/race_results.h"
@@ -352,6 +356,174 @@ TEST_F(Relays, ReplayRecordRoundTripAndRefusals) {
     }
 }
 
+// A short 4x100 recording over slot 0's first exchange, saved as replay 0:
+// frame 0 before the handover, 1 at it, then the two runners on.
+class RelayReplay : public Relays {
+protected:
+    void TearDown() override {
+        if (started_) Endrelevos();
+        started_ = false;
+        replay_mode = 0;
+        cfg_shadows = keep_shadows_;
+        if (kept_state_) restore_state_after_replay();
+        Relays::TearDown();
+    }
+    std::string record_exchange(int frames) {
+        begin(17);
+        g_frame_delta = 0;
+        exchange_setup(0, 1000, 5000);
+        relevos_UpdateRace();
+        relevos_codec.record(0);
+        exchange_setup(0, 300, 5000);
+        relevos_UpdateRace();
+        EXPECT_EQ(relevos.relay_leg[0], 1);
+        for (int f = 1; f < frames; ++f) {
+            relevos_codec.record(f);
+            relevos.relay_body[0][0]->advance();
+            relevos.relay_body[1][0]->advance();
+            relevos_UpdateRace();
+        }
+        g_num_frames = static_cast<int16_t>(frames);
+        race_state.runner_time_min[pla_one] = 0;
+        race_state.runner_time_sec[pla_one] = 41;
+        race_state.runner_time_cs[pla_one] = 23;
+        venue_ = g_estadio;
+        relevos_SaveReplay();
+        Endrelevos();
+        started_ = false;
+        return test::slurp(user_dir + "/rep/rep00000.sav");
+    }
+    void as_browser_launch() {
+        replay_mode = 1;
+        replay_number = 0;
+        game_mode = 7;
+        event_mode = 1;
+        split_mode = 0;
+        current_event = 17;
+    }
+    static uint32_t le32(const std::string& f, size_t at) {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(f[at + i])) << (8 * i);
+        return v;
+    }
+    int venue_ = -1;
+    int32_t keep_shadows_ = cfg_shadows;
+    bool kept_state_ = false;
+};
+
+// The saved file, read back by the replay Init, played frame by frame and
+// stepped back over the exchange: poses, visibility, legs and the one hand
+// holding the baton follow the record; the venue is the file's.
+TEST_F(RelayReplay, FileAndViewerOverAnExchange) {
+    const int frames = 6;
+    const std::string file = record_exchange(frames);
+    ASSERT_EQ(file.size(), kReplayFramesOffset + frames * kRelevosFrameBytes);
+    EXPECT_EQ(le32(file, 52), 17u);
+    EXPECT_EQ(le32(file, 56), static_cast<uint32_t>(frames));
+    EXPECT_EQ(static_cast<int>(le32(file, 60)), venue_);
+    char team[33] = {};
+    std::memcpy(team, MiVPartida.e[pla_one].name, 32);
+    std::string title = std::string("RELEVOS 4X100 METROS/") + team + "/00:41.23";
+    if (title.size() > 51) title.resize(51);
+    EXPECT_EQ(std::string(file.c_str()), title);
+    // the current legs at 640 of each record
+    EXPECT_EQ(le32(file, kReplayFramesOffset + 640), 0u);
+    EXPECT_EQ(le32(file, kReplayFramesOffset + kRelevosFrameBytes + 640), 1u);
+
+    std::vector<relevos_frame> recorded(g_frames_relevos, g_frames_relevos + frames);
+    std::memset(g_frames_relevos, 0x55, frames * sizeof(relevos_frame));
+    g_estadio = 10;  // the pool was the last venue loaded
+    cfg_shadows = 0;
+    as_browser_launch();
+    ASSERT_EQ(Initrelevos(), 1);
+    started_ = true;
+    kept_state_ = true;
+    ASSERT_EQ(g_screen_loop, Looprelevos);
+    EXPECT_EQ(g_estadio, venue_) << "the replay is shown in its own venue";
+    EXPECT_EQ(std::memcmp(g_frames_relevos, recorded.data(), frames * sizeof(relevos_frame)), 0);
+    auto check_frame = [&](int f) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        relevos_codec.play(f);
+        const relevos_frame& r = recorded[f];
+        for (int s = 0; s < n_play; ++s) {
+            EXPECT_EQ(relevos.relay_leg[s], r.relay_leg[s]);
+            EXPECT_EQ(race_state.runner_body[s], relevos.relay_body[r.relay_leg[s]][s]);
+            EXPECT_TRUE(held_once_by(s, r.relay_leg[s])) << "slot " << s;
+            for (int l = 0; l < kLegs; ++l) {
+                const complex2* b = relevos.relay_body[l][s];
+                EXPECT_EQ(b->current_anim, r.row[l][s]);
+                EXPECT_EQ(static_cast<int>(b->frame), r.frame[l][s]);
+                EXPECT_EQ(b->x, r.x[l][s]);
+                EXPECT_EQ(b->z, r.z[l][s]);
+                EXPECT_EQ(relevos.relay_visible[l][s], r.visible[l][s]);
+                EXPECT_EQ(b->visible != 0, r.visible[l][s] != 0);
+                EXPECT_EQ(relevos.relay_shadow[l][s]->visible, 0) << "shadows off";
+            }
+        }
+    };
+    for (int f = 0; f < frames; ++f) check_frame(f);
+    // stepping back over the exchange gives the baton back to leg 0, once
+    check_frame(1);
+    check_frame(0);
+    check_frame(1);
+    // the record viewer after a race starts with every baton at leg 0
+    ASSERT_NE(g_race_module, nullptr);
+    ASSERT_NE(g_race_module->before_record_viewer, nullptr);
+    g_race_module->before_record_viewer();
+    for (int s = 0; s < n_play; ++s) {
+        EXPECT_EQ(relevos.relay_leg[s], 0);
+        EXPECT_TRUE(held_once_by(s, 0)) << "slot " << s;
+    }
+}
+
+// Hostile relay files through the Init as the browser launches them:
+// refused with a log line, straight back, nothing booked.
+TEST_F(RelayReplay, HostileFilesAreRefusedAtOnce) {
+    const std::string good = record_exchange(3);
+    ASSERT_FALSE(good.empty());
+    struct row {
+        const char* name;
+        size_t at;  // in the second record, or in the header when header
+        bool header;
+        uint32_t value;
+        const char* logged;
+    };
+    const float nan = std::nanf("");
+    uint32_t nan_bits;
+    std::memcpy(&nan_bits, &nan, 4);
+    const row rows[] = {
+        {"row below 0", 0, false, 0xFFFFu, "la imagen 1 no es valida"},
+        {"leg -1", 640, false, 0xFFFFFFFFu, "la imagen 1 no es valida"},
+        {"leg 4", 644, false, 4, "la imagen 1 no es valida"},
+        {"visibility 2", 512, false, 2, "la imagen 1 no es valida"},
+        {"NaN z", 256, false, nan_bits, "la imagen 1 no es valida"},
+        {"venue of the pool", 60, true, 10, "en el estadio 10, que no es de la prueba 17"},
+        {"venue of the hall", 60, true, 11, "en el estadio 11, que no es de la prueba 17"},
+    };
+    const float booked = MiVPartida.e[0].results[0];
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::string f = good;
+        const size_t at = r.header ? r.at : kReplayFramesOffset + kRelevosFrameBytes + r.at;
+        const int width = (!r.header && r.at < 128) ? 2 : 4;
+        for (int i = 0; i < width; ++i) f[at + i] = static_cast<char>(r.value >> (8 * i));
+        std::ofstream(user_dir + "/rep/rep00000.sav", std::ios::binary | std::ios::trunc) << f;
+        debug_log_restart();
+        as_browser_launch();
+        g_returned = false;
+        bool viewed = false;
+        const int n = run(launch_event, 20, [&](int) { viewed |= g_screen_loop == Looprelevos; },
+                          [] { return g_returned; });
+        EXPECT_LE(n, 2) << "back on the first frame";
+        EXPECT_TRUE(g_returned);
+        EXPECT_FALSE(viewed);
+        EXPECT_EQ(relevos.race.archive, nullptr);
+        EXPECT_TRUE(logged(r.logged)) << log();
+        EXPECT_EQ(MiVPartida.e[0].results[0], booked);
+    }
+    replay_mode = 0;
+}
+
 // One whole 4x100 qualification with the keyboard: the run keys alternate
 // from the gun, the exchange key is held throughout.
 TEST_F(Relays, WholeFourByHundredQualification) {
@@ -368,20 +540,23 @@ TEST_F(Relays, WholeFourByHundredQualification) {
     const int budget = 4200;
     // the race runs through a device that discards the triangles; the
     // rasterizer comes back only for the frame of a screenshot
+    // (a tapped key reaches the game a frame later: the rasterizer draws
+    // two frames for a shot)
     std::unique_ptr<plat::Device3D> held_device;
-    bool discarding = false, shot_frame = false;
+    bool discarding = false;
+    int shot_frames = 0;
     auto shoot = [&] {
         if (discarding) held_device = sys->rend->swap_device(std::move(held_device));
         discarding = false;
         tap(plat::KEY_F12);
-        shot_frame = true;
+        shot_frames = 2;
     };
     const int frames = run(launch_event, budget, [&](int n) {
-        if (!discarding && sys && sys->rend && (shot_frame || n == 0)) {
+        if (shot_frames > 0) --shot_frames;
+        if (!discarding && sys && sys->rend && shot_frames == 0 && (held_device || n == 0)) {
             held_device = sys->rend->swap_device(held_device ? std::move(held_device) : std::make_unique<DiscardDevice>());
             discarding = true;
         }
-        shot_frame = false;
         if (g_screen_loop == Looppodium || g_screen_loop == Loop_ResCarreras) {
             if (n % 4 == 0) tap(plat::KEY_ESCAPE);
             return;
@@ -436,6 +611,30 @@ TEST_F(Relays, WholeFourByHundredQualification) {
                 std::filesystem::copy_file(from, out + "/relay100_" + name,
                                            std::filesystem::copy_options::overwrite_existing);
         }
+    }
+    // the exchange shot is a scene: track under the runners, the relay sign's
+    // frame and baton at (557,408)
+    {
+        const std::string shot = test::slurp(user_dir + "/SHOOT1.BMP");
+        ASSERT_EQ(shot.size(), 54u + 640u * 480u * 3u);
+        auto rgb = [&](int x, int y) {
+            const size_t at = 54 + (static_cast<size_t>(479 - y) * 640 + static_cast<size_t>(x)) * 3;
+            return std::array<int, 3>{static_cast<uint8_t>(shot[at + 2]), static_cast<uint8_t>(shot[at + 1]),
+                                      static_cast<uint8_t>(shot[at])};
+        };
+        const auto frame = rgb(557 + 1, 408 + 10), baton = rgb(557 + 35, 408 + 25);
+        EXPECT_GT(frame[0], 200);
+        EXPECT_GT(frame[1], 150);
+        EXPECT_LT(frame[2], 90);
+        EXPECT_GT(baton[0], 200);
+        EXPECT_GT(baton[1], 180);
+        int track = 0;
+        for (int y = 240; y < 400; y += 4)
+            for (int x = 0; x < 540; x += 4) {
+                const auto c = rgb(x, y);
+                track += c[0] > 120 && c[0] > c[1] + 40 && c[0] > c[2] + 40;
+            }
+        EXPECT_GT(track, 40 * 135 / 4) << "the track's red under the runners";
     }
     EXPECT_LT(frames, budget) << "phase " << relevos.race.race_phase << " arrived " << race_state.step_count;
     EXPECT_EQ(event_aborted, 0);

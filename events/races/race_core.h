@@ -197,6 +197,7 @@ struct race_module {
     // ---- the network race (null: the sprint's way) ----
     // The arrival rules of a runner the host books from a client's message.
     void (*arrival_rules_of)(int slot, arrival_rules* rules);
+    void (*before_record_viewer)();  // the race's record plays next; null: nothing
 };
 
 extern const race_module* g_race_module;

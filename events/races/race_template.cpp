@@ -765,6 +765,7 @@ int phase_closing() {
     }
     if (R.show_record_replay) {
         hide_dials();
+        if (M.before_record_viewer) M.before_record_viewer();
         race_viewer_open(V.archive, false);
         return 1;
     }

@@ -13,6 +13,7 @@
 #include "engine/files/pack.h"
 #include "engine/input/input.h"
 #include "engine/net/network.h"
+#include "events/common/net_events.h"
 #include "engine/scene/complex2.h"
 #include "engine/scene/path.h"
 #include "events/common/effort.h"
@@ -187,6 +188,11 @@ void init_extra() {
     relevos.g_angulo = relevos.exchange_meter_p2 = 0;
     relevos.exchange_cue_p1 = relevos.exchange_cue_p2 = 0;
     relevos.good_exchanges = relevos.bad_exchanges = 0;
+    std::memset(relevos.remote_arrival_text, 0, sizeof relevos.remote_arrival_text);
+    if (network_game) {
+        net_init_relay_queues();
+        relevos_net_bind(true);
+    }
     relevos.cue_bitmap = relevos.cue_sprite_p1 = relevos.cue_sprite_p2 = -1;
     if (sys && !replay_mode) {
         relevos.cue_bitmap = sys->load_bmp("icorel.bmp", p, 0);
@@ -218,6 +224,23 @@ void reset_extra() {
     relevos.g_angulo = relevos.exchange_meter_p2 = 0;
     relevos.exchange_cue_p1 = relevos.exchange_cue_p2 = 0;
     show_cues();
+}
+
+// The record plays from its first frame: every team's baton back with its
+// leg-0 runner, held once, and the slots pointed at leg 0.
+void batons_to_leg_zero() {
+    for (int s = 0; s < slots(); ++s) {
+        relevos.relay_leg[s] = 0;
+        relevos_point_slot(s, 0);
+        relevos_give_baton(s, 0);
+    }
+}
+
+// On the network the teams another machine runs move by their queues.
+void update_race() {
+    if (!network_game) relevos_UpdateRace();
+    else if (g_network && g_network->host) relevos_UpdateRace_server();
+    else relevos_UpdateRace_client();
 }
 
 race_module make_row() {
@@ -266,7 +289,8 @@ race_module make_row() {
     m.reset_extra = reset_extra;
     m.update_speeds = relevos_UpdateSpeeds;
     m.save_replay = relevos_SaveReplay;
-    m.update_race = relevos_UpdateRace;
+    m.update_race = update_race;
+    m.before_record_viewer = batons_to_leg_zero;
     return m;
 }
 
@@ -304,6 +328,7 @@ void handover(int s, bool good) {
     }
     if (good) ++relevos.good_exchanges;
     else ++relevos.bad_exchanges;
+    if (network_game) net_send_baton(s, leg + 1);
     debug_log("relevos: relevo %d del equipo %d (%s)", leg + 1, s, good ? "bueno" : "malo");
 }
 
@@ -479,17 +504,20 @@ void relevos_PlaceLegRunner(int leg, int slot) {
 void relevos_UpdateRace() {
     const bool live = V.race_phase == PH_RUNNING && !g_foul;
     if (long_relay() && !relevos.all_running_seen && slots() > 0) {
+        // on the network each machine times the teams it runs
         bool all = true;
-        for (int s = 0; s < slots(); ++s) all = all && V.runner_state[s] == RS_RUNNING;
+        for (int s = 0; s < slots(); ++s) all = all && (!relevos_runs_here(s) || V.runner_state[s] == RS_RUNNING);
         if (all) {
             relevos.all_running_seen = 1;
             for (int s = 0; s < slots(); ++s) {
+                if (!relevos_runs_here(s) || relevos.next_runner_armed[s] || relevos.relay_leg[s] != 0) continue;
                 relevos.next_runner_timer[s] = kNextRunnerDelay;
                 relevos.next_runner_armed[s] = 1;
             }
         }
     }
     for (int s = 0; s < slots(); ++s) {
+        if (!relevos_runs_here(s)) continue;  // moved by its queues
         run_timers(s);
         const int leg = leg_of(s);
         // the runners who handed over run on unsteered, then stand
@@ -579,7 +607,10 @@ void relevos_LoadIni() {
 int Initrelevos() {
     const int r = race_module_init(k_relays_row);
     if (g_screen_end == race_module_end || g_screen_loop == race_module_loop) {
-        g_screen_loop = Looprelevos;
+        if (network_game)
+            g_screen_loop = g_network && g_network->host ? Looprelevos_server : Looprelevos_client;
+        else
+            g_screen_loop = Looprelevos;
         g_screen_end = Endrelevos;
     }
     return r;
@@ -589,6 +620,11 @@ int Looprelevos() { return race_module_loop(); }
 void relevos_ResetRace() { race_module_reset(); }
 
 void Endrelevos() {
+    // the queues let go of the legs before they are freed
+    if (network_game) {
+        relevos_net_bind(false);
+        net_free_relay_queues();
+    }
     for (int s = 0; s < kRunners; ++s) {
         if (complex2* baton = relevos.relay_baton[s]) {
             for (int l = 0; l < kLegs; ++l)
@@ -621,6 +657,8 @@ void Endrelevos() {
 void register_relays_module() {
     event_inits[17] = Initrelevos;
     event_inits[18] = Initrelevos;
+    net_register_event_receiver(17, rec_info_relevos);
+    net_register_event_receiver(18, rec_info_relevos);
 }
 
 // ---------------------------------------------------------------- replay
@@ -704,7 +742,7 @@ bool relevos_decode(const uint8_t* in, int frame) {
         for (int l = 0; l < kLegs; ++l)
             for (int s = 0; s < kRunners; ++s) {
                 (*a)[l][s] = le_fields::getf(p);
-                if (!std::isfinite((*a)[l][s])) return false;
+                if (!replay_value_sane((*a)[l][s])) return false;
             }
     for (int l = 0; l < kLegs; ++l)
         for (int s = 0; s < kRunners; ++s) {

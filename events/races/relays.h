@@ -3,6 +3,7 @@
 // speed are the slot's current leg runner, re-pointed at every handover.
 // Two-dimensional arrays are [leg][slot].
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "events/races/race_core.h"
@@ -10,6 +11,7 @@
 
 class complex2;
 class path;
+struct net_arrival;
 
 inline constexpr int kLegs = 4;
 
@@ -59,6 +61,7 @@ struct relay_module {
     int32_t cue_bitmap = -1, cue_sprite_p1 = -1, cue_sprite_p2 = -1;
     int32_t all_running_seen = 0;
     int32_t good_exchanges = 0, bad_exchanges = 0;  // this race, every team (the tests read them)
+    char remote_arrival_text[kRunners][12] = {};     // a network team's arrival as it came, with minutes
 };
 extern relay_module relevos;
 extern const int32_t leg_walk_steps[kLegs];
@@ -104,3 +107,29 @@ inline constexpr size_t kRelevosFrameBytes = 672;
 extern relevos_frame g_frames_relevos[kReplayFrames];
 extern const race_replay_codec relevos_codec;
 void relevos_SaveReplay();
+
+// ---- the network race (relays_net.cpp) ----
+
+// True when this machine runs the team: every team off the network; on it
+// its own team, and on the host the computer teams too.
+bool relevos_runs_here(int slot);
+// The checked receiver of the relay's races: MSG_BATON, MSG_RELAY_TEAM and
+// MSG_ALL_RELAY_TEAMS checked here, then the races' receiver.
+void rec_info_relevos(const uint8_t* message, size_t size);
+// Another machine's team handed over to `leg`: only ever forward.
+void relevos_net_baton(int slot, int leg);
+// A received arrival's time as the relay writes its own: minutes, seconds,
+// hundredths.
+void relevos_net_arrival_text(const net_arrival& a, char* out, size_t size);
+// The queues' models: every leg of every team (false unbinds).
+void relevos_net_bind(bool on);
+// The teams another machine runs: their runners stand still in their clips
+// and move by their queues only.
+void relevos_net_remote_teams();
+// A client's own 4x400 leg-1 runner is timed from the gun (code 13).
+void relevos_net_arm_own_runner();
+void relevos_UpdateRace_server();
+void relevos_UpdateRace_client();
+void relevos_UpdateSpeeds_server();
+int Looprelevos_server();
+int Looprelevos_client();

@@ -371,4 +371,33 @@ o3d::File baton() {
     });
 }
 
+
+kit::point3 relay_waiting_point(int lane, int leg, float* dir_x, float* dir_z) {
+    if (leg < 0 || leg > 3) throw std::invalid_argument("relay_waiting_point: leg 0..3");
+    const std::vector<kit::point3> pts = sprint_path(2, lane);
+    const size_t n = pts.size();
+    float x = pts[0].x, z = pts[0].z, dx = 1, dz = 0;
+    size_t k = 0;
+    for (int step = 0; step < 400 * leg; ++step) {
+        const kit::point3& p = pts[k % n];
+        const kit::point3& q = pts[(k + 1) % n];
+        float tx = p.x, tz = p.z;
+        if ((p.x - x) * (q.x - p.x) + (p.z - z) * (q.z - p.z) <= 0) {
+            tx = q.x;
+            tz = q.z;
+            ++k;
+        }
+        const float ax = tx - x, az = tz - z, len = std::sqrt(ax * ax + az * az);
+        if (len > 0) {
+            dx = ax / len;
+            dz = az / len;
+        }
+        x += 25.0f * dx;
+        z += 25.0f * dz;
+    }
+    if (dir_x) *dir_x = dx;
+    if (dir_z) *dir_z = dz;
+    return {x, 0, z};
+}
+
 }  // namespace race_props

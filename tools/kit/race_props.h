@@ -58,4 +58,10 @@ std::vector<kit::point3> distance_path(int race, int lane);
 // fist's grip, so it sticks out of the hand in front and behind).
 o3d::File baton();
 
+// Where the 4x100's leg `leg` (1..3) runner of `lane` waits: the relay's walk
+// of 400 x leg steps of 25 units along the 400 m lane path, from key 0, each
+// step towards key k while it lies ahead and towards k + 1 once passed. The
+// direction of the last step in dir_x, dir_z.
+kit::point3 relay_waiting_point(int lane, int leg, float* dir_x = nullptr, float* dir_z = nullptr);
+
 }  // namespace race_props

@@ -1,11 +1,13 @@
 #include "tools/kit/stadium.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
 
 #include "tools/kit/ini_writer.h"
 #include "tools/kit/o3d_writer.h"
+#include "tools/kit/race_props.h"
 
 namespace stadium {
 
@@ -448,6 +450,7 @@ kit::Image24 sky_picture() {
 kit::Image24 shadow_picture() { return kit::Image24(16, 16, 0x202020); }
 
 kit::Image24 white_picture() { return kit::Image24(16, 16, 0xF4F4F4); }
+kit::Image24 yellow_picture() { return kit::Image24(16, 16, 0xF0D020); }
 
 // The track's surface without lane lines.
 kit::Image24 tartan_picture() {
@@ -483,6 +486,98 @@ std::vector<kit::point3> lane_path(int lane, float step) {
     return pts;
 }
 
+namespace {
+
+// A strip flush with the track from (ax, az) to (bx, bz), `half` to each side.
+void ground_strip(o3d::Object& o, float ax, float az, float bx, float bz, float half, int material) {
+    const float dx = bx - ax, dz = bz - az, len = std::sqrt(dx * dx + dz * dz);
+    if (len <= 0) return;
+    const float nx = -dz / len * half, nz = dx / len * half;
+    const vec3 up{0, 1, 0};
+    const float y = 1;
+    const int a = builder::vertex(o, {ax + nx, y, az + nz}, up, 0, 0), c = builder::vertex(o, {ax - nx, y, az - nz}, up, 0, 1);
+    const int e = builder::vertex(o, {bx + nx, y, bz + nz}, up, 1, 0), g = builder::vertex(o, {bx - nx, y, bz - nz}, up, 1, 1);
+    const vec3 viewer{(ax + bx) / 2, y + 1000, (az + bz) / 2};
+    builder::tri(o, a, e, c, material, viewer);
+    builder::tri(o, e, g, c, material, viewer);
+}
+
+// A polyline walked by arc length.
+struct lane_line_walk {
+    std::vector<kit::point3> pts;
+    std::vector<float> at;  // arc length at each point
+    explicit lane_line_walk(std::vector<kit::point3> p) : pts(std::move(p)), at(pts.size(), 0.0f) {
+        for (size_t i = 1; i < pts.size(); ++i)
+            at[i] = at[i - 1] + std::hypot(pts[i].x - pts[i - 1].x, pts[i].z - pts[i - 1].z);
+    }
+    // The arc length of the point of the line nearest to (x, z).
+    float locate(float x, float z) const {
+        float best = 1e30f, s = 0;
+        for (size_t i = 0; i + 1 < pts.size(); ++i) {
+            const float dx = pts[i + 1].x - pts[i].x, dz = pts[i + 1].z - pts[i].z, l2 = dx * dx + dz * dz;
+            if (l2 <= 0) continue;
+            float t = ((x - pts[i].x) * dx + (z - pts[i].z) * dz) / l2;
+            t = t < 0 ? 0 : (t > 1 ? 1 : t);
+            const float px = pts[i].x + t * dx, pz = pts[i].z + t * dz;
+            const float d = std::hypot(x - px, z - pz);
+            if (d < best) best = d, s = at[i] + t * (at[i + 1] - at[i]);
+        }
+        return s;
+    }
+    // The point at arc length s and the direction there.
+    void point(float s, float* x, float* z, float* dx, float* dz) const {
+        size_t i = 0;
+        while (i + 2 < pts.size() && at[i + 1] < s) ++i;
+        const float l = at[i + 1] - at[i];
+        const float t = l > 0 ? (s - at[i]) / l : 0;
+        *x = pts[i].x + t * (pts[i + 1].x - pts[i].x);
+        *z = pts[i].z + t * (pts[i + 1].z - pts[i].z);
+        *dx = l > 0 ? (pts[i + 1].x - pts[i].x) / l : 1;
+        *dz = l > 0 ? (pts[i + 1].z - pts[i].z) / l : 0;
+    }
+};
+
+}  // namespace
+
+// The relays' marks: in every lane the 4x100's exchange zones, a yellow line
+// across the lane 20 m before and 10 m after each waiting point of legs 1 to 3
+// with yellow bands along the lane's edges between them; the 400 m's
+// staggered start lines, where the 4x400 changes hands, in white.
+static void relay_marks(builder& b, o3d::Object& o, int yellow, int white) {
+    (void)b;
+    constexpr float kBefore = 2000.0f, kAfter = 1000.0f, kHalfLane = 56.0f;
+    for (int lane = 1; lane <= kLanes; ++lane) {
+        const lane_line_walk walk(race_props::sprint_path(2, lane));
+        for (int leg = 1; leg <= 3; ++leg) {
+            const kit::point3 w = race_props::relay_waiting_point(lane, leg);
+            const float sw = walk.locate(w.x, w.z);
+            float x, z, dx, dz;
+            for (float s : {sw - kBefore, sw + kAfter}) {
+                walk.point(s, &x, &z, &dx, &dz);
+                ground_strip(o, x + dz * kHalfLane, z - dx * kHalfLane, x - dz * kHalfLane, z + dx * kHalfLane, 3.0f,
+                             yellow);
+            }
+            // the bands, a stretch at a time
+            constexpr float kStretch = 250.0f;
+            for (float s = sw - kBefore; s < sw + kAfter; s += kStretch) {
+                const float e = std::min(s + kStretch, sw + kAfter);
+                float x1, z1, dx1, dz1;
+                walk.point(s, &x, &z, &dx, &dz);
+                walk.point(e, &x1, &z1, &dx1, &dz1);
+                for (float side : {1.0f, -1.0f})
+                    ground_strip(o, x + side * dz * kHalfLane, z - side * dx * kHalfLane, x1 + side * dz1 * kHalfLane,
+                                 z1 - side * dx1 * kHalfLane, 2.0f, yellow);
+            }
+        }
+        int slot = 0;
+        while (race_props::kLaneOrder[slot] != lane) ++slot;
+        const float sx = race_props::kStartBlocks[2][0][slot], sz = race_props::kStartBlocks[2][1][slot];
+        float x, z, dx, dz;
+        walk.point(walk.locate(sx, sz), &x, &z, &dx, &dz);
+        ground_strip(o, x + dz * kHalfLane, z - dx * kHalfLane, x - dz * kHalfLane, z + dx * kHalfLane, 3.0f, white);
+    }
+}
+
 o3d::File interior() {
     o3d::File f;
     f.key_count = 1;
@@ -513,6 +608,7 @@ o3d::File interior() {
 
     o3d::Object& line = b.object("META");
     b.ground_quad(line, kFinishX - 3, kAxisZ - kOuterEdge, kFinishX + 3, kAxisZ - kInnerEdge, 1, paint);
+    relay_marks(b, b.object("RELEVOS"), b.material("amarillo.bmp"), paint);
 
     o3d::Object& ground = b.object("SUELO");
     const float mid = (kOuterEdge + kStandFront) / 2;
@@ -625,6 +721,7 @@ const std::vector<texture>& textures() {
         {"grada.bmp", stands_picture}, {"muro.bmp", wall_picture},   {"cielo.bmp", sky_picture},
         {"#sombra.bmp", shadow_picture}, {"blanco.bmp", white_picture}, {"marcp.bmp", board_default},
         {"arena.bmp", sand_picture},     {"bordillo.bmp", kerb_picture},  {"tartan.bmp", tartan_picture},
+        {"amarillo.bmp", yellow_picture},
     };
     return t;
 }
