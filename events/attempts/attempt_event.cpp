@@ -760,15 +760,7 @@ int attempt_loop() {
         }
         event_aborted = 1;
         if (split_mode) juego_abortado = 1;
-        if (network_game) {
-            if (!juego_abortado) {
-                juego_abortado = 1;
-                net_send_signal(MSG_ABORT_MENU);
-            }
-            ++net_arrivals;
-            net_send_signal(MSG_ARRIVED);
-            net_wait_arrivals();
-        }
+        if (network_game) attempt_net_abort();
         leave_event();
         return 0;
     }

@@ -195,3 +195,13 @@ void attempt_net_start() {
     }
     debug_log("seguimos");
 }
+
+void attempt_net_abort() {
+    if (!juego_abortado) {
+        juego_abortado = 1;
+        net_send_signal(MSG_ABORT_MENU);
+    }
+    ++net_arrivals;
+    net_send_signal(MSG_ARRIVED);
+    net_wait_arrivals();
+}

@@ -35,3 +35,6 @@ bool attempt_leads(float mark);
 // meeting has it everywhere. This machine then plays its own team's athlete.
 // Logs "sincronizamos" and "seguimos"; an abandoned game skips what is left.
 void attempt_net_start();
+// The network part of an event's abort: the abort message once (not when
+// the game is already abandoned), then the barrier every machine meets.
+void attempt_net_abort();

@@ -701,4 +701,14 @@ bool replay_accepted(bool read_ok, int event, int number) {
     return false;
 }
 
+int abort_event() {
+    if (network_game) attempt_net_abort();
+    if (split_mode || bTurno == 1) juego_abortado = 1;
+    event_aborted = 1;
+    RetornaPrueba();
+    return 0;
+}
+
+bool fresh_click() { return g_input && (g_input->mouse_buttons & 1) && !(g_input->mouse_buttons_prev & 1); }
+
 }  // namespace event_kit

@@ -186,4 +186,11 @@ bool replay_load(int number, uint8_t* buffer, int record_size, int capacity);
 // event, on the event's venue, with frames. Logs why when refused.
 bool replay_accepted(bool read_ok, int event, int number);
 
+// The abort of a fresh Esc or of a game already abandoned: the network's
+// abort and barrier, the split game's abandonment, then RetornaPrueba. The
+// Loop returns what this returns (0) at once.
+int abort_event();
+// The left button pressed this frame (not held from the last).
+bool fresh_click();
+
 }  // namespace event_kit

@@ -251,25 +251,8 @@ int leave() {
     return 0;
 }
 
-// The abort of a fresh Esc or of a series already abandoned.
-int abort_event() {
-    if (network_game) {
-        if (!juego_abortado) {
-            juego_abortado = 1;
-            net_send_signal(MSG_ABORT_MENU);
-        }
-        ++net_arrivals;
-        net_send_signal(MSG_ARRIVED);
-        net_wait_arrivals();
-    }
-    if (split_mode || bTurno == 1) juego_abortado = 1;
-    event_aborted = 1;
-    return leave();
-}
-
-bool fresh_click() {
-    return g_input && (g_input->mouse_buttons & 1) && !(g_input->mouse_buttons_prev & 1);
-}
+using event_kit::abort_event;
+using event_kit::fresh_click;
 
 void save_record_replay() {
     char title[64];
