@@ -35,6 +35,7 @@ protected:
         auto f = std::make_unique<FakeTransport>();
         fake = f.get();
         net = std::make_unique<network>(std::move(f));
+        kept_network = g_network;  // the engine's own session, which its teardown frees
         g_network = net.get();
         ASSERT_EQ(net->connect_tcpip(nullptr), 1);
         ASSERT_EQ(net->create_session("velmora", 8, 0), 1);
@@ -54,7 +55,7 @@ protected:
     void TearDown() override {
         end_event();
         network_game = 0;
-        g_network = nullptr;
+        g_network = kept_network;
         net.reset();
         net_reset_state();
         net_wait_limit_ms = kept_limit;
@@ -81,6 +82,7 @@ protected:
     FakeTransport* fake = nullptr;
     std::unique_ptr<network> net;
     uint32_t kept_limit = 0;
+    network* kept_network = nullptr;
 };
 
 TEST_P(AttemptNet, StartAbortAndResultsReachTheOtherMachine) {

@@ -139,6 +139,9 @@ protected:
         draw_3d(true);
         shots_only_3d = false;
         shot_frames_left = 0;
+        // the End of a screen the test stopped in (an event cut short by its
+        // budget or its `done`), so what its Init loaded is freed here
+        end_running_screen();
         GEndMenu();  // a session the test left open closes with this engine, not the next test's
         plat::unfix_random_seed();
         EndSys();
