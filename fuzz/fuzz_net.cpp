@@ -14,6 +14,7 @@
 #include "frontend/two_players.h"
 #include "events/races/fondo.h"
 #include "events/races/hurdles.h"
+#include "game/competition.h"
 #include "game/game_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
