@@ -1,7 +1,7 @@
 // The network races: the module receivers against hostile messages, the
 // end of a race when a peer leaves or goes silent, and two whole races over
-// a loopback session whose other machine is scripted: a 100 m on the host
-// and a 110 m hurdles on a client whose host leaves mid-race.
+// a loopback session whose other machine is scripted: a 100 m and a 4x100 m
+// on the host and a 110 m hurdles on a client whose host leaves mid-race.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +24,7 @@
 #include "events/races/hurdles.h"
 #include "events/races/race_net.h"
 #include "events/races/race_state.h"
+#include "events/races/relays.h"
 #include "events/races/sprint.h"
 #include "events/races/swimming.h"
 #include "platform/input_scancodes.h"
@@ -649,6 +650,132 @@ TEST_F(RaceNet, AHurdlesRaceOnAClientWhoseHostLeaves) {
     EXPECT_EQ(event_aborted, 1);
     EXPECT_EQ(juego_abortado, 1);
     EXPECT_EQ(MiVPartida.best_marks[3], best_before) << "nothing booked";
+}
+
+// A 4x100 on the host: the client (team 1) is scripted. It reports the start
+// steps, sends its team's four legs every third frame, hands over (twice the
+// same MSG_BATON, once late) and sends its arrival; the host runs its own team
+// and the computer team, with the exchange key held throughout.
+TEST_F(RaceNet, ARelayOnTheHostWithAScriptedClient) {
+    host_session();
+    Arcade_Genera_Partida();
+    participants = 3;  // the two humans and one computer team the host runs
+    event_mode = 1;
+    current_event = 17;
+    game_mode = 0;
+    iControl = 1;
+    network_game = 1;
+    event_test::shots_only_3d = true;
+    int gun_frame = -1, frame = 0;
+    peer->react = [&](const std::vector<uint8_t>& m) {
+        switch (type_of(m)) {
+        case MSG_ARRIVED: peer->data(11, sig_msg(MSG_ARRIVED, -1)); break;
+        case MSG_RACE_OVER: peer->data(11, sig_msg(MSG_RACE_OVER, -1)); break;
+        case MSG_EVENT: {
+            const int code = i32(m, 8);
+            if (code == 2) peer->data(11, event_code(51, 0));
+            if (code == 3) peer->data(11, event_code(52, 0));
+            if (code == 4) peer->data(11, event_code(53, 0));
+            if (code == 13) gun_frame = frame;
+            break;
+        }
+        default: break;
+        }
+    };
+    auto baton_from_client = [&](int leg) {
+        std::vector<uint8_t> b;
+        net_encode_baton(b, 1, leg);
+        set_slot(b, -1);
+        peer->data(11, b);
+    };
+    int client_leg = 0;
+    float client_x = 0, remote_first = 0;
+    bool remote_moved = false, leg_followed = false, held_once = true, exchange_held = false;
+    const int kBudget = 4200;
+    g_returned = false;
+    bool in_race = false;
+    const int frames = run(launch_event, kBudget, [&](int n) {
+        frame = n;
+        if (g_screen_loop != Looprelevos_server) return;
+        in_race = true;
+        const int phase = relevos.race.race_phase;
+        if (phase == PH_PRESENTATION && n % 10 == 5) tap(cfg_keys_one[4]);
+        if (phase == PH_RUNNING && n % 2 == 0) tap(cfg_keys_one[2 + (n / 2) % 2]);
+        if (gun_frame >= 0 && !exchange_held) {
+            race_test::key_event(cfg_keys_one[4], true);  // held to the end: no start press
+            exchange_held = true;
+        }
+        // the client's team: its current leg down the lane, every third frame
+        if (n % 3 == 0 && relevos.relay_body[0][1]) {
+            net_pose legs[4];
+            for (int l = 0; l < 4; ++l) {
+                const complex2* b = relevos.relay_body[l][1];
+                legs[l] = {1, l == client_leg ? RR_RUN : RR_TAKE_OVER, 0, b->x, b->z, b->angle_y, 1, 1};
+            }
+            if (gun_frame >= 0) {
+                if (client_x == 0) client_x = remote_first = legs[client_leg].x;
+                client_x += 30.0f;
+                legs[client_leg].x = client_x;
+            }
+            std::vector<uint8_t> p;
+            net_encode_relay_team(p, legs);
+            set_slot(p, -1);
+            peer->data(11, p);
+            const complex2* cur = relevos.relay_body[client_leg][1];
+            if (gun_frame >= 0 && cur->x > remote_first + 300.0f) remote_moved = true;
+        }
+        if (gun_frame < 0) return;
+        const int t = n - gun_frame;
+        if (t == 300) {
+            baton_from_client(1);
+            baton_from_client(1);  // repeated
+            client_leg = 1;
+            client_x = 0;
+        }
+        if (t == 310) {
+            baton_from_client(0);  // late
+            leg_followed = relevos.relay_leg[1] == 1 && race_state.runner_body[1] == relevos.relay_body[1][1];
+            for (int l = 0; l < 4; ++l)
+                held_once &= relevos.relay_body[l][1]->attached_count(relevos.relay_baton[1]) == (l == 1 ? 1 : 0);
+        }
+        if (t == 600) {
+            std::vector<uint8_t> a;
+            net_encode_arrival(a, {1, 1, 2, 34, 56});
+            set_slot(a, -1);
+            peer->data(11, a);
+        }
+    }, [&] { return g_returned || (in_race && g_screen_loop != Looprelevos_server); });
+    race_test::key_event(cfg_keys_one[4], false);
+    EXPECT_LT(frames, kBudget) << "the race never returned";
+    EXPECT_EQ(event_aborted, 0);
+    EXPECT_EQ(juego_abortado, 0);
+    EXPECT_TRUE(remote_moved) << "the client's team moves by its samples";
+    EXPECT_TRUE(leg_followed) << "the client's MSG_BATON moves its current leg";
+    EXPECT_TRUE(held_once) << "the baton in one hand, whatever came twice or late";
+    // the host's codes, in their order: no code 12 in the relays
+    std::vector<int> want = {2, 3, 4, 6, 13, 11};
+    std::vector<int> got;
+    for (int c : codes_sent())
+        if (c != 50) got.push_back(c);
+    EXPECT_EQ(got, want);
+    EXPECT_GE(sent_of(MSG_ALL_RELAY_TEAMS), frames / 3 - 60) << "the teams every third frame";
+    EXPECT_EQ(sent_of(MSG_ALL_POSITIONS), 0) << "the relays send four legs a team, not one runner";
+    // three exchanges of each team the host runs, every one its own
+    int batons[8] = {};
+    for (const auto& m : peer->sent)
+        if (type_of(m) == MSG_BATON) ++batons[i32(m, 8)];
+    EXPECT_EQ(batons[0], 3);
+    EXPECT_EQ(batons[2], 3);
+    EXPECT_EQ(batons[1], 0) << "the client's team is not the host's to hand over";
+    EXPECT_EQ(sent_of(MSG_RACE_RESULTS), 1);
+    // everybody placed once; the client at the time it ran, written with minutes
+    std::set<int> places;
+    for (int i = 0; i < n_play; ++i) places.insert(MiVPartida.e[i].place);
+    EXPECT_EQ(places, (std::set<int>{1, 2, 3}));
+    EXPECT_NEAR(MiVPartida.e[1].results[0], 62345.6f, 0.5f);
+    const int client_place = MiVPartida.e[1].place;
+    ASSERT_GE(client_place, 1);
+    EXPECT_STREQ(race_state.arrival_time_text[client_place - 1], "01.02.34");
 }
 
 }  // namespace
