@@ -1,7 +1,8 @@
 // The network races: the module receivers against hostile messages, the
 // end of a race when a peer leaves or goes silent, and two whole races over
 // a loopback session whose other machine is scripted: a 100 m and a 4x100 m
-// on the host and a 110 m hurdles on a client whose host leaves mid-race.
+// on the host, and a 110 m hurdles and a 4x400 m on a client whose host
+// leaves mid-race.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -776,6 +777,119 @@ TEST_F(RaceNet, ARelayOnTheHostWithAScriptedClient) {
     const int client_place = MiVPartida.e[1].place;
     ASSERT_GE(client_place, 1);
     EXPECT_STREQ(race_state.arrival_time_text[client_place - 1], "01.02.34");
+}
+
+// A 4x400 on a client: the scripted host sends the set-up, answers the start
+// steps, fires the gun, moves its team by MSG_ALL_RELAY_TEAMS and hands over
+// (MSG_BATON, twice). This machine's own leg-1 runner steps into view 12 s
+// after the gun; then the host's session ends and the client leaves.
+TEST_F(RaceNet, ALongRelayOnAClientWhoseHostLeaves) {
+    client_session();
+    Arcade_Genera_Partida();
+    event_mode = 1;
+    current_event = 18;
+    team_sex = 0;
+    game_mode = 0;
+    iControl = 1;
+    network_game = 1;
+    event_test::shots_only_3d = true;
+    net_select_menu_receiver();
+    net_race_setup s;
+    s.count = 3;
+    s.venue = 1;
+    for (int i = 0; i < 8; ++i) {
+        std::vector<uint8_t> b;
+        write_athlete_record(b, MiVPartida.e[i].p[0]);
+        std::memcpy(s.athletes[i], b.data(), kAthleteBytes);
+    }
+    std::vector<uint8_t> setup;
+    net_encode_race_setup(setup, s);
+    set_slot(setup, 0);
+    peer->data(1, setup);
+    peer->data(1, sig_msg(MSG_ACK, 0));
+    int frame = 0, set_frame = -1, gun_frame = -1, left_frame = -1;
+    peer->react = [&](const std::vector<uint8_t>& m) {
+        if (type_of(m) == MSG_ARRIVED) peer->data(1, sig_msg(MSG_ARRIVED, 0));
+        if (type_of(m) != MSG_EVENT) return;
+        const int code = i32(m, 8);
+        if (code == 51) peer->data(1, event_code(3, 0));
+        if (code == 52) peer->data(1, event_code(4, 0));
+        if (code == 53 && set_frame < 0) {
+            peer->data(1, event_code(6, 0));
+            set_frame = frame;
+        }
+    };
+    float host_x0 = 0, host_x = 0, shown_at = -1;
+    bool handed = false, held_once = true;
+    const int kBudget = 1500;
+    bool in_race = false;
+    const int frames = run(launch_event, kBudget, [&](int n) {
+        frame = n;
+        if (g_screen_loop != Looprelevos_client) return;
+        in_race = true;
+        const int phase = relevos.race.race_phase;
+        if (phase == PH_PRESENTATION && n % 10 == 5) tap(cfg_keys_one[4]);
+        if (set_frame >= 0 && gun_frame < 0 && n >= set_frame + 20) {
+            peer->data(1, event_code(13, 0));
+            gun_frame = n;
+        }
+        if (phase == PH_RUNNING && n % 2 == 0) tap(cfg_keys_one[2 + (n / 2) % 2]);
+        // the host's teams 0 and 2, every third frame: team 0's runner down its lane
+        if (n % 3 == 0 && relevos.relay_body[0][0]) {
+            static net_pose legs[8][4];
+            bool filled[8] = {};
+            for (int t : {0, 2}) {
+                filled[t] = true;
+                const int cur = relevos.relay_leg[t];
+                for (int l = 0; l < 4; ++l) {
+                    const complex2* b = relevos.relay_body[l][t];
+                    const float ahead = t == 0 && l == cur && gun_frame >= 0 ? 25.0f : 0.0f;
+                    legs[t][l] = {t, l == cur ? RR_RUN : RR_TAKE_OVER, 0, b->x + ahead, b->z, b->angle_y, 1, b->visible};
+                }
+            }
+            if (host_x0 == 0) host_x0 = relevos.relay_body[0][0]->x;
+            host_x = relevos.relay_body[0][0]->x;
+            std::vector<uint8_t> p;
+            net_encode_all_relay_teams(p, legs, filled);
+            set_slot(p, 0);
+            peer->data(1, p);
+        }
+        if (gun_frame >= 0 && n == gun_frame + 200) {
+            std::vector<uint8_t> b;
+            net_encode_baton(b, 0, 1);
+            set_slot(b, 0);
+            peer->data(1, b);
+            peer->data(1, b);  // repeated
+        }
+        if (gun_frame >= 0 && n == gun_frame + 210) {
+            handed = relevos.relay_leg[0] == 1 && race_state.runner_body[0] == relevos.relay_body[1][0];
+            for (int l = 0; l < 4; ++l)
+                held_once &= relevos.relay_body[l][0]->attached_count(relevos.relay_baton[0]) == (l == 1 ? 1 : 0);
+        }
+        if (shown_at < 0 && gun_frame >= 0 && relevos.relay_visible[1][1]) shown_at = race_time;
+        if (left_frame < 0 && shown_at >= 0) {
+            peer->system(plat::NetSystem::session_lost);
+            left_frame = n;
+        }
+    }, [&] { return in_race && g_screen_loop != Looprelevos_client; });
+    EXPECT_LT(frames, kBudget) << "the race never returned";
+    ASSERT_GE(left_frame, 0) << "this machine's leg-1 runner never showed";
+    EXPECT_GE(shown_at, 12000.0f) << "not before 12 s";
+    EXPECT_LT(shown_at, 12100.0f) << "12 s after the gun";
+    EXPECT_LE(frames - left_frame, 5) << "the client leaves at once when its host is gone";
+    EXPECT_EQ(n_play, 3) << "the host's count";
+    EXPECT_TRUE(handed) << "the host's MSG_BATON moves its team's current leg";
+    EXPECT_TRUE(held_once);
+    EXPECT_GT(host_x, host_x0 + 200.0f) << "the host's team moves by its samples";
+    for (const auto& m : peer->sent)
+        if (type_of(m) == MSG_EVENT) {
+            EXPECT_TRUE(i32(m, 8) == 2 || (i32(m, 8) >= 51 && i32(m, 8) <= 53));
+        }
+    EXPECT_GE(sent_of(MSG_RELAY_TEAM), 150) << "its own team's legs every third frame";
+    EXPECT_EQ(sent_of(MSG_POSITION), 0);
+    EXPECT_EQ(sent_of(MSG_BATON), 0) << "its own team never came to an exchange";
+    EXPECT_EQ(event_aborted, 1);
+    EXPECT_EQ(juego_abortado, 1);
 }
 
 }  // namespace

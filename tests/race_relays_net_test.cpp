@@ -262,16 +262,16 @@ TEST_F(RelayNet, AReceivedArrivalIsBookedWithMinutes) {
     race_minutes = race_seconds = race_hundredths = 0;
 }
 
-// A 4x400 client: its own leg-1 runner shows 12 s after the gun's code 13;
+// A 4x400 client: its own leg-1 runner shows 12 s after the gun;
 // the other teams stand in their clips and move by their queues only.
 TEST_F(RelayNet, AClientTimesItsOwnWaitingRunnerAndMovesTheOthersByQueue) {
     begin(18, 2, 1);
-    relevos.race.race_phase = PH_RUNNING;
+    relevos.race.race_phase = PH_SET;
     for (int s = 0; s < n_play; ++s) relevos.race.runner_state[s] = RS_SET;  // not yet off
     g_frame_delta = 0;
     g_race_module->update_race();  // the row's update: the client's on the network
     EXPECT_EQ(relevos.next_runner_armed[1], 0);
-    net_event_flags[13] = 1;
+    relevos.race.race_phase = PH_RUNNING;  // the gun's code 13, taken by the loop
     g_race_module->update_race();  // the row's update: the client's on the network
     ASSERT_EQ(relevos.next_runner_armed[1], 1) << "armed at the gun";
     EXPECT_EQ(relevos.next_runner_armed[0], 0) << "the host times its own team";
@@ -289,7 +289,6 @@ TEST_F(RelayNet, AClientTimesItsOwnWaitingRunnerAndMovesTheOthersByQueue) {
     EXPECT_EQ(host_runner->speed, 0.0f);
     EXPECT_NEAR(host_runner->x, -5000.0f, 200.0f) << "moved towards the host's sample";
     EXPECT_EQ(net_refused, 0);
-    net_event_flags[13] = 0;
 }
 
 }  // namespace

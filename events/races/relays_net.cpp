@@ -12,6 +12,7 @@
 #include "events/common/net_events.h"
 #include "events/races/race_state.h"
 #include "events/races/relays.h"
+#include "events/races/sprint.h"
 #include "game/game_state.h"
 
 namespace {
@@ -140,8 +141,9 @@ void relevos_UpdateRace_server() {
 }
 
 void relevos_UpdateRace_client() {
-    // the gun's code 13: this machine's own waiting runner is timed from it
-    if (net_event_flags[13]) relevos_net_arm_own_runner();
+    // the gun: this machine's own waiting runner is timed from it (the loop
+    // has taken the code 13 that started the race by now)
+    if (relevos.race.race_phase == PH_RUNNING && !relevos.all_running_seen) relevos_net_arm_own_runner();
     relevos_UpdateRace();
     relevos_net_remote_teams();
 }
