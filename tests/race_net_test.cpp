@@ -1,7 +1,8 @@
 // The network races: the module receivers against hostile messages, the
 // end of a race when a peer leaves or goes silent, and two whole races over
-// a loopback session whose other machine is scripted: a 100 m on the host
-// and a 110 m hurdles on a client whose host leaves mid-race.
+// a loopback session whose other machine is scripted: a 100 m and a 4x100 m
+// on the host, and a 110 m hurdles and a 4x400 m on a client whose host
+// leaves mid-race.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "events/races/hurdles.h"
 #include "events/races/race_net.h"
 #include "events/races/race_state.h"
+#include "events/races/relays.h"
 #include "events/races/sprint.h"
 #include "events/races/swimming.h"
 #include "platform/input_scancodes.h"
@@ -649,6 +651,245 @@ TEST_F(RaceNet, AHurdlesRaceOnAClientWhoseHostLeaves) {
     EXPECT_EQ(event_aborted, 1);
     EXPECT_EQ(juego_abortado, 1);
     EXPECT_EQ(MiVPartida.best_marks[3], best_before) << "nothing booked";
+}
+
+// A 4x100 on the host: the client (team 1) is scripted. It reports the start
+// steps, sends its team's four legs every third frame, hands over (twice the
+// same MSG_BATON, once late) and sends its arrival; the host runs its own team
+// and the computer team, with the exchange key held throughout.
+TEST_F(RaceNet, ARelayOnTheHostWithAScriptedClient) {
+    host_session();
+    Arcade_Genera_Partida();
+    participants = 3;  // the two humans and one computer team the host runs
+    event_mode = 1;
+    current_event = 17;
+    game_mode = 0;
+    iControl = 1;
+    network_game = 1;
+    event_test::shots_only_3d = true;
+    int gun_frame = -1, frame = 0;
+    peer->react = [&](const std::vector<uint8_t>& m) {
+        switch (type_of(m)) {
+        case MSG_ARRIVED: peer->data(11, sig_msg(MSG_ARRIVED, -1)); break;
+        case MSG_RACE_OVER: peer->data(11, sig_msg(MSG_RACE_OVER, -1)); break;
+        case MSG_EVENT: {
+            const int code = i32(m, 8);
+            if (code == 2) peer->data(11, event_code(51, 0));
+            if (code == 3) peer->data(11, event_code(52, 0));
+            if (code == 4) peer->data(11, event_code(53, 0));
+            if (code == 13) gun_frame = frame;
+            break;
+        }
+        default: break;
+        }
+    };
+    auto baton_from_client = [&](int leg) {
+        std::vector<uint8_t> b;
+        net_encode_baton(b, 1, leg);
+        set_slot(b, -1);
+        peer->data(11, b);
+    };
+    int client_leg = 0;
+    float client_x = 0, remote_first = 0;
+    bool remote_moved = false, leg_followed = false, held_once = true, exchange_held = false;
+    const int kBudget = 4200;
+    g_returned = false;
+    bool in_race = false;
+    const int frames = run(launch_event, kBudget, [&](int n) {
+        frame = n;
+        if (g_screen_loop != Looprelevos_server) return;
+        in_race = true;
+        const int phase = relevos.race.race_phase;
+        if (phase == PH_PRESENTATION && n % 10 == 5) tap(cfg_keys_one[4]);
+        if (phase == PH_RUNNING && n % 2 == 0) tap(cfg_keys_one[2 + (n / 2) % 2]);
+        if (gun_frame >= 0 && !exchange_held) {
+            race_test::key_event(cfg_keys_one[4], true);  // held to the end: no start press
+            exchange_held = true;
+        }
+        // the client's team: its current leg down the lane, every third frame
+        if (n % 3 == 0 && relevos.relay_body[0][1]) {
+            net_pose legs[4];
+            for (int l = 0; l < 4; ++l) {
+                const complex2* b = relevos.relay_body[l][1];
+                legs[l] = {1, l == client_leg ? RR_RUN : RR_TAKE_OVER, 0, b->x, b->z, b->angle_y, 1, 1};
+            }
+            if (gun_frame >= 0) {
+                if (client_x == 0) client_x = remote_first = legs[client_leg].x;
+                client_x += 30.0f;
+                legs[client_leg].x = client_x;
+            }
+            std::vector<uint8_t> p;
+            net_encode_relay_team(p, legs);
+            set_slot(p, -1);
+            peer->data(11, p);
+            const complex2* cur = relevos.relay_body[client_leg][1];
+            if (gun_frame >= 0 && cur->x > remote_first + 300.0f) remote_moved = true;
+        }
+        if (gun_frame < 0) return;
+        const int t = n - gun_frame;
+        if (t == 300) {
+            baton_from_client(1);
+            baton_from_client(1);  // repeated
+            client_leg = 1;
+            client_x = 0;
+        }
+        if (t == 310) {
+            baton_from_client(0);  // late
+            leg_followed = relevos.relay_leg[1] == 1 && race_state.runner_body[1] == relevos.relay_body[1][1];
+            for (int l = 0; l < 4; ++l)
+                held_once &= relevos.relay_body[l][1]->attached_count(relevos.relay_baton[1]) == (l == 1 ? 1 : 0);
+        }
+        if (t == 600) {
+            std::vector<uint8_t> a;
+            net_encode_arrival(a, {1, 1, 2, 34, 56});
+            set_slot(a, -1);
+            peer->data(11, a);
+        }
+    }, [&] { return g_returned || (in_race && g_screen_loop != Looprelevos_server); });
+    race_test::key_event(cfg_keys_one[4], false);
+    EXPECT_LT(frames, kBudget) << "the race never returned";
+    EXPECT_EQ(event_aborted, 0);
+    EXPECT_EQ(juego_abortado, 0);
+    EXPECT_TRUE(remote_moved) << "the client's team moves by its samples";
+    EXPECT_TRUE(leg_followed) << "the client's MSG_BATON moves its current leg";
+    EXPECT_TRUE(held_once) << "the baton in one hand, whatever came twice or late";
+    // the host's codes, in their order: no code 12 in the relays
+    std::vector<int> want = {2, 3, 4, 6, 13, 11};
+    std::vector<int> got;
+    for (int c : codes_sent())
+        if (c != 50) got.push_back(c);
+    EXPECT_EQ(got, want);
+    EXPECT_GE(sent_of(MSG_ALL_RELAY_TEAMS), frames / 3 - 60) << "the teams every third frame";
+    EXPECT_EQ(sent_of(MSG_ALL_POSITIONS), 0) << "the relays send four legs a team, not one runner";
+    // three exchanges of each team the host runs, every one its own
+    int batons[8] = {};
+    for (const auto& m : peer->sent)
+        if (type_of(m) == MSG_BATON) ++batons[i32(m, 8)];
+    EXPECT_EQ(batons[0], 3);
+    EXPECT_EQ(batons[2], 3);
+    EXPECT_EQ(batons[1], 0) << "the client's team is not the host's to hand over";
+    EXPECT_EQ(sent_of(MSG_RACE_RESULTS), 1);
+    // everybody placed once; the client at the time it ran, written with minutes
+    std::set<int> places;
+    for (int i = 0; i < n_play; ++i) places.insert(MiVPartida.e[i].place);
+    EXPECT_EQ(places, (std::set<int>{1, 2, 3}));
+    EXPECT_NEAR(MiVPartida.e[1].results[0], 62345.6f, 0.5f);
+    const int client_place = MiVPartida.e[1].place;
+    ASSERT_GE(client_place, 1);
+    EXPECT_STREQ(race_state.arrival_time_text[client_place - 1], "01.02.34");
+}
+
+// A 4x400 on a client: the scripted host sends the set-up, answers the start
+// steps, fires the gun, moves its team by MSG_ALL_RELAY_TEAMS and hands over
+// (MSG_BATON, twice). This machine's own leg-1 runner steps into view 12 s
+// after the gun; then the host's session ends and the client leaves.
+TEST_F(RaceNet, ALongRelayOnAClientWhoseHostLeaves) {
+    client_session();
+    Arcade_Genera_Partida();
+    event_mode = 1;
+    current_event = 18;
+    team_sex = 0;
+    game_mode = 0;
+    iControl = 1;
+    network_game = 1;
+    event_test::shots_only_3d = true;
+    net_select_menu_receiver();
+    net_race_setup s;
+    s.count = 3;
+    s.venue = 1;
+    for (int i = 0; i < 8; ++i) {
+        std::vector<uint8_t> b;
+        write_athlete_record(b, MiVPartida.e[i].p[0]);
+        std::memcpy(s.athletes[i], b.data(), kAthleteBytes);
+    }
+    std::vector<uint8_t> setup;
+    net_encode_race_setup(setup, s);
+    set_slot(setup, 0);
+    peer->data(1, setup);
+    peer->data(1, sig_msg(MSG_ACK, 0));
+    int frame = 0, set_frame = -1, gun_frame = -1, left_frame = -1;
+    peer->react = [&](const std::vector<uint8_t>& m) {
+        if (type_of(m) == MSG_ARRIVED) peer->data(1, sig_msg(MSG_ARRIVED, 0));
+        if (type_of(m) != MSG_EVENT) return;
+        const int code = i32(m, 8);
+        if (code == 51) peer->data(1, event_code(3, 0));
+        if (code == 52) peer->data(1, event_code(4, 0));
+        if (code == 53 && set_frame < 0) {
+            peer->data(1, event_code(6, 0));
+            set_frame = frame;
+        }
+    };
+    float host_x0 = 0, host_x = 0, shown_at = -1;
+    bool handed = false, held_once = true;
+    const int kBudget = 1500;
+    bool in_race = false;
+    const int frames = run(launch_event, kBudget, [&](int n) {
+        frame = n;
+        if (g_screen_loop != Looprelevos_client) return;
+        in_race = true;
+        const int phase = relevos.race.race_phase;
+        if (phase == PH_PRESENTATION && n % 10 == 5) tap(cfg_keys_one[4]);
+        if (set_frame >= 0 && gun_frame < 0 && n >= set_frame + 20) {
+            peer->data(1, event_code(13, 0));
+            gun_frame = n;
+        }
+        if (phase == PH_RUNNING && n % 2 == 0) tap(cfg_keys_one[2 + (n / 2) % 2]);
+        // the host's teams 0 and 2, every third frame: team 0's runner down its lane
+        if (n % 3 == 0 && relevos.relay_body[0][0]) {
+            static net_pose legs[8][4];
+            bool filled[8] = {};
+            for (int t : {0, 2}) {
+                filled[t] = true;
+                const int cur = relevos.relay_leg[t];
+                for (int l = 0; l < 4; ++l) {
+                    const complex2* b = relevos.relay_body[l][t];
+                    const float ahead = t == 0 && l == cur && gun_frame >= 0 ? 25.0f : 0.0f;
+                    legs[t][l] = {t, l == cur ? RR_RUN : RR_TAKE_OVER, 0, b->x + ahead, b->z, b->angle_y, 1, b->visible};
+                }
+            }
+            if (host_x0 == 0) host_x0 = relevos.relay_body[0][0]->x;
+            host_x = relevos.relay_body[0][0]->x;
+            std::vector<uint8_t> p;
+            net_encode_all_relay_teams(p, legs, filled);
+            set_slot(p, 0);
+            peer->data(1, p);
+        }
+        if (gun_frame >= 0 && n == gun_frame + 200) {
+            std::vector<uint8_t> b;
+            net_encode_baton(b, 0, 1);
+            set_slot(b, 0);
+            peer->data(1, b);
+            peer->data(1, b);  // repeated
+        }
+        if (gun_frame >= 0 && n == gun_frame + 210) {
+            handed = relevos.relay_leg[0] == 1 && race_state.runner_body[0] == relevos.relay_body[1][0];
+            for (int l = 0; l < 4; ++l)
+                held_once &= relevos.relay_body[l][0]->attached_count(relevos.relay_baton[0]) == (l == 1 ? 1 : 0);
+        }
+        if (shown_at < 0 && gun_frame >= 0 && relevos.relay_visible[1][1]) shown_at = race_time;
+        if (left_frame < 0 && shown_at >= 0) {
+            peer->system(plat::NetSystem::session_lost);
+            left_frame = n;
+        }
+    }, [&] { return in_race && g_screen_loop != Looprelevos_client; });
+    EXPECT_LT(frames, kBudget) << "the race never returned";
+    ASSERT_GE(left_frame, 0) << "this machine's leg-1 runner never showed";
+    EXPECT_GE(shown_at, 12000.0f) << "not before 12 s";
+    EXPECT_LT(shown_at, 12100.0f) << "12 s after the gun";
+    EXPECT_LE(frames - left_frame, 5) << "the client leaves at once when its host is gone";
+    EXPECT_EQ(n_play, 3) << "the host's count";
+    EXPECT_TRUE(handed) << "the host's MSG_BATON moves its team's current leg";
+    EXPECT_TRUE(held_once);
+    EXPECT_GT(host_x, host_x0 + 200.0f) << "the host's team moves by its samples";
+    for (const auto& m : peer->sent)
+        if (type_of(m) == MSG_EVENT) {
+            EXPECT_TRUE(i32(m, 8) == 2 || (i32(m, 8) >= 51 && i32(m, 8) <= 53));
+        }
+    EXPECT_GE(sent_of(MSG_RELAY_TEAM), 150) << "its own team's legs every third frame";
+    EXPECT_EQ(sent_of(MSG_POSITION), 0);
+    EXPECT_EQ(sent_of(MSG_BATON), 0) << "its own team never came to an exchange";
+    EXPECT_EQ(event_aborted, 1);
+    EXPECT_EQ(juego_abortado, 1);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/scene/complex2.h"
+#include "events/common/hud.h"
 #include "events/common/net_events.h"
 #include "events/races/race_core.h"
 #include "events/races/race_state.h"
@@ -231,30 +232,46 @@ TEST_F(RelayNet, ABatonMovesOnlyForward) {
     EXPECT_EQ(net_refused, 0);
 }
 
-// On the host: a client's arrival is written with minutes, as the relay's own.
-TEST_F(RelayNet, AReceivedArrivalReadsMinutes) {
+// On the host: a client's arrival is kept for the booking, and the relay's
+// rules book it as the relay's own, with minutes (the whole booking runs in
+// the loopback relay of race_net_test.cpp).
+TEST_F(RelayNet, AReceivedArrivalIsBookedWithMinutes) {
     begin(17, 2, 0);
     std::vector<uint8_t> m;
     net_encode_arrival(m, {1, 1, 2, 34, 56});
     set_sender(m, 1);
     rec_info_relevos(m.data(), m.size());
     EXPECT_EQ(net_arrivals_in_count, 1);
-    EXPECT_STREQ(relevos.remote_arrival_text[1], "01.02.34");
-    char text[12];
-    relevos_net_arrival_text({0, 0, 41, 7, 0}, text, sizeof text);
-    EXPECT_STREQ(text, "00.41.07");
+    ASSERT_NE(g_race_module->arrival_rules_of, nullptr);
+    arrival_rules rules;
+    g_race_module->arrival_rules_of(1, &rules);
+    EXPECT_TRUE(rules.time_with_minutes);
+    EXPECT_EQ(rules.winner_row, RR_WINNER);
+    EXPECT_EQ(rules.others_row, RR_OTHERS);
+    EXPECT_FALSE(rules.record_possible) << "no record on the network";
+    race_minutes = 1;
+    race_seconds = 2;
+    race_hundredths = 34;
+    ASSERT_EQ(race_take_arrival(1, rules), 1);
+    EXPECT_STREQ(race_state.arrival_time_text[0], "01.02.34");
+    race_minutes = 0;
+    race_seconds = 41;
+    race_hundredths = 7;
+    ASSERT_EQ(race_take_arrival(2, rules), 2);
+    EXPECT_STREQ(race_state.arrival_time_text[1], "00.41.07");
+    race_minutes = race_seconds = race_hundredths = 0;
 }
 
-// A 4x400 client: its own leg-1 runner shows 12 s after the gun's code 13;
+// A 4x400 client: its own leg-1 runner shows 12 s after the gun;
 // the other teams stand in their clips and move by their queues only.
 TEST_F(RelayNet, AClientTimesItsOwnWaitingRunnerAndMovesTheOthersByQueue) {
     begin(18, 2, 1);
-    relevos.race.race_phase = PH_RUNNING;
+    relevos.race.race_phase = PH_SET;
     for (int s = 0; s < n_play; ++s) relevos.race.runner_state[s] = RS_SET;  // not yet off
     g_frame_delta = 0;
     g_race_module->update_race();  // the row's update: the client's on the network
     EXPECT_EQ(relevos.next_runner_armed[1], 0);
-    net_event_flags[13] = 1;
+    relevos.race.race_phase = PH_RUNNING;  // the gun's code 13, taken by the loop
     g_race_module->update_race();  // the row's update: the client's on the network
     ASSERT_EQ(relevos.next_runner_armed[1], 1) << "armed at the gun";
     EXPECT_EQ(relevos.next_runner_armed[0], 0) << "the host times its own team";
@@ -272,7 +289,6 @@ TEST_F(RelayNet, AClientTimesItsOwnWaitingRunnerAndMovesTheOthersByQueue) {
     EXPECT_EQ(host_runner->speed, 0.0f);
     EXPECT_NEAR(host_runner->x, -5000.0f, 200.0f) << "moved towards the host's sample";
     EXPECT_EQ(net_refused, 0);
-    net_event_flags[13] = 0;
 }
 
 }  // namespace

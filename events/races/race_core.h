@@ -198,6 +198,11 @@ struct race_module {
     // The arrival rules of a runner the host books from a client's message.
     void (*arrival_rules_of)(int slot, arrival_rules* rules);
     void (*before_record_viewer)();  // the race's record plays next; null: nothing
+    // The poses this machine sends every third frame (the host: the runners
+    // it runs; a client: its own); null: one sample a runner.
+    void (*send_positions)(bool host);
+    bool no_close_code;       // the host sends no code 12 when the race is finished
+    bool gun_before_barrier;  // the host also fires the gun before the start's barrier
 };
 
 extern const race_module* g_race_module;

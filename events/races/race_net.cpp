@@ -130,7 +130,9 @@ bool race_net_move_remote(int slot) {
 void race_net_frame() {
     net_drain_events();
     if (position_send_countdown <= 0) {
-        if (race_role() == RACE_HOST) net_send_all_positions();
+        const bool host = race_role() == RACE_HOST;
+        if (g_race_module && g_race_module->send_positions) g_race_module->send_positions(host);
+        else if (host) net_send_all_positions();
         else net_send_my_position();
         position_send_countdown = 2;
     } else {

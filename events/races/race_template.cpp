@@ -256,6 +256,7 @@ void gun_countdown() {
             sys->set_sprite_bmp(R.start_sprite, R.go_bitmap);
             show_picture(R.start_sprite, tut() ? 0 : 1);
         }
+        if (M.gun_before_barrier && race_role() == RACE_HOST) race_play(R.gun_sample);
         race_net_barrier();
         race_play(R.gun_sample);
     }
@@ -799,7 +800,7 @@ int phase_handler() {
             return 1;
         case PH_FINISHED:
             split_race_clock();
-            if (race_role() == RACE_HOST) net_send_event(12, 99);
+            if (race_role() == RACE_HOST && !M.no_close_code) net_send_event(12, 99);
             V.race_phase = PH_CLOSING;
             g_num_frames = static_cast<int16_t>(cnt_frame + 1);
             R.phase_timer = M.finished_timer > 0 ? M.finished_timer : 6000.0f;

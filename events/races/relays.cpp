@@ -188,7 +188,6 @@ void init_extra() {
     relevos.g_angulo = relevos.exchange_meter_p2 = 0;
     relevos.exchange_cue_p1 = relevos.exchange_cue_p2 = 0;
     relevos.good_exchanges = relevos.bad_exchanges = 0;
-    std::memset(relevos.remote_arrival_text, 0, sizeof relevos.remote_arrival_text);
     if (network_game) {
         net_init_relay_queues();
         relevos_net_bind(true);
@@ -291,6 +290,10 @@ race_module make_row() {
     m.save_replay = relevos_SaveReplay;
     m.update_race = update_race;
     m.before_record_viewer = batons_to_leg_zero;
+    m.arrival_rules_of = relevos_arrival_rules;
+    m.send_positions = relevos_net_send_teams;
+    m.no_close_code = true;
+    m.gun_before_barrier = true;
     return m;
 }
 
@@ -363,12 +366,7 @@ void exchange(int s) {
 
 void arrive(int s) {
     arrival_rules rules;
-    rules.photo_finish_possible = event_mode == 1 && n_play > 1 && !g_cpu_plays && !split_mode && !network_game;
-    rules.record_possible = !g_cpu_plays && !split_mode;
-    rules.event_id = current_event;
-    rules.winner_row = RR_WINNER;
-    rules.others_row = RR_OTHERS;
-    rules.time_with_minutes = true;
+    relevos_arrival_rules(s, &rules);
     if (race_take_arrival(s, rules) && R.step_count == n_play) V.race_phase = PH_FINISHED;
 }
 
@@ -392,6 +390,18 @@ void run_timers(int s) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- arrival
+
+void relevos_arrival_rules(int slot, arrival_rules* rules) {
+    (void)slot;
+    rules->photo_finish_possible = event_mode == 1 && n_play > 1 && !g_cpu_plays && !split_mode && !network_game;
+    rules->record_possible = !g_cpu_plays && !split_mode && !network_game;
+    rules->event_id = current_event;
+    rules->winner_row = RR_WINNER;
+    rules->others_row = RR_OTHERS;
+    rules->time_with_minutes = true;
+}
 
 // ---------------------------------------------------------------- controls
 

@@ -11,7 +11,6 @@
 
 class complex2;
 class path;
-struct net_arrival;
 
 inline constexpr int kLegs = 4;
 
@@ -61,7 +60,6 @@ struct relay_module {
     int32_t cue_bitmap = -1, cue_sprite_p1 = -1, cue_sprite_p2 = -1;
     int32_t all_running_seen = 0;
     int32_t good_exchanges = 0, bad_exchanges = 0;  // this race, every team (the tests read them)
-    char remote_arrival_text[kRunners][12] = {};     // a network team's arrival as it came, with minutes
 };
 extern relay_module relevos;
 extern const int32_t leg_walk_steps[kLegs];
@@ -118,9 +116,12 @@ bool relevos_runs_here(int slot);
 void rec_info_relevos(const uint8_t* message, size_t size);
 // Another machine's team handed over to `leg`: only ever forward.
 void relevos_net_baton(int slot, int leg);
-// A received arrival's time as the relay writes its own: minutes, seconds,
-// hundredths.
-void relevos_net_arrival_text(const net_arrival& a, char* out, size_t size);
+// The rules of a team's arrival, its own or one the host books from a
+// client's message: finish rows 7 and 8, the time with minutes.
+void relevos_arrival_rules(int slot, arrival_rules* rules);
+// Every third frame on the network: the four legs of each team this machine
+// runs (the host's MSG_ALL_RELAY_TEAMS, a client's MSG_RELAY_TEAM).
+void relevos_net_send_teams(bool host);
 // The queues' models: every leg of every team (false unbinds).
 void relevos_net_bind(bool on);
 // The teams another machine runs: their runners stand still in their clips

@@ -12,6 +12,7 @@
 #include "events/common/net_events.h"
 #include "events/races/race_state.h"
 #include "events/races/relays.h"
+#include "events/races/sprint.h"
 #include "game/game_state.h"
 
 namespace {
@@ -62,11 +63,6 @@ void relevos_net_baton(int slot, int leg) {
     debug_log("relevos: testigo del equipo %d a la posta %d (red)", slot, leg);
 }
 
-void relevos_net_arrival_text(const net_arrival& a, char* out, size_t size) {
-    if (!out || size == 0) return;
-    std::snprintf(out, size, "%02d.%02d.%02d", a.minutes % 100, a.seconds % 100, a.hundredths % 100);
-}
-
 void rec_info_relevos(const uint8_t* message, size_t size) {
     int sender = -1;
     const net_rule* r = net_accept(message, size, NET_RACE, &sender);
@@ -98,15 +94,6 @@ void rec_info_relevos(const uint8_t* message, size_t size) {
                     return net_refuse(message, size, why);
         }
         break;
-    case MSG_ARRIVAL: {
-        const int before = net_arrivals_in_count;
-        race_net_receive(message, size);
-        // the relay's own arrivals read minutes: so does a received one
-        if (net_arrivals_in_count != before && sender >= 0 && sender < kRunners)
-            relevos_net_arrival_text(net_arrivals_in[sender], relevos.remote_arrival_text[sender],
-                                     sizeof relevos.remote_arrival_text[sender]);
-        return;
-    }
     default:
         break;
     }
@@ -143,41 +130,28 @@ void relevos_net_arm_own_runner() {
     relevos.next_runner_armed[pla_one] = 1;
 }
 
-namespace {
-
-// Every third frame the teams this machine runs go out: the host's
-// MSG_ALL_RELAY_TEAMS, a client's MSG_RELAY_TEAM.
-int32_t position_send_countdown = 0;
-
-void send_teams(bool host) {
-    if (position_send_countdown > 0) {
-        --position_send_countdown;
-        return;
-    }
-    position_send_countdown = 2;
+void relevos_net_send_teams(bool host) {
     if (host) net_send_all_relay_teams();
     else net_send_my_relay_team();
 }
 
-}  // namespace
-
 void relevos_UpdateRace_server() {
     relevos_UpdateRace();
     relevos_net_remote_teams();
-    send_teams(true);
 }
 
 void relevos_UpdateRace_client() {
-    // the gun's code 13: this machine's own waiting runner is timed from it
-    if (net_event_flags[13]) relevos_net_arm_own_runner();
+    // the gun: this machine's own waiting runner is timed from it (the loop
+    // has taken the code 13 that started the race by now)
+    if (relevos.race.race_phase == PH_RUNNING && !relevos.all_running_seen) relevos_net_arm_own_runner();
     relevos_UpdateRace();
     relevos_net_remote_teams();
-    send_teams(false);
 }
 
 void relevos_UpdateSpeeds_server() { relevos_UpdateSpeeds(); }
 
-// The network loops of the other races are not built yet: until they are,
-// both ends run the one-machine loop.
+// The network loops are the race loop itself, which follows the machine's
+// role: the handshake, the start codes and barriers, the teams' poses every
+// third frame, the host's booking of the clients' arrivals and the close.
 int Looprelevos_server() { return Looprelevos(); }
 int Looprelevos_client() { return Looprelevos(); }
