@@ -105,6 +105,17 @@ protected:
             out.push_back(it->str());
         return out;
     }
+    // The table as logged when the last marks came in: the rows written just
+    // before its first "complete" note (an earlier fill may lack a machine's
+    // marks that were still on their way).
+    static std::vector<std::string> full_table(const std::string& log) {
+        const size_t done = log.find("Resultados: tabla completa");
+        if (done == std::string::npos) return {};
+        const std::string before = log.substr(0, done);
+        const size_t first = before.rfind("Resultado 1: ");
+        if (first == std::string::npos) return {};
+        return lines_with(before.substr(first), "Resultado [0-9]+: ");
+    }
     static void expect_in_order(const std::string& log, std::initializer_list<const char*> steps) {
         size_t at = 0;
         for (const char* step : steps) {
@@ -126,12 +137,15 @@ TEST(NetPortOption, TakesAPortAndRefusesTheRest) {
     EXPECT_FALSE(plat::parse_command_line({"velmora", "--net-port"}).error.empty());
 }
 
-// Off in the suite: two 3D programs side by side take 10-25 s on a loaded
-// machine, past the suite's budget. Run it with --gtest_also_run_disabled_tests.
+// Off in the suite: two programs drawing every jump frame in 3D side by side
+// take 9-11 s, past the suite's budget for one test. Run it with
+// --gtest_also_run_disabled_tests.
 TEST_F(LobbyProgram, DISABLED_TwoMachinesPlayALongJumpAndEndOnTheTwoPlayerPage) {
     const int port = 20000 + int(::getpid() % 20000);
-    // Longer than three jumps need: what is left is tapped on the table.
-    const int play = 6000;
+    // A little longer than three jumps need: what is left is tapped on the
+    // table, and every frame there waits a real millisecond on the other
+    // machine, so a long tail costs seconds (6000 frames took 7 s of them).
+    const int play = 2000;
 
     test::program_script host;
     int f = to_lobby(host);
@@ -183,7 +197,7 @@ TEST_F(LobbyProgram, DISABLED_TwoMachinesPlayALongJumpAndEndOnTheTwoPlayerPage) 
     EXPECT_NE(c.find("lobby: fila 0 ANFITRION"), std::string::npos) << "the host's row on the guest";
 
     // The same table on both, with both humans' three marks.
-    const std::vector<std::string> rows_h = lines_with(h, "Resultado [0-9]+: "), rows_c = lines_with(c, "Resultado [0-9]+: ");
+    const std::vector<std::string> rows_h = full_table(h), rows_c = full_table(c);
     ASSERT_FALSE(rows_h.empty());
     EXPECT_EQ(rows_h, rows_c);
     int humans = 0;
