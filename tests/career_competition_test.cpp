@@ -15,7 +15,7 @@
 #include <fstream>
 #include <vector>
 
-#include "bench/discard_device.h"
+#include "event_fixture.h"
 #include "engine/core/sys.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/complex2.h"
@@ -130,8 +130,6 @@ TEST_F(CareerCompetition, AWomensCompetitionDayRunsTheEventsInTheGame) {
     const int kBudget = 6000;
     // The events run through a device that throws the triangles away; the
     // rasterizer is back on every other screen (the standings' shot).
-    std::unique_ptr<plat::Device3D> held;
-    bool discarding = false;
     // (the log is read only between the events: it is long by then)
     for (bool back = false; n < kBudget && !back; ++n) {
         const bool in_event = g_screen_loop == Loopvelocidad || g_screen_loop == attempt_loop;
@@ -139,10 +137,7 @@ TEST_F(CareerCompetition, AWomensCompetitionDayRunsTheEventsInTheGame) {
             back = true;
             continue;
         }
-        if (in_event != discarding && sys && sys->rend) {
-            held = sys->rend->swap_device(held ? std::move(held) : std::make_unique<DiscardDevice>());
-            discarding = in_event;
-        }
+        event_test::draw_3d(!in_event);
         plat::input_reset();
         if (g_screen_loop == Loop_ResDecathlon && g_screen_ready && !g_window->in_transition()) {
             standings_seen s{current_event, {}, {}, {}, {}};
@@ -183,7 +178,7 @@ TEST_F(CareerCompetition, AWomensCompetitionDayRunsTheEventsInTheGame) {
         main_loop_iteration();
     }
     plat::input_reset();
-    if (discarding) sys->rend->swap_device(std::move(held));
+    event_test::draw_3d(true);
     ASSERT_LT(n, kBudget) << "the competition never came back to the athletes page";
     EXPECT_EQ(launched, (std::vector<int>{1, 5}));
     for (int e : {3, 7, 9, 10, 13})

@@ -538,25 +538,10 @@ TEST_F(Relays, WholeFourByHundredQualification) {
     bool cue_seen = false, set_shot = false, cue_shot = false, finish_shot = false, held = false;
     int good = 0, bad = 0;
     const int budget = 4200;
-    // the race runs through a device that discards the triangles; the
-    // rasterizer comes back only for the frame of a screenshot
-    // (a tapped key reaches the game a frame later: the rasterizer draws
-    // two frames for a shot)
-    std::unique_ptr<plat::Device3D> held_device;
-    bool discarding = false;
-    int shot_frames = 0;
-    auto shoot = [&] {
-        if (discarding) held_device = sys->rend->swap_device(std::move(held_device));
-        discarding = false;
-        tap(plat::KEY_F12);
-        shot_frames = 2;
-    };
+    // the race's 3D is drawn for its screenshots only
+    event_test::shots_only_3d = true;
+    auto shoot = [&] { tap(plat::KEY_F12); };
     const int frames = run(launch_event, budget, [&](int n) {
-        if (shot_frames > 0) --shot_frames;
-        if (!discarding && sys && sys->rend && shot_frames == 0 && (held_device || n == 0)) {
-            held_device = sys->rend->swap_device(held_device ? std::move(held_device) : std::make_unique<DiscardDevice>());
-            discarding = true;
-        }
         if (g_screen_loop == Looppodium || g_screen_loop == Loop_ResCarreras) {
             if (n % 4 == 0) tap(plat::KEY_ESCAPE);
             return;
@@ -599,7 +584,6 @@ TEST_F(Relays, WholeFourByHundredQualification) {
             finish_shot = true;
         }
     }, [] { return g_returned; });
-    if (discarding) sys->rend->swap_device(std::move(held_device));
     race_test::key_event(cfg_keys_one[4], false);
     {
         const std::string out = VELMORA_BINARY_DIR "/test-output/relays";
