@@ -205,6 +205,37 @@ protected:
         return n;
     }
 
+    // The host as the other machine: its set-up of three runners in venue 1
+    // and its ACK, already in, and its answers to this client's start steps
+    // (51..53 answered by 3, 4, 6; `set_frame` = the frame of the last).
+    void scripted_host_start(const int& frame, int& set_frame) {
+        net_race_setup s;
+        s.count = 3;
+        s.venue = 1;
+        for (int i = 0; i < 8; ++i) {
+            std::vector<uint8_t> b;
+            write_athlete_record(b, MiVPartida.e[i].p[0]);
+            std::memcpy(s.athletes[i], b.data(), kAthleteBytes);
+        }
+        std::vector<uint8_t> setup;
+        net_encode_race_setup(setup, s);
+        set_slot(setup, 0);
+        peer->data(1, setup);
+        peer->data(1, sig_msg(MSG_ACK, 0));
+        PeerTransport* p = peer;
+        peer->react = [p, &frame, &set_frame](const std::vector<uint8_t>& m) {
+            if (type_of(m) == MSG_ARRIVED) p->data(1, sig_msg(MSG_ARRIVED, 0));
+            if (type_of(m) != MSG_EVENT) return;
+            const int code = i32(m, 8);
+            if (code == 51) p->data(1, event_code(3, 0));
+            if (code == 52) p->data(1, event_code(4, 0));
+            if (code == 53 && set_frame < 0) {
+                p->data(1, event_code(6, 0));
+                set_frame = frame;
+            }
+        };
+    }
+
     PeerTransport* peer = nullptr;
     std::unique_ptr<network> net;
     network* kept_network = nullptr;
@@ -554,31 +585,8 @@ TEST_F(RaceNet, AHurdlesRaceOnAClientWhoseHostLeaves) {
     // the host's race, ahead of the Init: the lobby's receiver keeps an early
     // set-up and ACK
     net_select_menu_receiver();
-    net_race_setup s;
-    s.count = 3;
-    s.venue = 1;
-    for (int i = 0; i < 8; ++i) {
-        std::vector<uint8_t> b;
-        write_athlete_record(b, MiVPartida.e[i].p[0]);
-        std::memcpy(s.athletes[i], b.data(), kAthleteBytes);
-    }
-    std::vector<uint8_t> setup;
-    net_encode_race_setup(setup, s);
-    set_slot(setup, 0);
-    peer->data(1, setup);
-    peer->data(1, sig_msg(MSG_ACK, 0));
     int frame = 0, set_frame = -1, gun_frame = -1, left_frame = -1;
-    peer->react = [&](const std::vector<uint8_t>& m) {
-        if (type_of(m) == MSG_ARRIVED) peer->data(1, sig_msg(MSG_ARRIVED, 0));
-        if (type_of(m) != MSG_EVENT) return;
-        const int code = i32(m, 8);
-        if (code == 51) peer->data(1, event_code(3, 0));
-        if (code == 52) peer->data(1, event_code(4, 0));
-        if (code == 53 && set_frame < 0) {
-            peer->data(1, event_code(6, 0));
-            set_frame = frame;
-        }
-    };
+    scripted_host_start(frame, set_frame);
     float host_x0 = 0, host_x = 0;
     bool host_hit_seen = false;
     const float best_before = MiVPartida.best_marks[3];
@@ -794,31 +802,8 @@ TEST_F(RaceNet, ALongRelayOnAClientWhoseHostLeaves) {
     network_game = 1;
     event_test::shots_only_3d = true;
     net_select_menu_receiver();
-    net_race_setup s;
-    s.count = 3;
-    s.venue = 1;
-    for (int i = 0; i < 8; ++i) {
-        std::vector<uint8_t> b;
-        write_athlete_record(b, MiVPartida.e[i].p[0]);
-        std::memcpy(s.athletes[i], b.data(), kAthleteBytes);
-    }
-    std::vector<uint8_t> setup;
-    net_encode_race_setup(setup, s);
-    set_slot(setup, 0);
-    peer->data(1, setup);
-    peer->data(1, sig_msg(MSG_ACK, 0));
     int frame = 0, set_frame = -1, gun_frame = -1, left_frame = -1;
-    peer->react = [&](const std::vector<uint8_t>& m) {
-        if (type_of(m) == MSG_ARRIVED) peer->data(1, sig_msg(MSG_ARRIVED, 0));
-        if (type_of(m) != MSG_EVENT) return;
-        const int code = i32(m, 8);
-        if (code == 51) peer->data(1, event_code(3, 0));
-        if (code == 52) peer->data(1, event_code(4, 0));
-        if (code == 53 && set_frame < 0) {
-            peer->data(1, event_code(6, 0));
-            set_frame = frame;
-        }
-    };
+    scripted_host_start(frame, set_frame);
     float host_x0 = 0, host_x = 0, shown_at = -1;
     bool handed = false, held_once = true;
     const int kBudget = 1500;
